@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <tuple>
 
 namespace Engine {
 
@@ -23,10 +22,10 @@ std::string FormatShortest(T value)
     auto format = (magnitude != 0 && (magnitude >= T(1e15) || magnitude < T(1e-5)))
         ? std::chars_format::general
         : std::chars_format::fixed;
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
-    if (ec != std::errc())
-        std::tie(end, ec) = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, end);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    if (result.ec != std::errc())
+        result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
     if (text == "-0")
         text = "0";
     return text;
