@@ -1,0 +1,44 @@
+#pragma once
+// Engine.IO (revision 3) and Socket.IO text packets, as they travel in one
+// WebSocket text frame:
+//
+//   <engine type digit>[<socket type digit>[<namespace>,][<ack id>][<json>]]
+//
+// e.g. "2" (ping), "3" (pong), "0{...}" (open), "40" (connect "/"),
+// "41" (disconnect "/"), "42[\"ev\",{...}]" (event), "4217[\"ev\"]" (event
+// expecting ack 17), "4317[...]" (ack 17), "42/chat,[...]" (event on /chat).
+// Pure functions; any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Engine::Sio {
+
+enum class EngineType : uint8_t { Open = 0, Close = 1, Ping = 2, Pong = 3, Message = 4, Upgrade = 5, Noop = 6 };
+enum class SocketType : uint8_t { Connect = 0, Disconnect = 1, Event = 2, Ack = 3, Error = 4, BinaryEvent = 5, BinaryAck = 6 };
+
+struct Packet {
+    EngineType engineType = EngineType::Message;
+    // Present for Message packets that carry a Socket.IO packet.
+    std::optional<SocketType> socketType;
+    // Socket.IO namespace; written only when it is not "/".
+    std::string nsp = "/";
+    // Acknowledgement id of an event that expects one, or of an ack.
+    std::optional<int64_t> id;
+    // The JSON text that follows, unchanged (the argument array of an event
+    // or ack, the handshake object of an open packet); empty when none.
+    // For a Message packet without a socket type, the raw message text.
+    std::string json;
+};
+
+// Encodes a packet as wire text.
+std::string Encode(const Packet& packet);
+
+// Decodes wire text. Returns no packet (and sets `error` when given) for
+// text that is not a packet: empty text, an unknown type digit, a namespace
+// without its comma, an ack id that overflows.
+std::optional<Packet> Decode(std::string_view text, std::string* error = nullptr);
+
+} // namespace Engine::Sio
