@@ -25,7 +25,7 @@ while read -r preset target filter; do
   env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
       ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" \
       UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
-      "build/$preset/$target" --gtest_brief=1 ${filter:+--gtest_filter="$filter"}
+      "build/$preset/$target" --gtest_brief=1 ${filter:+--gtest_filter="$filter"} </dev/null
 done < scripts/sanitized-tests.txt
 
 if [ -s scripts/fuzz-targets.txt ] && command -v clang++ >/dev/null; then
@@ -35,8 +35,9 @@ if [ -s scripts/fuzz-targets.txt ] && command -v clang++ >/dev/null; then
     step "fuzz: $target for ${seconds}s"
     cmake --build build/fuzz "$jobs" --target "$target"
     mkdir -p "build/fuzz/corpus/$target"
-    "build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=0 \
-        "build/fuzz/corpus/$target" "fuzz/corpus/$target" 2>&1 | tail -n 3
+    corpora=("build/fuzz/corpus/$target")
+    [ -d "fuzz/corpus/$target" ] && corpora+=("fuzz/corpus/$target")
+    "build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=0 "${corpora[@]}" </dev/null 2>&1 | tail -n 3
   done < scripts/fuzz-targets.txt
 fi
 step "all tests passed"

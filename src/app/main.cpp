@@ -4,7 +4,7 @@
 
 #include "backend/Backend.h"
 #include "frontend/headless/ClientOptions.h"
-#include "frontend/headless/HeadlessFrontEnd.h"
+#include "frontend/headless/ClientSession.h"
 #ifdef ZOREL_WINDOW
 #include "frontend/window/WindowFrontEnd.h"
 #endif
@@ -25,12 +25,14 @@ struct ExtraFlags {
     bool noExtras = false;
 };
 
+#ifdef ZOREL_WINDOW
 bool HasDisplay()
 {
     auto* display = std::getenv("DISPLAY");
     auto* wayland = std::getenv("WAYLAND_DISPLAY");
     return (display && *display) || (wayland && *wayland);
 }
+#endif
 
 CLI::Validator HostValidator()
 {

@@ -31,14 +31,21 @@ struct Packet {
     // or ack, the handshake object of an open packet); empty when none.
     // For a Message packet without a socket type, the raw message text.
     std::string json;
+    // Number of binary attachments of a BinaryEvent or BinaryAck, written
+    // as "<n>-" after the socket type digit; unused by the other types.
+    uint32_t attachments = 0;
+
+    friend bool operator==(const Packet&, const Packet&) = default;
 };
 
-// Encodes a packet as wire text.
+// Encodes a packet as wire text. `id`, when present, must not be negative
+// (a negative id is a programmer error and is left out).
 std::string Encode(const Packet& packet);
 
 // Decodes wire text. Returns no packet (and sets `error` when given) for
 // text that is not a packet: empty text, an unknown type digit, a namespace
-// without its comma, an ack id that overflows.
+// without its comma, an ack id that overflows. Decode never throws, and
+// Decode(Encode(*Decode(x))) equals Decode(x): the encoded form is canonical.
 std::optional<Packet> Decode(std::string_view text, std::string* error = nullptr);
 
 } // namespace Engine::Sio

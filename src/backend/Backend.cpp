@@ -1,0 +1,319 @@
+#include "backend/Backend.h"
+
+#include "backend/AccountService.h"
+#include "backend/AccountStore.h"
+#include "backend/BalanceService.h"
+#include "backend/Credentials.h"
+#include "backend/Database.h"
+#include "backend/GameHub.h"
+#include "backend/GameServer.h"
+#include "backend/HttpServer.h"
+#include "backend/Outbox.h"
+#include "backend/Pictures.h"
+#include "backend/PlayerStore.h"
+#include "backend/RoundStore.h"
+#include "backend/TlsCertificates.h"
+#include "backend/Validation.h"
+#include "backend/WebService.h"
+
+#include "engine/base/Log.h"
+#include "engine/json/Json.h"
+
+#include <boost/json/object.hpp>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <pthread.h>
+#include <system_error>
+
+namespace Backend {
+
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr int64_t kConfirmLifetimeMs = 24 * 60 * 60 * 1000;
+
+// The coin sellers of the directory: made-up people with made-up numbers.
+std::vector<SellerSeed> Sellers()
+{
+    return {
+        {"seller-1", "Asha Coin House", "+919000000001", "seller/0.png", 500000},
+        {"seller-2", "Ravi Quick Coins", "+919000000002", "seller/1.png", 350000},
+        {"seller-3", "Meera Top-Up", "+919000000003", "seller/2.png", 250000},
+    };
+}
+
+std::string Base(const char* scheme, uint16_t port)
+{
+    return std::string(scheme) + "://" + kLoopback + ":" + std::to_string(port);
+}
+
+SteadyDuration Seconds(double seconds)
+{
+    return std::chrono::duration_cast<SteadyDuration>(std::chrono::duration<double>(seconds));
+}
+
+bool Fail(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool CheckOptions(const BackendOptions& o, std::string* error)
+{
+    for (int port : {o.gamePort, o.balancePort, o.accountPort, o.webPort}) {
+        if (port < 0 || port > 65535)
+            return Fail(error, "a port must be within 0..65535");
+    }
+    if (o.dataDir.empty())
+        return Fail(error, "the data folder is not set");
+    if (!(o.bettingSeconds >= 0.1 && o.bettingSeconds <= 3600) || !(o.drawSeconds >= 0 && o.drawSeconds <= 3600)
+        || !(o.pauseSeconds >= 0 && o.pauseSeconds <= 3600))
+        return Fail(error, "round durations must be within 0..3600 seconds (betting at least 0.1)");
+    if (o.demoPlayer && !Validation::IsToken(*o.demoPlayer, 64))
+        return Fail(error, "the demo player id must be 1..64 letters, digits, '-' or '_'");
+    if (o.startingBalance < 0 || o.pingIntervalMs <= 0 || o.pingTimeoutMs <= 0)
+        return Fail(error, "the starting balance and the heartbeat must not be negative");
+    return true;
+}
+
+} // namespace
+
+struct Backend::Impl {
+    BackendOptions options;
+    TlsFiles tls;
+    BackendPorts ports;
+
+    std::unique_ptr<Database> database;
+    std::optional<Credentials> credentials;
+    std::unique_ptr<Outbox> outbox;
+    std::unique_ptr<GameHub> hub;
+    std::unique_ptr<BalanceService> balance;
+    std::unique_ptr<AccountService> account;
+    std::unique_ptr<WebService> web;
+
+    // Declared last, so they go first: their threads use everything above.
+    std::unique_ptr<HttpServer> balanceServer;
+    std::unique_ptr<HttpServer> accountServer;
+    std::unique_ptr<HttpServer> webServer;
+    std::unique_ptr<GameServer> gameServer;
+
+    std::mutex stopMutex;
+    std::condition_variable stoppedSignal;
+    bool stopped = false;
+
+    bool OpenStorage(std::string* error);
+    bool Listen(std::string* error);
+    void CreateServices();
+};
+
+bool Backend::Impl::OpenStorage(std::string* error)
+{
+    namespace fs = std::filesystem;
+    const fs::path root(options.dataDir);
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec)
+        return Fail(error, "cannot create " + root.string() + ": " + ec.message());
+    // The folder holds keys and one-time passwords: owner only.
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace, ec);
+    database = Database::Open((root / "zorel.db").string(), error);
+    if (!database)
+        return false;
+    if (int refunded = RoundStore(*database).RefundOpenBets(); refunded > 0)
+        Engine::Log::Line("backend: refunded " + std::to_string(refunded) + " bets of rounds that never ended");
+    AccountStore(*database).RefundUnconfirmed(0, RealWallMs(), kConfirmLifetimeMs);
+    if (!Pictures::EnsureGenerated((root / "pictures").string(), error))
+        return false;
+    auto files = TlsCertificates::Ensure((root / "tls").string(), error);
+    if (!files)
+        return false;
+    tls = *files;
+    credentials = Credentials::Open((root / "otp.key").string(), error);
+    if (!credentials)
+        return false;
+    outbox = std::make_unique<Outbox>((root / "outbox.jsonl").string());
+    PlayerStore players(*database);
+    if (!players.EnsureCoinSellers(Sellers(), RealWallMs()))
+        return Fail(error, "cannot store the coin sellers");
+    if (options.demoPlayer && !players.Ensure(*options.demoPlayer, "Demo player", options.startingBalance, RealWallMs()))
+        return Fail(error, "cannot create the demo player");
+    return true;
+}
+
+bool Backend::Impl::Listen(std::string* error)
+{
+    auto http = [this](const char* name, int port, std::optional<TlsFiles> files, auto handle, HttpBodyLimit limit) {
+        HttpServerOptions serverOptions{name, static_cast<uint16_t>(port), std::move(files), options.threads};
+        return HttpServer::Listen(serverOptions, handle, std::move(limit));
+    };
+    // The services are made once the ports are known (their pages and
+    // pictures name them); nothing is served before Start().
+    balanceServer = http("balance", options.balancePort, std::nullopt,
+                         [this](const HttpRequest& request) { return balance->Handle(request); }, &BalanceService::BodyLimit);
+    accountServer = http("account", options.accountPort, std::nullopt,
+                         [this](const HttpRequest& request) { return account->Handle(request); }, &AccountService::BodyLimit);
+    webServer = http("web", options.webPort, tls, [this](const HttpRequest& request) { return web->Handle(request); },
+                     &WebService::BodyLimit);
+    if (!balanceServer || !accountServer || !webServer)
+        return Fail(error, "cannot listen on the HTTP ports (in use?)");
+    ports.balance = balanceServer->Port();
+    ports.account = accountServer->Port();
+    ports.web = webServer->Port();
+    CreateServices();
+    GameServerOptions gameOptions;
+    gameOptions.port = static_cast<uint16_t>(options.gamePort);
+    gameOptions.threads = options.threads;
+    gameOptions.pingIntervalMs = options.pingIntervalMs;
+    gameOptions.pingTimeoutMs = options.pingTimeoutMs;
+    gameServer = GameServer::Listen(gameOptions, *hub, error);
+    if (!gameServer)
+        return false;
+    ports.game = gameServer->Port();
+    hub->Attach(*gameServer);
+    return true;
+}
+
+void Backend::Impl::CreateServices()
+{
+    const std::string pictureFolder = (std::filesystem::path(options.dataDir) / "pictures").string();
+    const std::string pictureBase = Base("https", ports.web) + "/pictures/";
+    balance = std::make_unique<BalanceService>(*database);
+
+    AccountServiceOptions accountOptions;
+    accountOptions.pictureFolder = pictureFolder;
+    accountOptions.pictureBase = pictureBase;
+    accountOptions.publicBase = Base("http", ports.account);
+    accountOptions.startingBalance = options.startingBalance;
+    accountOptions.confirmLifetimeMs = kConfirmLifetimeMs;
+    account = std::make_unique<AccountService>(*database, *credentials, *outbox, accountOptions);
+
+    WebServiceOptions webOptions;
+    webOptions.pictureFolder = pictureFolder;
+    webOptions.pictureBase = pictureBase;
+    webOptions.startingBalance = options.startingBalance;
+    web = std::make_unique<WebService>(*database, webOptions);
+
+    GameHubOptions hubOptions;
+    hubOptions.durations = RoundDurations{Seconds(options.bettingSeconds), Seconds(options.drawSeconds),
+                                          Seconds(options.pauseSeconds)};
+    hubOptions.seed = options.seed;
+    hubOptions.pictureBase = pictureBase;
+    hubOptions.weeklyPrize = options.weeklyPrize;
+    hub = std::make_unique<GameHub>(*database, hubOptions);
+}
+
+Backend::Backend(std::unique_ptr<Impl> impl_) : impl(std::move(impl_)) {}
+
+Backend::~Backend()
+{
+    Stop();
+}
+
+std::unique_ptr<Backend> Backend::Start(const BackendOptions& options, std::string* error)
+{
+    if (!CheckOptions(options, error))
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    if (!impl->OpenStorage(error) || !impl->Listen(error))
+        return nullptr;
+    impl->hub->Start();
+    impl->gameServer->Start();
+    impl->balanceServer->Start();
+    impl->accountServer->Start();
+    impl->webServer->Start();
+    return std::unique_ptr<Backend>(new Backend(std::move(impl)));
+}
+
+BackendPorts Backend::Ports() const
+{
+    return impl->ports;
+}
+
+std::string Backend::CaFile() const
+{
+    return impl->tls.caFile;
+}
+
+std::string Backend::ListeningLine() const
+{
+    const auto& ports = impl->ports;
+    boost::json::object where;
+    where["game"] = Base("ws", ports.game) + "/socket.io/?EIO=3&transport=websocket";
+    where["balance"] = Base("http", ports.balance);
+    where["account"] = Base("http", ports.account);
+    where["web"] = Base("https", ports.web);
+    where["ca"] = impl->tls.caFile;
+    boost::json::object line;
+    line["listening"] = std::move(where);
+    return Engine::Json::Serialize(line);
+}
+
+void Backend::Stop()
+{
+    std::unique_lock lock(impl->stopMutex);
+    if (impl->stopped)
+        return;
+    // Rounds first, so no step runs against a closing transport; then the
+    // game connections, whose ends the hub hears; then the HTTP services.
+    impl->hub->Stop();
+    impl->gameServer->Stop();
+    impl->hub->DropConnections();
+    impl->balanceServer->Stop();
+    impl->accountServer->Stop();
+    impl->webServer->Stop();
+    impl->stopped = true;
+    impl->stoppedSignal.notify_all();
+}
+
+void Backend::Wait()
+{
+    std::unique_lock lock(impl->stopMutex);
+    impl->stoppedSignal.wait(lock, [this] { return impl->stopped; });
+}
+
+void Backend::BroadcastToAll(const std::string& event, const std::string& jsonObject)
+{
+    auto payload = Engine::Json::Parse(jsonObject);
+    if (!payload || !payload->is_object())
+        return;
+    impl->gameServer->Broadcast(MakeFrame(SocketProtocol::EventFrame(event, *payload)));
+}
+
+size_t Backend::GameConnections() const
+{
+    return impl->gameServer->Connections();
+}
+
+int RunBackendMain(const BackendOptions& options)
+{
+    // Blocked before any thread starts, so every thread inherits the mask
+    // and only sigwait below takes the signals.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    auto backend = Backend::Start(options, &error);
+    if (!backend) {
+        std::fprintf(stderr, "zorel backend: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", backend->ListeningLine().c_str());
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&signals, &received);
+    Engine::Log::Line(std::string("backend: ") + (received == SIGINT ? "SIGINT" : "SIGTERM") + ", stopping");
+    backend->Stop();
+    return 0;
+}
+
+} // namespace Backend

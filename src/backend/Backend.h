@@ -1,0 +1,100 @@
+#pragma once
+// The reference backend: every server the client talks to, in one process,
+// on its own threads. `zorel backend` runs it alone (RunBackendMain); `zorel
+// play` starts it next to the client (Backend::Start) on free loopback ports.
+//
+//   game socket    ws://127.0.0.1:P/socket.io/   Engine.IO rev 3 over WebSocket
+//   balance        http://127.0.0.1:P            POST /auth/login
+//   account        http://127.0.0.1:P            sign-up, sign-in, payouts, upload
+//   web services   https://127.0.0.1:P           shop, safe, ranks, payment page,
+//                                                coin sellers, pictures
+//
+// Everything it keeps (players, bets, accounts, orders, certificates, the
+// mail outbox) lives in `dataDir`.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Backend {
+
+struct BackendOptions {
+    // 0 = any free port; the ports actually bound are in Backend::Ports().
+    int gamePort = 3000;
+    int balancePort = 4000;
+    int accountPort = 5000;
+    int webPort = 8443;
+    // Created when absent: the database, certificates, pictures, outbox.
+    std::string dataDir;
+    // Makes the draws reproducible; without it they are seeded at random.
+    std::optional<uint64_t> seed;
+    double bettingSeconds = 30;
+    // From time-up to the result: the client spins its needle about 8 s.
+    double drawSeconds = 8;
+    // From the result to the next round: the client's result sequence takes
+    // about 9.3 s (spin to the item, then the panel).
+    double pauseSeconds = 10;
+    // A player created with `startingBalance` coins when absent.
+    std::optional<std::string> demoPlayer;
+    int64_t startingBalance = 10000;
+    // The prize shown on the weekly board.
+    int64_t weeklyPrize = 100000;
+    // Engine.IO heartbeat announced in the open packet; a connection silent
+    // for their sum is closed.
+    int pingIntervalMs = 25000;
+    int pingTimeoutMs = 60000;
+    // Worker threads of the game socket and of the HTTP services, each.
+    int threads = 2;
+};
+
+struct BackendPorts {
+    uint16_t game = 0;
+    uint16_t balance = 0;
+    uint16_t account = 0;
+    uint16_t web = 0;
+};
+
+class Backend {
+public:
+    // Opens the data folder, binds every port on 127.0.0.1 and starts
+    // serving on the backend's own threads. On failure returns nullptr and
+    // sets `error` (when given); nothing is left running. Any thread.
+    static std::unique_ptr<Backend> Start(const BackendOptions& options, std::string* error = nullptr);
+
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // The ports actually bound. Valid for the life of the object.
+    BackendPorts Ports() const;
+    // The CA certificate (PEM) that signed the web services' certificate.
+    std::string CaFile() const;
+    // The one JSON line that says where the backend listens, without a
+    // newline: {"listening":{"game":...,"balance":...,"account":...,"web":...,"ca":...}}.
+    std::string ListeningLine() const;
+
+    // Stops every server and joins every thread; idempotent. Rounds in
+    // progress are left open and refunded at the next start.
+    void Stop();
+    // Blocks until Stop() has finished (from any other thread).
+    void Wait();
+
+    // Sends one event to every open game connection, registered or not. For
+    // load measurements; `jsonObject` must be a JSON object's text. Any thread.
+    void BroadcastToAll(const std::string& event, const std::string& jsonObject);
+    // Open game connections. Any thread.
+    size_t GameConnections() const;
+
+private:
+    struct Impl;
+    explicit Backend(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl;
+};
+
+// `zorel backend`: starts, prints ListeningLine() on stdout (flushed) and
+// runs until SIGINT or SIGTERM. Returns the process exit status. Call it
+// from the main thread before any other thread exists.
+int RunBackendMain(const BackendOptions& options);
+
+} // namespace Backend

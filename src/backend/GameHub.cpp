@@ -1,0 +1,450 @@
+#include "backend/GameHub.h"
+
+#include "backend/Calendar.h"
+#include "backend/Random.h"
+#include "backend/RequestFields.h"
+#include "backend/SocketProtocol.h"
+
+#include "engine/base/Log.h"
+
+#include <boost/json/array.hpp>
+
+#include <chrono>
+#include <limits>
+
+namespace Backend {
+
+namespace {
+
+// The client's history strip has nine slots.
+constexpr int kHistoryLength = 9;
+constexpr int kBoardSize = 50;
+// A round is never shorter than this, so a step loop always ends.
+constexpr auto kShortestBetting = std::chrono::milliseconds(100);
+
+// The bet record's keys, indexed by win number 0..7.
+constexpr std::array<const char*, kItemCount> kTotalKeys = {
+    "carrot_total_bets", "papaya_total_bets", "cabbage_total_bets", "tomato_total_bets",
+    "roll_total_bets",   "hotdog_total_bets", "pizza_total_bets",   "chicken_total_bets",
+};
+
+uint64_t RoomSeed(const std::optional<uint64_t>& seed, size_t room)
+{
+    // Each room draws its own reproducible sequence from the one seed.
+    return seed ? *seed + 0x9E3779B97F4A7C15ULL * room : Random::Seed();
+}
+
+RoundDurations Bounded(RoundDurations durations)
+{
+    durations.betting = std::max<SteadyDuration>(durations.betting, kShortestBetting);
+    durations.drawing = std::max<SteadyDuration>(durations.drawing, SteadyDuration::zero());
+    durations.showing = std::max<SteadyDuration>(durations.showing, SteadyDuration::zero());
+    return durations;
+}
+
+int SecondsOf(SteadyDuration duration)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
+}
+
+} // namespace
+
+GameHub::GameHub(Database& database_, GameHubOptions options_, SteadyClock steady_, WallClock wall_)
+    : database(database_), players(database_), rounds(database_), options(std::move(options_)),
+      payloads(options.pictureBase), steady(steady_ ? std::move(steady_) : SteadyClock(RealSteadyNow)),
+      wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
+{
+    options.durations = Bounded(options.durations);
+    const std::array<std::array<const char*, 3>, 2> names = {{{"4", "OnWinNo", "topWinner"},
+                                                              {"5", "OnWinNoJungle", "topWinnerJungle"}}};
+    const SteadyTime now = steady();
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        Room& room = rooms[i];
+        room.gameId = names[i][0];
+        room.resultEvent = names[i][1];
+        room.topWinnerEvent = names[i][2];
+        const int64_t round = rounds.LastRound(room.gameId) + 1;
+        room.timeline.emplace(options.durations, round, now);
+        room.draw.emplace(RoomSeed(options.seed, i));
+        room.history = rounds.History(room.gameId, kHistoryLength);
+        rounds.SaveRoundStarted(room.gameId, round);
+    }
+}
+
+GameHub::~GameHub()
+{
+    Stop();
+}
+
+void GameHub::Attach(GameOutput& output_)
+{
+    output = &output_;
+}
+
+void GameHub::Start()
+{
+    std::lock_guard lock(threadMutex);
+    if (thread.joinable() || stopping)
+        return;
+    thread = std::thread([this] { RunRounds(); });
+}
+
+void GameHub::Stop()
+{
+    {
+        std::lock_guard lock(threadMutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+void GameHub::RunRounds()
+{
+    std::unique_lock lock(threadMutex);
+    while (!stopping) {
+        wake.wait_until(lock, NextStep(), [this] { return stopping || steady() >= NextStep(); });
+        if (stopping)
+            break;
+        lock.unlock();
+        try {
+            Pump();
+        } catch (const std::exception& e) {
+            Engine::Log::Line(std::string("game: round step failed: ") + e.what());
+        }
+        lock.lock();
+    }
+}
+
+void GameHub::Pump()
+{
+    std::lock_guard pump(pumpMutex);
+    const SteadyTime now = steady();
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        // One whole cycle at most per call, whatever the durations.
+        for (int steps = 0; steps < 3; ++steps) {
+            std::optional<RoundStep> step;
+            int64_t round = 0;
+            {
+                std::lock_guard lock(rooms[i].mutex);
+                step = rooms[i].timeline->Advance(now);
+                round = rooms[i].timeline->Round();
+            }
+            if (!step)
+                break;
+            Step(i, *step, round);
+        }
+    }
+}
+
+SteadyTime GameHub::NextStep() const
+{
+    SteadyTime next = SteadyTime::max();
+    for (const Room& room : rooms) {
+        std::lock_guard lock(room.mutex);
+        next = std::min(next, room.timeline->PhaseEnd());
+    }
+    return next;
+}
+
+int64_t GameHub::Round(const std::string& gameId) const
+{
+    for (const Room& room : rooms) {
+        if (room.gameId == gameId) {
+            std::lock_guard lock(room.mutex);
+            return room.timeline->Round();
+        }
+    }
+    return 0;
+}
+
+void GameHub::DropConnections()
+{
+    std::lock_guard lock(linksMutex);
+    links.clear();
+}
+
+// ---- Sending -------------------------------------------------------------------
+
+GameHub::Room* GameHub::RoomOf(std::string_view gameId)
+{
+    for (Room& room : rooms) {
+        if (room.gameId == gameId)
+            return &room;
+    }
+    return nullptr;
+}
+
+std::optional<GameHub::Binding> GameHub::BindingOf(uint64_t link) const
+{
+    std::lock_guard lock(linksMutex);
+    auto it = links.find(link);
+    if (it == links.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::vector<uint64_t> GameHub::Members(size_t room, bool playersOnly) const
+{
+    std::vector<uint64_t> members;
+    std::lock_guard lock(linksMutex);
+    members.reserve(links.size());
+    for (const auto& [link, binding] : links) {
+        if (binding.room == room && (!playersOnly || binding.playerId != 0))
+            members.push_back(link);
+    }
+    return members;
+}
+
+void GameHub::Emit(uint64_t link, std::string_view event, const boost::json::object& payload)
+{
+    if (output)
+        output->Send(link, MakeFrame(SocketProtocol::EventFrame(event, payload)));
+}
+
+void GameHub::EmitToRoom(size_t room, std::string_view event, const boost::json::object& payload)
+{
+    if (!output)
+        return;
+    const auto members = Members(room);
+    if (!members.empty())
+        output->SendToMany(members, MakeFrame(SocketProtocol::EventFrame(event, payload)));
+}
+
+// ---- Rounds --------------------------------------------------------------------
+
+void GameHub::Step(size_t room, RoundStep step, int64_t round)
+{
+    switch (step) {
+    case RoundStep::TimeUp: {
+        boost::json::object timeUp;
+        timeUp["RoundCount"] = round;
+        EmitToRoom(room, "OnTimeUp", timeUp);
+        return;
+    }
+    case RoundStep::Result:
+        return FinishRound(room, round);
+    case RoundStep::NextRound:
+        return StartRound(room, round);
+    }
+}
+
+void GameHub::StartRound(size_t room, int64_t round)
+{
+    rounds.SaveRoundStarted(rooms[room].gameId, round);
+    boost::json::object start;
+    start["RoundCount"] = round;
+    start["gametimer"] = SecondsOf(options.durations.betting);
+    EmitToRoom(room, "OnTimerStart", start);
+}
+
+void GameHub::FinishRound(size_t room, int64_t round)
+{
+    Room& r = rooms[room];
+    ResultInput result;
+    result.round = round;
+    {
+        std::lock_guard lock(r.mutex);
+        result.winNo = r.draw->Draw();
+    }
+    const int64_t nowMs = wall();
+    auto settled = rounds.Settle(r.gameId, round, result.winNo, nowMs);
+    if (!settled)
+        Engine::Log::Line("game: round " + std::to_string(round) + " of game " + r.gameId
+                          + " could not be settled; its bets stay open and are refunded at the next start");
+    result.bets = settled ? std::move(*settled) : std::vector<SettledBet>{};
+    {
+        std::lock_guard lock(r.mutex);
+        r.history.push_back(result.winNo);
+        if (r.history.size() > static_cast<size_t>(kHistoryLength))
+            r.history.erase(r.history.begin());
+        result.history = r.history;
+    }
+    EmitToRoom(room, r.resultEvent, payloads.Result(result));
+
+    const auto todayWins = rounds.WinsByPlayer(r.gameId, Period::Day, nowMs);
+    std::vector<std::pair<uint64_t, int64_t>> amounts;
+    {
+        std::lock_guard lock(linksMutex);
+        for (const auto& [link, binding] : links) {
+            if (binding.room != room || binding.playerId == 0)
+                continue;
+            auto it = todayWins.find(binding.playerId);
+            amounts.emplace_back(link, it == todayWins.end() ? 0 : it->second);
+        }
+    }
+    for (const auto& [link, amount] : amounts)
+        Emit(link, "userWinAmount", GamePayloads::WinAmount(amount));
+
+    auto weekly = rounds.Board(r.gameId, Period::Week, nowMs, 1);
+    auto daily = rounds.Board(r.gameId, Period::Day, nowMs, 1);
+    EmitToRoom(room, r.topWinnerEvent,
+               payloads.TopWinners(weekly.empty() ? std::nullopt : std::optional<BoardRow>(weekly.front()),
+                                   daily.empty() ? std::nullopt : std::optional<BoardRow>(daily.front())));
+}
+
+// ---- Client events -------------------------------------------------------------
+
+void GameHub::OnEvent(uint64_t link, const SocketEvent& event)
+{
+    if (event.name == "RegisterPlayer")
+        return OnRegister(link, event);
+    if (event.name == "OnBetsPlaced")
+        return OnBets(link, event);
+    if (event.name == "winnerList")
+        return OnWinnerList(link, event);
+    if (event.name == "onleaveRoom")
+        return OnLeave(link);
+    if (event.name == "OnHistoryRecord")
+        return OnHistory(link);
+    // "test" and anything else: nothing to do but say so.
+    Engine::Log::Line("game: connection " + std::to_string(link) + " sent \"" + event.name.substr(0, 64)
+                      + "\", which the server does not handle");
+}
+
+void GameHub::OnClosed(uint64_t link)
+{
+    std::lock_guard lock(linksMutex);
+    links.erase(link);
+}
+
+void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
+{
+    RequestFields fields(event.payload);
+    auto userId = fields.Text("userId", 64);
+    auto gameId = fields.Text("gameId", 8);
+    if (!event.hasPayload || !fields.Ok() || userId->empty()) {
+        Engine::Log::Line("game: RegisterPlayer refused: "
+                          + (fields.Ok() ? std::string("userId is empty") : fields.Problem()));
+        return;
+    }
+    Room* room = RoomOf(*gameId);
+    if (!room) {
+        Engine::Log::Line("game: RegisterPlayer refused: no game " + *gameId);
+        return;
+    }
+    const auto index = static_cast<size_t>(room - rooms.data());
+    const auto player = players.ByKey(*userId);
+    {
+        std::lock_guard lock(linksMutex);
+        links[link] = Binding{index, player ? player->id : 0, *userId};
+    }
+    SnapshotInput snapshot;
+    {
+        std::lock_guard lock(room->mutex);
+        const RoundTimeline& timeline = *room->timeline;
+        // Once the result is out, the round that counts is the next one:
+        // the client stores the result's round + 1 to recognise it.
+        snapshot.round = timeline.Phase() == RoundPhase::Showing ? timeline.Round() + 1 : timeline.Round();
+        snapshot.secondsLeft = timeline.BettingSecondsLeft(steady());
+        snapshot.history = room->history;
+    }
+    if (player) {
+        snapshot.balance = player->balance;
+        snapshot.todayWin = rounds.WinsOf(room->gameId, player->id, Period::Day, wall());
+    }
+    Emit(link, "OnCurrentTimer", payloads.Snapshot(snapshot));
+}
+
+void GameHub::RefuseBets(uint64_t link, int64_t playerId, const std::string& message)
+{
+    int64_t balance = 0;
+    if (playerId != 0) {
+        if (auto player = players.ById(playerId))
+            balance = player->balance;
+    }
+    Emit(link, "OnBetsPlaced", GamePayloads::BetReply(false, message, balance));
+}
+
+void GameHub::OnBets(uint64_t link, const SocketEvent& event)
+{
+    const auto binding = BindingOf(link);
+    if (!binding || binding->playerId == 0)
+        return RefuseBets(link, 0, "Join the game as a player before betting");
+    RequestFields fields(event.payload);
+    auto userId = fields.Text("userId", 64);
+    auto gameId = fields.Text("gameID", 8);
+    ItemTotals totals{};
+    for (size_t item = 0; item < totals.size(); ++item)
+        totals[item] = fields.Whole(kTotalKeys[item], 0, std::numeric_limits<int32_t>::max()).value_or(0);
+    if (!event.hasPayload || !fields.Ok())
+        return RefuseBets(link, binding->playerId, "Invalid bets: " + (fields.Ok() ? "no bets" : fields.Problem()));
+    if (*userId != binding->userKey)
+        return RefuseBets(link, binding->playerId, "These bets are not for this player");
+    Room& room = rooms[binding->room];
+    if (*gameId != room.gameId)
+        return RefuseBets(link, binding->playerId, "These bets are not for this game");
+
+    std::optional<BetOutcome> outcome;
+    {
+        // Under the room's lock: time-up takes it too, so a bet is either
+        // stored before the round closes or refused, never left behind.
+        std::lock_guard lock(room.mutex);
+        if (room.timeline->BettingOpen(steady()))
+            outcome = rounds.PlaceBets(room.gameId, room.timeline->Round(), binding->playerId, totals, wall());
+    }
+    if (!outcome)
+        return RefuseBets(link, binding->playerId, "Betting is closed for this round");
+    Emit(link, "OnBetsPlaced", GamePayloads::BetReply(outcome->accepted, outcome->message, outcome->balance));
+}
+
+void GameHub::OnWinnerList(uint64_t link, const SocketEvent& event)
+{
+    if (!event.ackId) {
+        Engine::Log::Line("game: winnerList without an acknowledgement id; nothing to answer");
+        return;
+    }
+    const auto binding = BindingOf(link);
+    const Room& room = rooms[binding ? binding->room : 0];
+    std::string userKey = binding ? binding->userKey : std::string();
+    RequestFields fields(event.payload);
+    auto asked = fields.Text("userId", 64, true);
+    if (fields.Ok() && !asked->empty())
+        userKey = *asked;
+
+    const int64_t nowMs = wall();
+    BoardsInput boards;
+    boards.weekly = rounds.Board(room.gameId, Period::Week, nowMs, kBoardSize);
+    boards.daily = rounds.Board(room.gameId, Period::Day, nowMs, kBoardSize);
+    auto last = rounds.Board(room.gameId, Period::Week, nowMs, 1, 1);
+    if (!last.empty())
+        boards.lastWinner = last.front();
+    if (!userKey.empty())
+        boards.player = players.ByKey(userKey);
+    if (boards.player)
+        boards.weeklyAmount = rounds.WinsOf(room.gameId, boards.player->id, Period::Week, nowMs);
+    boards.prize = options.weeklyPrize;
+    boards.nowMs = nowMs;
+    boards.weekEndMs = Calendar::WeekEndMs(nowMs);
+    if (output)
+        output->Send(link, MakeFrame(SocketProtocol::AckFrame(*event.ackId, payloads.Boards(boards))));
+}
+
+void GameHub::OnLeave(uint64_t link)
+{
+    {
+        std::lock_guard lock(linksMutex);
+        links.erase(link);
+    }
+    boost::json::object left;
+    left["message"] = "You left the game";
+    Emit(link, "onleaveRoom", left);
+}
+
+void GameHub::OnHistory(uint64_t link)
+{
+    const auto binding = BindingOf(link);
+    const Room& room = rooms[binding ? binding->room : 0];
+    boost::json::array history;
+    {
+        std::lock_guard lock(room.mutex);
+        for (int winNo : room.history)
+            history.emplace_back(winNo);
+    }
+    boost::json::object record;
+    record["previousWins"] = std::move(history);
+    Emit(link, "OnHistoryRecord", record);
+}
+
+} // namespace Backend

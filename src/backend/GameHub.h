@@ -1,0 +1,129 @@
+#pragma once
+// The game: one room per game id ("4" and "5"), each running endless
+// rounds (betting, time-up, draw, result, pause), the players bound to
+// connections, their bets and payouts, and the leaderboards. It takes
+// client events from the transport (GameInput) and sends through a
+// GameOutput. Rounds move on a thread of its own (Start), or by hand
+// through Pump() with injected clocks, so tests never wait for time.
+//
+// Sections: options · lifecycle · GameInput · state for tests · private.
+
+#include "backend/Clocks.h"
+#include "backend/Database.h"
+#include "backend/DrawTable.h"
+#include "backend/GameInput.h"
+#include "backend/GameOutput.h"
+#include "backend/GamePayloads.h"
+#include "backend/PlayerStore.h"
+#include "backend/RoundStore.h"
+#include "backend/RoundTimeline.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Backend {
+
+struct GameHubOptions {
+    RoundDurations durations;
+    // Reproducible draws; random when absent.
+    std::optional<uint64_t> seed;
+    // Prefix of picture addresses ("https://127.0.0.1:P/pictures/").
+    std::string pictureBase;
+    int64_t weeklyPrize = 100000;
+};
+
+class GameHub final : public GameInput {
+public:
+    // Opens both rooms at the round after the last stored one, betting
+    // from now. Clocks default to the real ones.
+    GameHub(Database& database, GameHubOptions options, SteadyClock steady = {}, WallClock wall = {});
+    ~GameHub() override;
+    GameHub(const GameHub&) = delete;
+    GameHub& operator=(const GameHub&) = delete;
+
+    // Where frames go; set once, before the first event or round step.
+    void Attach(GameOutput& output);
+    // Runs the round steps on the hub's own thread until Stop(). Once.
+    void Start();
+    // Ends the round thread; idempotent. A round in progress stays open
+    // (its bets are refunded at the next start).
+    void Stop();
+    // Runs every round step due at the steady clock's now, in order. For a
+    // hub that was not started (tests); one caller at a time.
+    void Pump();
+    // Forgets every connection (after the transport has stopped).
+    void DropConnections();
+
+    void OnEvent(uint64_t link, const SocketEvent& event) override;
+    void OnClosed(uint64_t link) override;
+
+    // The current round of `gameId` ("4" or "5"), 0 for another id.
+    int64_t Round(const std::string& gameId) const;
+    // When the next round step of any room is due.
+    SteadyTime NextStep() const;
+
+private:
+    struct Room {
+        std::string gameId;
+        const char* resultEvent = "";
+        const char* topWinnerEvent = "";
+        mutable std::mutex mutex;
+        std::optional<RoundTimeline> timeline;
+        std::optional<DrawTable> draw;
+        std::vector<int> history;
+    };
+    struct Binding {
+        size_t room = 0;
+        // 0 for a spectator: a user id that is not a player may watch, not bet.
+        int64_t playerId = 0;
+        std::string userKey;
+    };
+
+    Room* RoomOf(std::string_view gameId);
+    std::optional<Binding> BindingOf(uint64_t link) const;
+    std::vector<uint64_t> Members(size_t room, bool playersOnly = false) const;
+    void Emit(uint64_t link, std::string_view event, const boost::json::object& payload);
+    void EmitToRoom(size_t room, std::string_view event, const boost::json::object& payload);
+
+    void OnRegister(uint64_t link, const SocketEvent& event);
+    void OnBets(uint64_t link, const SocketEvent& event);
+    void OnWinnerList(uint64_t link, const SocketEvent& event);
+    void OnLeave(uint64_t link);
+    void OnHistory(uint64_t link);
+    void RefuseBets(uint64_t link, int64_t playerId, const std::string& message);
+
+    void Step(size_t room, RoundStep step, int64_t round);
+    void StartRound(size_t room, int64_t round);
+    void FinishRound(size_t room, int64_t round);
+    void RunRounds();
+
+    Database& database;
+    PlayerStore players;
+    RoundStore rounds;
+    GameHubOptions options;
+    GamePayloads payloads;
+    SteadyClock steady;
+    WallClock wall;
+    GameOutput* output = nullptr;
+
+    std::array<Room, 2> rooms;
+    mutable std::mutex linksMutex;
+    std::unordered_map<uint64_t, Binding> links;
+
+    std::mutex pumpMutex;
+    std::mutex threadMutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
+};
+
+} // namespace Backend

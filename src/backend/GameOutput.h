@@ -1,0 +1,33 @@
+#pragma once
+// How the game logic sends to clients, by connection id only: it never
+// holds the transport's objects, so tests can record what it sends and the
+// transport can drop a connection at any moment.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Backend {
+
+// One encoded text frame, shared by every connection it goes to.
+using Frame = std::shared_ptr<const std::string>;
+
+inline Frame MakeFrame(std::string text)
+{
+    return std::make_shared<const std::string>(std::move(text));
+}
+
+class GameOutput {
+public:
+    virtual ~GameOutput() = default;
+    // Queues `frame` for connection `link`; dropped when it is gone. Any
+    // thread; never blocks on the network.
+    virtual void Send(uint64_t link, Frame frame) = 0;
+    // The same frame to many connections.
+    virtual void SendToMany(const std::vector<uint64_t>& links, const Frame& frame) = 0;
+    // Closes the connection after the frames queued so far. Any thread.
+    virtual void Close(uint64_t link) = 0;
+};
+
+} // namespace Backend

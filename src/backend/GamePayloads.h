@@ -1,0 +1,72 @@
+#pragma once
+// The JSON objects the game server sends, with the keys and types the
+// client reads (join snapshot, bet reply, round result, top winners, the
+// leaderboards). Pure; any thread.
+
+#include "backend/Player.h"
+#include "backend/RoundStore.h"
+
+#include <boost/json/object.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Backend {
+
+struct SnapshotInput {
+    int64_t round = 0;
+    int secondsLeft = 0;
+    std::vector<int> history;
+    int64_t balance = 0;
+    int64_t todayWin = 0;
+};
+
+struct ResultInput {
+    int64_t round = 0;
+    int winNo = 0;
+    std::vector<SettledBet> bets;
+    std::vector<int> history;
+};
+
+struct BoardsInput {
+    std::vector<BoardRow> weekly;
+    std::vector<BoardRow> daily;
+    std::optional<Player> player;
+    std::optional<BoardRow> lastWinner;
+    int64_t weeklyAmount = 0;
+    int64_t prize = 0;
+    int64_t nowMs = 0;
+    int64_t weekEndMs = 0;
+};
+
+class GamePayloads {
+public:
+    // `pictureBase` is prefixed to stored picture paths ("avatar/3.png").
+    explicit GamePayloads(std::string pictureBase_) : pictureBase(std::move(pictureBase_)) {}
+
+    // "OnCurrentTimer": RoundCount, gametimer, previousWins, botsBetsDetails,
+    // balance (text), userDailyWin, currentWin.
+    boost::json::object Snapshot(const SnapshotInput& input) const;
+    // "OnBetsPlaced": {status, message, data: {status, message, result: {currentBalance}}}.
+    static boost::json::object BetReply(bool accepted, const std::string& message, int64_t balance);
+    // "OnWinNo" / "OnWinNoJungle": the round's Root, players by win.
+    boost::json::object Result(const ResultInput& input) const;
+    // "userWinAmount": {amount}.
+    static boost::json::object WinAmount(int64_t amount);
+    // "topWinner" / "topWinnerJungle": {weekly, daily}; an absent winner
+    // is sent with amount 0 and an empty name.
+    boost::json::object TopWinners(const std::optional<BoardRow>& weekly, const std::optional<BoardRow>& daily) const;
+    // The acknowledgement of "winnerList" (RootDailyUsers).
+    boost::json::object Boards(const BoardsInput& input) const;
+
+    // The full address of a stored picture path; empty for none.
+    std::string PictureUrl(const std::string& path) const;
+
+private:
+    boost::json::object BoardEntry(const BoardRow& row) const;
+    std::string pictureBase;
+};
+
+} // namespace Backend

@@ -1,0 +1,515 @@
+#include "backend/GameServer.h"
+
+#include "backend/Random.h"
+
+#include "engine/base/Log.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace Backend {
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+// A peer that opens a TCP connection must finish its upgrade request in
+// this time, so half-open connections never pile up.
+constexpr auto kUpgradeTimeout = std::chrono::seconds(10);
+constexpr size_t kUpgradeHeaderLimit = 8 * 1024;
+// How long Stop() lets connections report their end before giving up.
+constexpr auto kStopGrace = std::chrono::seconds(2);
+// A client that keeps sending garbage is not worth a log line per frame.
+constexpr int kMalformedLimit = 100;
+
+class Session;
+
+} // namespace
+
+struct GameServer::Impl {
+    GameServerOptions options;
+    GameInput* input = nullptr;
+
+    mutable std::mutex mutex;
+    std::condition_variable drained;
+    std::unordered_map<uint64_t, std::weak_ptr<Session>> sessions;
+    std::atomic<uint64_t> nextId{1};
+    std::atomic<size_t> open{0};
+
+    std::vector<std::thread> threads;
+    std::atomic<bool> started{false};
+    std::atomic<bool> stopped{false};
+    uint16_t port = 0;
+
+    // Declared last so it is destroyed first: handlers it still holds keep
+    // sessions that refer to the members above.
+    net::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    net::steady_timer retry{ioc};
+
+    void Accept();
+    std::shared_ptr<Session> Find(uint64_t id) const;
+    void Forget(uint64_t id);
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket&& socket, GameServer::Impl& server_, uint64_t id_)
+        : ws(std::move(socket)), silence(ws.get_executor()), server(server_), id(id_)
+    {
+    }
+
+    void Run() { net::dispatch(ws.get_executor(), beast::bind_front_handler(&Session::OnRun, shared_from_this())); }
+
+    void Send(Frame frame)
+    {
+        net::post(ws.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+            self->Enqueue(std::move(frame));
+        });
+    }
+
+    void Close()
+    {
+        net::post(ws.get_executor(), [self = shared_from_this()] { self->BeginClose(); });
+    }
+
+    // Ends the connection at once, without a closing handshake (shutdown).
+    void Abort()
+    {
+        net::post(ws.get_executor(), [self = shared_from_this()] {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws).socket().close(ignored);
+            self->silence.cancel();
+            self->Finish();
+        });
+    }
+
+private:
+    void OnRun()
+    {
+        parser.emplace();
+        parser->header_limit(kUpgradeHeaderLimit);
+        parser->body_limit(0);
+        beast::get_lowest_layer(ws).expires_after(kUpgradeTimeout);
+        http::async_read(ws.next_layer(), buffer, *parser, beast::bind_front_handler(&Session::OnUpgrade, shared_from_this()));
+    }
+
+    void OnUpgrade(beast::error_code ec, size_t)
+    {
+        if (ec)
+            return Finish();
+        const auto& request = parser->get();
+        std::string problem;
+        if (!websocket::is_upgrade(request))
+            return Refuse(http::status::bad_request, 3, "Bad request");
+        if (!SocketProtocol::IsGameTarget(request.target(), &problem)) {
+            Engine::Log::Line("game: refused a connection to " + std::string(request.target()) + ": " + problem);
+            return Refuse(http::status::bad_request, problem == "unsupported protocol version" ? 5 : 0, problem);
+        }
+        beast::get_lowest_layer(ws).expires_never();
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = std::chrono::seconds(10);
+        timeouts.idle_timeout = websocket::stream_base::none();
+        timeouts.keep_alive_pings = false;
+        ws.set_option(timeouts);
+        ws.read_message_max(server.options.maxMessageBytes);
+        ws.auto_fragment(false);
+        ws.async_accept(request, beast::bind_front_handler(&Session::OnAccept, shared_from_this()));
+    }
+
+    // Answers an HTTP request that is not a game upgrade, as Engine.IO
+    // servers do ({"code":N,"message":M}), then closes.
+    void Refuse(http::status status, int code, const std::string& message)
+    {
+        auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+        response->set(http::field::content_type, "application/json");
+        response->body() = "{\"code\":" + std::to_string(code) + ",\"message\":\"" + message + "\"}";
+        response->keep_alive(false);
+        response->prepare_payload();
+        http::async_write(ws.next_layer(), *response, [self = shared_from_this(), response](beast::error_code, size_t) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
+            self->Finish();
+        });
+    }
+
+    void OnAccept(beast::error_code ec)
+    {
+        if (ec)
+            return Finish();
+        accepted = true;
+        server.open.fetch_add(1);
+        ws.text(true);
+        const auto& options = server.options;
+        Enqueue(MakeFrame(SocketProtocol::OpenFrame(Random::Hex(10), options.pingIntervalMs, options.pingTimeoutMs)));
+        Enqueue(MakeFrame(SocketProtocol::ConnectFrame()));
+        ArmSilenceTimer();
+        ReadNext();
+    }
+
+    void ReadNext()
+    {
+        ws.async_read(buffer, beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+    }
+
+    void OnRead(beast::error_code ec, size_t)
+    {
+        if (ec) {
+            if (ec == websocket::error::message_too_big)
+                Engine::Log::Line("game: connection " + std::to_string(id) + " sent a frame larger than allowed");
+            return Finish();
+        }
+        if (!ws.got_text()) {
+            buffer.consume(buffer.size());
+            Malformed("binary frame");
+        } else {
+            std::string text = beast::buffers_to_string(buffer.data());
+            buffer.consume(buffer.size());
+            Handle(text);
+        }
+        if (!finished)
+            ReadNext();
+    }
+
+    void Handle(const std::string& text)
+    {
+        FrameAction action = SocketProtocol::Receive(text);
+        switch (action.kind) {
+        case FrameKind::Ignore:
+            return;
+        case FrameKind::Reply:
+            return Enqueue(MakeFrame(std::move(action.reply)));
+        case FrameKind::Ping:
+            Enqueue(MakeFrame(std::move(action.reply)));
+            return ArmSilenceTimer();
+        case FrameKind::Close:
+            return BeginClose();
+        case FrameKind::Malformed:
+            return Malformed(action.problem);
+        case FrameKind::Event:
+            return Deliver(action.event);
+        }
+    }
+
+    void Deliver(const SocketEvent& event)
+    {
+        try {
+            server.input->OnEvent(id, event);
+        } catch (const std::exception& e) {
+            Engine::Log::Line("game: handler of \"" + event.name + "\" failed: " + e.what());
+        } catch (...) {
+            Engine::Log::Line("game: handler of \"" + event.name + "\" failed");
+        }
+    }
+
+    void Malformed(const std::string& problem)
+    {
+        if (++malformed > kMalformedLimit)
+            return;
+        Engine::Log::Line("game: connection " + std::to_string(id) + ": " + problem);
+        if (malformed == kMalformedLimit) {
+            Engine::Log::Line("game: connection " + std::to_string(id) + " sent too many malformed packets; closing");
+            BeginClose();
+        }
+    }
+
+    void ArmSilenceTimer()
+    {
+        const auto& options = server.options;
+        silence.expires_after(std::chrono::milliseconds(options.pingIntervalMs + options.pingTimeoutMs));
+        silence.async_wait(beast::bind_front_handler(&Session::OnSilence, shared_from_this()));
+    }
+
+    void OnSilence(beast::error_code ec)
+    {
+        if (ec || finished)
+            return;
+        Engine::Log::Line("game: connection " + std::to_string(id) + " sent no ping in time; closing");
+        BeginClose();
+    }
+
+    void Enqueue(Frame frame)
+    {
+        if (!accepted || closing || finished)
+            return;
+        if (queuedBytes + frame->size() > server.options.maxQueuedBytes) {
+            Engine::Log::Line("game: connection " + std::to_string(id) + " does not read its frames; closing");
+            // Only the frame being written stays; the close follows it.
+            while (queue.size() > (writing ? 1u : 0u)) {
+                queuedBytes -= queue.back()->size();
+                queue.pop_back();
+            }
+            return BeginClose();
+        }
+        queuedBytes += frame->size();
+        queue.push_back(std::move(frame));
+        if (!writing)
+            WriteNext();
+    }
+
+    void WriteNext()
+    {
+        if (queue.empty()) {
+            writing = false;
+            if (closing)
+                CloseNow();
+            return;
+        }
+        writing = true;
+        ws.async_write(net::buffer(*queue.front()), beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+    }
+
+    void OnWrite(beast::error_code ec, size_t)
+    {
+        queuedBytes -= queue.front()->size();
+        queue.pop_front();
+        if (ec) {
+            writing = false;
+            return Finish();
+        }
+        WriteNext();
+    }
+
+    // Closes after the frames queued so far.
+    void BeginClose()
+    {
+        if (closing || finished)
+            return;
+        closing = true;
+        silence.cancel();
+        if (!accepted)
+            return Abort();
+        if (!writing)
+            CloseNow();
+    }
+
+    void CloseNow()
+    {
+        if (closeSent || finished)
+            return;
+        closeSent = true;
+        ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
+            // The pending read ends with the close; it reports the end.
+        });
+    }
+
+    void Finish()
+    {
+        if (finished)
+            return;
+        finished = true;
+        silence.cancel();
+        if (accepted) {
+            server.open.fetch_sub(1);
+            try {
+                server.input->OnClosed(id);
+            } catch (...) {
+                Engine::Log::Line("game: close handler failed");
+            }
+        }
+        server.Forget(id);
+    }
+
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::empty_body>> parser;
+    net::steady_timer silence;
+    std::deque<Frame> queue;
+    GameServer::Impl& server;
+    const uint64_t id;
+    size_t queuedBytes = 0;
+    int malformed = 0;
+    bool accepted = false;
+    bool writing = false;
+    bool closing = false;
+    bool closeSent = false;
+    bool finished = false;
+};
+
+} // namespace
+
+void GameServer::Impl::Accept()
+{
+    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !acceptor.is_open())
+            return;
+        if (ec) {
+            // Out of descriptors, for example: wait instead of spinning.
+            Engine::Log::Line("game: accept failed: " + ec.message());
+            retry.expires_after(std::chrono::milliseconds(100));
+            retry.async_wait([this](beast::error_code) { Accept(); });
+            return;
+        }
+        const uint64_t id = nextId.fetch_add(1);
+        auto session = std::make_shared<Session>(std::move(socket), *this, id);
+        {
+            std::lock_guard lock(mutex);
+            sessions.emplace(id, session);
+        }
+        session->Run();
+        Accept();
+    });
+}
+
+std::shared_ptr<Session> GameServer::Impl::Find(uint64_t id) const
+{
+    std::lock_guard lock(mutex);
+    auto it = sessions.find(id);
+    return it == sessions.end() ? nullptr : it->second.lock();
+}
+
+void GameServer::Impl::Forget(uint64_t id)
+{
+    std::lock_guard lock(mutex);
+    sessions.erase(id);
+    if (sessions.empty())
+        drained.notify_all();
+}
+
+GameServer::GameServer(std::unique_ptr<Impl> impl_) : impl(std::move(impl_)) {}
+
+GameServer::~GameServer()
+{
+    Stop();
+}
+
+std::unique_ptr<GameServer> GameServer::Listen(const GameServerOptions& options, GameInput& input, std::string* error)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->input = &input;
+    try {
+        const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), options.port);
+        impl->acceptor.open(endpoint.protocol());
+        impl->acceptor.set_option(net::socket_base::reuse_address(true));
+        impl->acceptor.bind(endpoint);
+        impl->acceptor.listen(net::socket_base::max_listen_connections);
+        impl->port = impl->acceptor.local_endpoint().port();
+    } catch (const std::exception& e) {
+        if (error)
+            *error = "game port " + std::to_string(options.port) + ": " + e.what();
+        return nullptr;
+    }
+    return std::unique_ptr<GameServer>(new GameServer(std::move(impl)));
+}
+
+uint16_t GameServer::Port() const
+{
+    return impl->port;
+}
+
+void GameServer::Start()
+{
+    if (impl->started.exchange(true))
+        return;
+    impl->Accept();
+    for (int i = 0; i < std::max(1, impl->options.threads); ++i) {
+        impl->threads.emplace_back([this] {
+            try {
+                impl->ioc.run();
+            } catch (const std::exception& e) {
+                Engine::Log::Line(std::string("game: server thread ended: ") + e.what());
+            }
+        });
+    }
+}
+
+void GameServer::Stop()
+{
+    if (impl->stopped.exchange(true))
+        return;
+    net::post(impl->ioc, [this] {
+        beast::error_code ignored;
+        impl->acceptor.close(ignored);
+        impl->retry.cancel();
+    });
+    std::vector<std::shared_ptr<Session>> live;
+    {
+        std::unique_lock lock(impl->mutex);
+        for (auto& [id, weak] : impl->sessions) {
+            if (auto session = weak.lock())
+                live.push_back(std::move(session));
+        }
+    }
+    for (auto& session : live)
+        session->Abort();
+    live.clear();
+    if (impl->started) {
+        std::unique_lock lock(impl->mutex);
+        impl->drained.wait_for(lock, kStopGrace, [this] { return impl->sessions.empty(); });
+    }
+    impl->ioc.stop();
+    for (auto& thread : impl->threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+}
+
+size_t GameServer::Connections() const
+{
+    return impl->open.load();
+}
+
+void GameServer::Broadcast(const Frame& frame)
+{
+    std::vector<std::shared_ptr<Session>> live;
+    {
+        std::lock_guard lock(impl->mutex);
+        live.reserve(impl->sessions.size());
+        for (auto& [id, weak] : impl->sessions) {
+            if (auto session = weak.lock())
+                live.push_back(std::move(session));
+        }
+    }
+    for (auto& session : live)
+        session->Send(frame);
+}
+
+void GameServer::Send(uint64_t link, Frame frame)
+{
+    if (auto session = impl->Find(link))
+        session->Send(std::move(frame));
+}
+
+void GameServer::SendToMany(const std::vector<uint64_t>& links, const Frame& frame)
+{
+    std::vector<std::shared_ptr<Session>> live;
+    live.reserve(links.size());
+    {
+        std::lock_guard lock(impl->mutex);
+        for (uint64_t link : links) {
+            auto it = impl->sessions.find(link);
+            if (it == impl->sessions.end())
+                continue;
+            if (auto session = it->second.lock())
+                live.push_back(std::move(session));
+        }
+    }
+    for (auto& session : live)
+        session->Send(frame);
+}
+
+void GameServer::Close(uint64_t link)
+{
+    if (auto session = impl->Find(link))
+        session->Close();
+}
+
+} // namespace Backend

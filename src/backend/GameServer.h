@@ -1,0 +1,67 @@
+#pragma once
+// The game socket: a WebSocket server on 127.0.0.1 that speaks Engine.IO
+// revision 3 (path "/socket.io/", EIO=3, WebSocket transport only). It
+// opens the namespace "/" by itself, answers pings, closes connections
+// that stay silent past pingInterval + pingTimeout, and hands every client
+// event to a GameInput. It is the game's GameOutput. Own threads; Beast
+// stays inside GameServer.cpp.
+
+#include "backend/GameInput.h"
+#include "backend/GameOutput.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Backend {
+
+struct GameServerOptions {
+    // 0 = any free port.
+    uint16_t port = 0;
+    int threads = 2;
+    // Announced in the open packet; a client that sends no ping for their
+    // sum is disconnected.
+    int pingIntervalMs = 25000;
+    int pingTimeoutMs = 60000;
+    // The largest frame a client may send; the game's records are small.
+    size_t maxMessageBytes = 64 * 1024;
+    // Frames waiting for a client that does not read; past this the
+    // connection is dropped instead of growing without bound.
+    size_t maxQueuedBytes = 8 * 1024 * 1024;
+};
+
+class GameServer final : public GameOutput {
+public:
+    // Binds the port; nothing is served before Start(). None (and `error`
+    // set) when the port cannot be bound. `input` must outlive the server.
+    static std::unique_ptr<GameServer> Listen(const GameServerOptions& options, GameInput& input,
+                                              std::string* error = nullptr);
+    ~GameServer() override;
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    uint16_t Port() const;
+    // Starts accepting on the server's threads. Once.
+    void Start();
+    // Closes the port and every connection (each reported to the input as
+    // closed), then joins the threads; idempotent.
+    void Stop();
+
+    // Open game connections (handshake done). Any thread.
+    size_t Connections() const;
+    // `frame` to every open connection. Any thread.
+    void Broadcast(const Frame& frame);
+
+    void Send(uint64_t link, Frame frame) override;
+    void SendToMany(const std::vector<uint64_t>& links, const Frame& frame) override;
+    void Close(uint64_t link) override;
+
+    struct Impl;
+
+private:
+    explicit GameServer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Backend

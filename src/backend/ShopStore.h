@@ -1,0 +1,54 @@
+#pragma once
+// Coin orders of the payment page and the diamond requests. An order moves
+// open -> paid (the page's pay button) -> credited (the shop's credit call),
+// each step once, so coins are credited only for a paid order and never
+// twice. Any thread (through Database).
+
+#include "backend/Database.h"
+
+#include <optional>
+#include <string>
+
+namespace Backend {
+
+enum class OrderState { Open, Paid, Credited };
+
+struct Order {
+    std::string orderId;
+    int64_t playerId = 0;
+    int64_t amount = 0;
+    OrderState state = OrderState::Open;
+    // Proves that a pay request comes from the page shown for this order.
+    std::string token;
+};
+
+enum class PayOutcome { Paid, AlreadyPaid, Refused };
+
+struct Credit {
+    int orders = 0;
+    int64_t coins = 0;
+    int64_t balance = 0;
+};
+
+class ShopStore {
+public:
+    explicit ShopStore(Database& database_) : database(database_) {}
+
+    // The order `orderId`, created open when new. None (and `refusal` set)
+    // when that id already belongs to another player or amount.
+    std::optional<Order> OpenOrder(const std::string& orderId, int64_t playerId, int64_t amount, int64_t nowMs,
+                                   std::string* refusal);
+    std::optional<Order> Find(const std::string& orderId);
+    // Marks an open order paid when `token` is the order's (constant time).
+    PayOutcome MarkPaid(const std::string& orderId, const std::string& token, int64_t nowMs);
+    // Credits every paid order of the player that is not credited yet.
+    std::optional<Credit> CreditPaidOrders(int64_t playerId, int64_t nowMs);
+
+    bool RecordDiamondRequest(const std::string& userRef, const std::string& diamondId, const std::string& freeFireId,
+                              int64_t nowMs);
+
+private:
+    Database& database;
+};
+
+} // namespace Backend

@@ -1,0 +1,68 @@
+#pragma once
+// The game socket's wire rules as a server speaking Engine.IO revision 3
+// with Socket.IO on top: the frames the server writes, and what one text
+// frame from a client asks of it. Pure, so every rule is testable without
+// a socket; the Beast session (GameServer.cpp) only carries the frames.
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Backend {
+
+// One Socket.IO event from a client on the namespace "/".
+struct SocketEvent {
+    std::string name;
+    // The event's object argument; empty when it carried none.
+    boost::json::object payload;
+    bool hasPayload = false;
+    // Set when the client expects an acknowledgement.
+    std::optional<int64_t> ackId;
+};
+
+enum class FrameKind {
+    // Nothing to do (a client's pong, "40" for "/", a noop).
+    Ignore,
+    // Answer with `reply` (a pong).
+    Reply,
+    // A ping: answer with `reply` and restart the silence timer.
+    Ping,
+    // Hand `event` to the game.
+    Event,
+    // Close the connection: Engine.IO close, Socket.IO disconnect of "/".
+    Close,
+    // Not a packet the server takes: log `problem`, keep the connection.
+    Malformed,
+};
+
+struct FrameAction {
+    FrameKind kind = FrameKind::Ignore;
+    std::string reply;
+    SocketEvent event;
+    std::string problem;
+};
+
+class SocketProtocol {
+public:
+    // "0{"sid":…,"upgrades":[],"pingInterval":…,"pingTimeout":…}".
+    static std::string OpenFrame(std::string_view sid, int pingIntervalMs, int pingTimeoutMs);
+    // "40": the namespace "/" is open (the client never asks for it).
+    static std::string ConnectFrame();
+    // "42["name",payload]"; `payload` must be an object, or null for none.
+    static std::string EventFrame(std::string_view name, const boost::json::value& payload);
+    // "43<id>[argument]".
+    static std::string AckFrame(int64_t id, const boost::json::value& argument);
+
+    // What one text frame from a client asks. Never throws.
+    static FrameAction Receive(std::string_view text);
+
+    // True for the upgrade request's target: path "/socket.io/" with
+    // EIO=3 and transport=websocket in its query.
+    static bool IsGameTarget(std::string_view target, std::string* problem = nullptr);
+};
+
+} // namespace Backend

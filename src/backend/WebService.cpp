@@ -1,0 +1,446 @@
+#include "backend/WebService.h"
+
+#include "backend/Credentials.h"
+#include "backend/FormData.h"
+#include "backend/HttpAnswers.h"
+#include "backend/Pictures.h"
+#include "backend/RequestFields.h"
+#include "backend/SecureFile.h"
+#include "backend/Validation.h"
+
+#include <boost/json/array.hpp>
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+namespace Backend {
+
+namespace {
+
+constexpr size_t kBodyLimit = 16 * 1024;
+constexpr int64_t kMaxId = 999'999'999'999'999;
+constexpr int kRankRows = 20;
+constexpr int kSellersPerPage = 20;
+
+struct DiamondPack {
+    int id;
+    const char* price;
+    int quantity;
+};
+// Price in lobby coins and diamonds per pack.
+constexpr std::array<DiamondPack, Pictures::kDiamondCount> kPacks = {{
+    {1, "99", 10},
+    {2, "499", 55},
+    {3, "999", 115},
+    {4, "4999", 600},
+}};
+
+HttpResponse Invalid(const std::string& problem)
+{
+    return HttpAnswers::Envelope(false, problem, boost::json::object(), 400);
+}
+
+HttpResponse No(const std::string& message, boost::json::value data = boost::json::object())
+{
+    return HttpAnswers::Envelope(false, message, std::move(data));
+}
+
+HttpResponse Yes(const std::string& message, boost::json::value data = boost::json::object())
+{
+    return HttpAnswers::Envelope(true, message, std::move(data));
+}
+
+std::string IsoTime(int64_t unixMs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    return std::string(text, length) + "." + std::to_string(1000 + unixMs % 1000).substr(1) + "Z";
+}
+
+std::string Page(const std::string& title, const std::string& body)
+{
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+           "<title>"
+        + Validation::EscapeHtml(title)
+        + "</title><style>body{font-family:sans-serif;margin:2em;background:#fff8e7;color:#5a3a22;text-align:center}"
+          "button{font-size:1.4em;padding:.7em 2em;border-radius:.7em;border:0;background:#22c55e;color:#fff}"
+          ".amount{font-size:2em;font-weight:bold}</style></head><body><h1>"
+        + Validation::EscapeHtml(title) + "</h1>" + body + "</body></html>";
+}
+
+boost::json::object SafeData(int64_t balance, int64_t safe)
+{
+    boost::json::object data;
+    data["chip_balance"] = balance;
+    data["safe_balance"] = safe;
+    return data;
+}
+
+} // namespace
+
+WebService::WebService(Database& database, WebServiceOptions options_, WallClock wall_)
+    : players(database), shop(database), options(std::move(options_)), wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
+{
+}
+
+size_t WebService::BodyLimit(std::string_view, std::string_view)
+{
+    return kBodyLimit;
+}
+
+HttpResponse WebService::Handle(const HttpRequest& request)
+{
+    struct Route {
+        std::string_view path;
+        JsonHandler handler;
+    };
+    static const std::array<Route, 9> routes = {{
+        {"/dralo_game/WebServices/myRank", &WebService::Rank},
+        {"/dralo_game/WebServices/safeLocker", &WebService::Safe},
+        {"/dralo_game/WebServices/AddChips", &WebService::AddChips},
+        {"/dralo_game/WebServices/AddDiamond", &WebService::DiamondRequest},
+        {"/dralo_game_new/WebServices/AddDiamond", &WebService::DiamondOfferCheck},
+        {"/dralo_game_new/WebServices/DiamondOfferDatails", &WebService::DiamondOffers},
+        {"/dralo_game/WebServices/updateProfile", &WebService::UpdateProfile},
+        {"/dralo_game/WebServices/loginPassword", &WebService::LoginPassword},
+        {"/dralo_game/WebServices/Guestlogin", &WebService::GuestLogin},
+    }};
+    for (const auto& route : routes) {
+        if (route.path == request.path)
+            return request.method == "POST" ? Json(request, route.handler) : HttpAnswers::MethodNotAllowed("POST");
+    }
+    if (request.path == "/dralo_game/Home/addMoney")
+        return request.method == "GET" ? PaymentPage(request) : HttpAnswers::MethodNotAllowed("GET");
+    if (request.path == "/dralo_game/Home/pay")
+        return request.method == "POST" ? Pay(request) : HttpAnswers::MethodNotAllowed("POST");
+    if (request.path == "/api/v1/coin-seller-list")
+        return request.method == "PUT" ? CoinSellers(request) : HttpAnswers::MethodNotAllowed("PUT");
+    if (request.path.starts_with("/pictures/"))
+        return request.method == "GET" ? Picture(request) : HttpAnswers::MethodNotAllowed("GET");
+    return HttpAnswers::NotFound();
+}
+
+HttpResponse WebService::Json(const HttpRequest& request, JsonHandler handler)
+{
+    std::string problem;
+    auto body = RequestFields::ParseObject(request.body, &problem);
+    if (!body)
+        return Invalid(problem);
+    RequestFields fields(*body);
+    return (this->*handler)(fields);
+}
+
+std::optional<Player> WebService::PlayerOf(const std::optional<int64_t>& userId)
+{
+    if (!userId || *userId <= 0)
+        return std::nullopt;
+    return players.ById(*userId);
+}
+
+// ---- JSON services ---------------------------------------------------------------
+
+HttpResponse WebService::Rank(RequestFields& fields)
+{
+    fields.WholeText("user_id", 0, kMaxId);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    boost::json::array rows;
+    int rank = 0;
+    for (const auto& player : players.Richest(kRankRows)) {
+        boost::json::object row;
+        row["rank"] = ++rank;
+        row["username"] = player.name;
+        row["chip_balance"] = std::to_string(player.balance);
+        rows.push_back(std::move(row));
+    }
+    return Yes("Ranking", std::move(rows));
+}
+
+HttpResponse WebService::Safe(RequestFields& fields)
+{
+    auto userId = fields.WholeText("user_id", 0, kMaxId);
+    auto action = fields.Text("action", 16);
+    auto amount = fields.WholeText("amount", 0, 1'000'000'000'000);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    if (*action != "DEPOSITE" && *action != "TAKE")
+        return Invalid("action must be DEPOSITE or TAKE");
+    auto player = PlayerOf(userId);
+    if (!player)
+        return No("Unknown player");
+    std::string refusal;
+    auto moved = players.MoveSafe(player->id, *action == "TAKE" ? SafeAction::Take : SafeAction::Deposit, *amount, &refusal);
+    if (!moved)
+        return No(refusal, SafeData(player->balance, player->safeBalance));
+    return Yes(*amount == 0 ? "Safe balances" : "Coins moved", SafeData(moved->balance, moved->safeBalance));
+}
+
+HttpResponse WebService::AddChips(RequestFields& fields)
+{
+    auto userId = fields.WholeText("user_id", 0, kMaxId);
+    fields.WholeText("chip_amount", 0, options.maxOrder);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    auto player = PlayerOf(userId);
+    if (!player)
+        return No("Unknown player");
+    // The coins come from the orders paid on the payment page, never from
+    // the amount the shop sends.
+    auto credit = shop.CreditPaidOrders(player->id, wall());
+    if (!credit)
+        return HttpAnswers::Envelope(false, "The coins could not be credited", boost::json::object(), 500);
+    boost::json::object data;
+    data["user_id"] = player->id;
+    data["total_chip_balance"] = credit->balance;
+    if (credit->orders == 0)
+        return No("No paid order to credit", std::move(data));
+    return Yes(std::to_string(credit->coins) + " coins credited", std::move(data));
+}
+
+HttpResponse WebService::DiamondRequest(RequestFields& fields)
+{
+    auto userRef = fields.Text("user_id", 128);
+    auto diamondId = fields.Text("diamond_id", 16);
+    auto freeFireId = fields.Text("free_fire_id", 32);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    if (userRef->empty())
+        return Invalid("user_id is empty");
+    if (!shop.RecordDiamondRequest(*userRef, *diamondId, *freeFireId, wall()))
+        return HttpAnswers::Envelope(false, "The request could not be stored", boost::json::object(), 500);
+    return Yes("Diamond request received");
+}
+
+HttpResponse WebService::DiamondOfferCheck(RequestFields& fields)
+{
+    auto userId = fields.WholeText("user_id", 0, kMaxId);
+    auto diamondId = fields.Text("diamond_id", 16);
+    auto freeFireId = fields.Text("free_fire_id", 32);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    auto player = PlayerOf(userId);
+    if (!player)
+        return No("Sign in to see the diamond offers");
+    if (!shop.RecordDiamondRequest(std::to_string(player->id), *diamondId, *freeFireId, wall()))
+        return HttpAnswers::Envelope(false, "The request could not be stored", boost::json::object(), 500);
+    return Yes("The diamond offer is open");
+}
+
+HttpResponse WebService::DiamondOffers(RequestFields& fields)
+{
+    fields.WholeText("user_id", 0, kMaxId);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    boost::json::array packs;
+    for (size_t i = 0; i < kPacks.size(); ++i) {
+        boost::json::object pack;
+        pack["diamond_id"] = kPacks[i].id;
+        pack["buy_amt"] = kPacks[i].price;
+        pack["qty"] = kPacks[i].quantity;
+        pack["image"] = options.pictureBase + "diamond/" + std::to_string(i) + ".png";
+        packs.push_back(std::move(pack));
+    }
+    return Yes("Diamond packs", std::move(packs));
+}
+
+HttpResponse WebService::UpdateProfile(RequestFields& fields)
+{
+    auto userId = fields.WholeText("user_id", 0, kMaxId);
+    auto name = fields.Text("name", 256, true);
+    fields.Text("language", 16, true);
+    auto profileId = fields.Whole("profile_id", 0, Pictures::kAvatarCount - 1);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    if (!name->empty() && !Validation::IsDisplayText(*name, 32))
+        return Invalid("name must be up to 32 characters");
+    auto player = PlayerOf(userId);
+    if (!player)
+        return No("Unknown player");
+    const int avatar = static_cast<int>(*profileId);
+    auto updated = players.UpdateProfile(player->id, name->empty() ? std::nullopt : std::optional<std::string>(*name), avatar,
+                                         "avatar/" + std::to_string(avatar) + ".png");
+    if (!updated)
+        return HttpAnswers::Envelope(false, "The profile could not be stored", boost::json::object(), 500);
+    boost::json::object data;
+    data["name"] = updated->name;
+    data["profile_id"] = updated->profileId;
+    return Yes("Profile updated", std::move(data));
+}
+
+HttpResponse WebService::LoginPassword(RequestFields& fields)
+{
+    auto mobile = fields.Text("mobile_number", 32);
+    auto password = fields.Text("password", 128);
+    fields.Text("language", 16, true);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    const std::string key = "mobile:" + *mobile;
+    const int64_t now = wall();
+    if (!throttle.Allows(key, now))
+        return No("Too many wrong passwords; try again in 15 minutes");
+    auto player = Validation::IsDigits(*mobile, 6, 15) ? players.ByPhone(*mobile) : std::nullopt;
+    if (!player || !Credentials::VerifyPassword(player->passwordHash, *password)) {
+        throttle.Failed(key, now);
+        return No("Wrong mobile number or password");
+    }
+    throttle.Succeeded(key);
+    boost::json::object data;
+    data["id"] = player->id;
+    data["user_id"] = player->id;
+    data["name"] = player->name;
+    data["chip_balance"] = player->balance;
+    data["profile_id"] = player->profileId;
+    data["refer_id"] = player->referId;
+    data["mobile_number"] = player->phone;
+    return Yes("Signed in", std::move(data));
+}
+
+HttpResponse WebService::GuestLogin(RequestFields& fields)
+{
+    auto device = fields.Text("device_id", 128);
+    fields.Text("language", 16, true);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    if (!Validation::IsDisplayText(*device, 128))
+        return Invalid("device_id is empty");
+    auto guest = players.GuestFor(*device, options.startingBalance, wall());
+    if (!guest)
+        return HttpAnswers::Envelope(false, "The guest could not be stored", boost::json::object(), 500);
+    boost::json::object data;
+    data["id"] = std::to_string(guest->id);
+    data["user_id"] = guest->id;
+    data["name"] = guest->name;
+    data["chip_balance"] = guest->balance;
+    data["profile_id"] = guest->profileId;
+    data["refer_id"] = guest->referId;
+    return Yes("Welcome", std::move(data));
+}
+
+// ---- Payment page --------------------------------------------------------------
+
+HttpResponse WebService::PaymentPage(const HttpRequest& request)
+{
+    auto query = FormData::ParseUrlEncoded(request.query);
+    if (!query)
+        return HttpAnswers::Html(400, Page("This payment link is not valid", ""));
+    RequestFields fields(*query);
+    auto userId = fields.WholeText("user_id", 1, kMaxId);
+    auto amount = fields.WholeText("amount", 1, options.maxOrder);
+    auto orderId = fields.Text("order_id", 64);
+    if (!fields.Ok() || !Validation::IsToken(*orderId))
+        return HttpAnswers::Html(400, Page("This payment link is not valid",
+                                           "<p>" + Validation::EscapeHtml(fields.Ok() ? "order_id is not valid" : fields.Problem()) + "</p>"));
+    auto player = PlayerOf(userId);
+    if (!player)
+        return HttpAnswers::Html(404, Page("Unknown player", "<p>Sign in again and reopen the shop.</p>"));
+    std::string refusal;
+    auto order = shop.OpenOrder(*orderId, player->id, *amount, wall(), &refusal);
+    if (!order)
+        return HttpAnswers::Html(409, Page("This order cannot be paid", "<p>" + Validation::EscapeHtml(refusal) + "</p>"));
+    const std::string coins = "<p class=\"amount\">" + std::to_string(order->amount) + " coins</p><p>Order "
+        + Validation::EscapeHtml(order->orderId) + " for " + Validation::EscapeHtml(player->name) + "</p>";
+    if (order->state != OrderState::Open)
+        return HttpAnswers::Html(200, Page("This order is paid", coins + "<p>Close this page to get your coins.</p>"));
+    const std::string form = "<form method=\"post\" action=\"/dralo_game/Home/pay\">"
+                             "<input type=\"hidden\" name=\"order_id\" value=\""
+        + Validation::EscapeHtml(order->orderId) + "\"><input type=\"hidden\" name=\"token\" value=\""
+        + Validation::EscapeHtml(order->token) + "\"><button type=\"submit\" id=\"pay\">Pay</button></form>";
+    return HttpAnswers::Html(200, Page("Buy coins", coins + form));
+}
+
+HttpResponse WebService::Pay(const HttpRequest& request)
+{
+    auto form = FormData::Parse(request.contentType, request.body);
+    if (!form)
+        return HttpAnswers::Html(400, Page("This payment is not valid", ""));
+    RequestFields fields(*form);
+    auto orderId = fields.Text("order_id", 64);
+    auto token = fields.Text("token", 64);
+    if (!fields.Ok())
+        return HttpAnswers::Html(400, Page("This payment is not valid", "<p>" + Validation::EscapeHtml(fields.Problem()) + "</p>"));
+    switch (shop.MarkPaid(*orderId, *token, wall())) {
+    case PayOutcome::Paid:
+        return HttpAnswers::Html(200, Page("Payment received", "<p>Close this page to get your coins.</p>"));
+    case PayOutcome::AlreadyPaid:
+        return HttpAnswers::Html(200, Page("This order is paid", "<p>Close this page to get your coins.</p>"));
+    case PayOutcome::Refused:
+        break;
+    }
+    return HttpAnswers::Html(400, Page("This payment is not valid", "<p>Reopen the shop and try again.</p>"));
+}
+
+// ---- Coin sellers and pictures ---------------------------------------------------
+
+boost::json::object WebService::SellerEntry(const Player& seller) const
+{
+    boost::json::object profile;
+    profile["currentBalance"] = seller.balance;
+    boost::json::object user;
+    user["_id"] = std::to_string(seller.id);
+    user["name"] = seller.name;
+    user["profile_pic"] = seller.picture.empty() ? std::string() : options.pictureBase + seller.picture;
+    user["id"] = seller.userKey;
+    user["mobile"] = seller.phone;
+    user["uId"] = seller.id;
+    user["profileId"] = std::move(profile);
+    // No identity documents are kept: the fields are sent masked.
+    boost::json::object entry;
+    entry["_id"] = "seller-" + std::to_string(seller.id);
+    entry["adharNo"] = "XXXXXXXXXXXX";
+    entry["penNo"] = "XXXXXXXXXX";
+    entry["drivingNo"] = "XXXXXXXXXXXXXXX";
+    entry["createdAt"] = IsoTime(seller.createdAt);
+    entry["updatedAt"] = IsoTime(seller.createdAt);
+    entry["userId"] = std::move(user);
+    entry["coinGet"] = 0;
+    entry["coinSell"] = 0;
+    entry["__v"] = 0;
+    entry["isActive"] = true;
+    return entry;
+}
+
+HttpResponse WebService::CoinSellers(const HttpRequest& request)
+{
+    std::string problem;
+    auto form = FormData::Parse(request.contentType, request.body, &problem);
+    if (!form)
+        return HttpAnswers::Account(400, "The request is not a form: " + problem, {}, 400);
+    RequestFields fields(*form);
+    auto page = fields.WholeText("page", 1, 10000);
+    if (!fields.Ok())
+        return HttpAnswers::Account(400, fields.Problem(), {}, 400);
+    boost::json::array sellers;
+    for (const auto& seller : players.CoinSellers(static_cast<int>((*page - 1) * kSellersPerPage), kSellersPerPage))
+        sellers.push_back(SellerEntry(seller));
+    boost::json::object result;
+    result["data"] = std::move(sellers);
+    boost::json::object extra;
+    extra["result"] = std::move(result);
+    return HttpAnswers::Account(200, "Coin sellers", std::move(extra));
+}
+
+HttpResponse WebService::Picture(const HttpRequest& request)
+{
+    // "/pictures/<kind>/<name>.png" with a fixed set of kinds and plain
+    // names, so no request can reach outside the picture folder.
+    const std::string_view rest = std::string_view(request.path).substr(std::string_view("/pictures/").size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string_view::npos)
+        return HttpAnswers::NotFound();
+    const std::string_view kind = rest.substr(0, slash);
+    const std::string_view file = rest.substr(slash + 1);
+    const bool knownKind = kind == "avatar" || kind == "seller" || kind == "diamond" || kind == "upload";
+    if (!knownKind || !file.ends_with(".png") || !Validation::IsToken(file.substr(0, file.size() - 4), 64))
+        return HttpAnswers::NotFound();
+    auto bytes = SecureFile::Read(options.pictureFolder + "/" + std::string(kind) + "/" + std::string(file),
+                                  Pictures::kMaxUploadBytes);
+    if (!bytes)
+        return HttpAnswers::NotFound();
+    return HttpAnswers::Png(std::move(*bytes));
+}
+
+} // namespace Backend

@@ -1,0 +1,76 @@
+#pragma once
+// The web services (HTTPS): JSON calls under "/dralo_game/WebServices/" and
+// "/dralo_game_new/WebServices/" answered in the {"response":{status,
+// message, data}} envelope (ranks, safe locker, coin credit, diamonds,
+// profile, the older sign-ins), the coin purchase page with its pay button,
+// the coin-seller directory and the hosted pictures. A body that is not
+// JSON, lacks a field or has one of the wrong type is answered with HTTP
+// 400 and changes nothing. Any server thread.
+
+#include "backend/Clocks.h"
+#include "backend/Database.h"
+#include "backend/HttpMessage.h"
+#include "backend/LoginThrottle.h"
+#include "backend/PlayerStore.h"
+#include "backend/ShopStore.h"
+
+#include <boost/json/object.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace Backend {
+
+class RequestFields;
+
+struct WebServiceOptions {
+    // The hosted pictures: "<folder>/avatar/3.png" and the like.
+    std::string pictureFolder;
+    // Prefix of picture addresses ("https://127.0.0.1:P/pictures/").
+    std::string pictureBase;
+    // Coins of a guest's first visit.
+    int64_t startingBalance = 10000;
+    // The largest coin order the payment page takes.
+    int64_t maxOrder = 1'000'000;
+};
+
+class WebService {
+public:
+    WebService(Database& database, WebServiceOptions options, WallClock wall = {});
+
+    // Answers one request; never throws out (the server answers 500 then).
+    HttpResponse Handle(const HttpRequest& request);
+    // Every request of these services is small.
+    static size_t BodyLimit(std::string_view method, std::string_view path);
+
+private:
+    using JsonHandler = HttpResponse (WebService::*)(RequestFields&);
+    HttpResponse Json(const HttpRequest& request, JsonHandler handler);
+
+    HttpResponse Rank(RequestFields& fields);
+    HttpResponse Safe(RequestFields& fields);
+    HttpResponse AddChips(RequestFields& fields);
+    HttpResponse DiamondRequest(RequestFields& fields);
+    HttpResponse DiamondOfferCheck(RequestFields& fields);
+    HttpResponse DiamondOffers(RequestFields& fields);
+    HttpResponse UpdateProfile(RequestFields& fields);
+    HttpResponse LoginPassword(RequestFields& fields);
+    HttpResponse GuestLogin(RequestFields& fields);
+
+    HttpResponse PaymentPage(const HttpRequest& request);
+    HttpResponse Pay(const HttpRequest& request);
+    HttpResponse CoinSellers(const HttpRequest& request);
+    HttpResponse Picture(const HttpRequest& request);
+
+    // The player named by `user_id` (decimal text); none for an unknown id.
+    std::optional<Player> PlayerOf(const std::optional<int64_t>& userId);
+    boost::json::object SellerEntry(const Player& seller) const;
+
+    PlayerStore players;
+    ShopStore shop;
+    WebServiceOptions options;
+    WallClock wall;
+    LoginThrottle throttle;
+};
+
+} // namespace Backend

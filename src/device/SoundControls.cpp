@@ -1,0 +1,35 @@
+#include "device/SoundControls.h"
+
+#include "device/UtilitySound.h"
+#include "state/UtilityModel.h"
+
+#include "engine/base/Log.h"
+
+namespace DravenuPlugin {
+
+void SoundControls::ButtonClick()
+{
+    if (auto* sound = UtilitySound::Instance.Get())
+        sound->ButtonClickSound();
+}
+
+void SoundControls::ToggleSound()
+{
+    if (auto* sound = UtilitySound::Instance.Get()) {
+        sound->ToggleSound();
+        return;
+    }
+    UtilityModel::SetSound(!UtilityModel::GetSound());
+}
+
+void SoundControls::ToggleMusic()
+{
+    if (auto* sound = UtilitySound::Instance.Get()) {
+        sound->ToggleMusic();
+        return;
+    }
+    Engine::Log::Line("UtilitySound.Instance is absent; the music setting changes without a channel");
+    UtilityModel::SetMusic(!UtilityModel::GetMusic());
+}
+
+} // namespace DravenuPlugin

@@ -1,0 +1,95 @@
+#include "frontend/headless/StateDump.h"
+
+#include "engine/base/Values.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/BoxCollider2D.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/ui/Image.h"
+#include "engine/core/ui/InputField.h"
+#include "engine/core/ui/Selectable.h"
+#include "engine/core/ui/Text.h"
+#include "engine/prefs/PlayerPrefs.h"
+
+#include <boost/json.hpp>
+
+#include <cmath>
+
+namespace Frontend {
+
+namespace {
+
+boost::json::array ColorJson(const Engine::Color& c)
+{
+    return {c.r, c.g, c.b, c.a};
+}
+
+boost::json::object ObjectJson(const Engine::GameObject& object)
+{
+    boost::json::object out;
+    out["name"] = object.name();
+    out["active"] = object.activeInHierarchy();
+    if (auto* field = object.GetComponent<Engine::UI::InputField>())
+        out["text"] = field->DisplayText();
+    else if (auto* text = object.GetComponent<Engine::UI::Text>())
+        out["text"] = text->text;
+    if (auto* image = object.GetComponent<Engine::UI::Image>()) {
+        out["sprite"] = image->sprite;
+        out["color"] = ColorJson(image->color);
+    } else if (auto* label = object.GetComponent<Engine::UI::Text>()) {
+        out["color"] = ColorJson(label->color);
+    }
+    float rotation = object.transform().eulerAngles().z;
+    if (rotation != 0.0f && std::isfinite(rotation))
+        out["rotation"] = rotation;
+    if (auto* selectable = object.GetComponent<Engine::UI::Selectable>())
+        out["interactable"] = selectable->IsInteractable();
+    if (auto* collider = object.GetComponent<Engine::BoxCollider2D>())
+        out["touch"] = collider->enabled();
+    return out;
+}
+
+// A float as the double that prints like it (0.1f as 0.1, not
+// 0.10000000149011612), so the dump shows what the game stored.
+boost::json::value FloatJson(float v)
+{
+    if (!std::isfinite(v))
+        return nullptr;
+    return Engine::ParseDouble(Engine::FormatGeneral(v)).value_or(static_cast<double>(v));
+}
+
+boost::json::object PrefsJson()
+{
+    boost::json::object prefs;
+    for (const auto& entry : Engine::PlayerPrefs::Snapshot()) {
+        boost::json::value value;
+        std::visit([&value](const auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                value = boost::json::string(v);
+            else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>)
+                value = FloatJson(v);
+            else
+                value = v;
+        }, entry.value);
+        prefs[entry.key] = boost::json::object{{"type", Engine::PrefTypeName(entry.Type())}, {"value", std::move(value)}};
+    }
+    return prefs;
+}
+
+} // namespace
+
+boost::json::object DumpState(Engine::Runtime& runtime)
+{
+    auto scene = Engine::SceneManager::GetActiveScene();
+    boost::json::array objects;
+    for (auto* object : Engine::AllObjects())
+        objects.push_back(ObjectJson(*object));
+    return {
+        {"scene", boost::json::object{{"index", scene.buildIndex}, {"name", scene.name}}},
+        {"frame", runtime.frameCount()},
+        {"objects", std::move(objects)},
+        {"prefs", PrefsJson()},
+    };
+}
+
+} // namespace Frontend

@@ -1,0 +1,18 @@
+#pragma once
+// The control channel's picture of the client: the scene, the frame, every
+// object with what a person could see of it, and every preference.
+
+#include <boost/json/object.hpp>
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Frontend {
+
+// {"scene":{"index","name"},"frame":F,"objects":[...],"prefs":{...}}; each
+// object as {"name","active","text","sprite","color","rotation",
+// "interactable","touch"} with absent members left out. Main thread.
+boost::json::object DumpState(Engine::Runtime& runtime);
+
+} // namespace Frontend

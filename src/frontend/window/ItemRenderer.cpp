@@ -1,0 +1,173 @@
+#include "frontend/window/ItemRenderer.h"
+
+#include "frontend/window/GlyphCache.h"
+#include "frontend/window/TextLayout.h"
+#include "frontend/window/TextureCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Frontend {
+
+namespace {
+
+Uint8 Channel(float value) { return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+
+// `local` (from the quad's centre, y down) turned by `angle` degrees
+// clockwise, as SDL turns what it draws.
+Engine::Vector2 Turn(Engine::Vector2 local, float angle)
+{
+    if (angle == 0.0f)
+        return local;
+    const double radians = angle * std::numbers::pi / 180.0;
+    const auto c = static_cast<float>(std::cos(radians));
+    const auto s = static_cast<float>(std::sin(radians));
+    return {local.x * c - local.y * s, local.x * s + local.y * c};
+}
+
+float HorizontalShare(Engine::UI::TextAnchor anchor)
+{
+    const auto index = static_cast<int>(anchor) % 3;
+    return static_cast<float>(index) * 0.5f;
+}
+
+float VerticalShare(Engine::UI::TextAnchor anchor)
+{
+    const auto index = static_cast<int>(anchor) / 3;
+    return static_cast<float>(index) * 0.5f;
+}
+
+} // namespace
+
+ItemRenderer::ItemRenderer(SDL_Renderer* target, TextureCache& textureCache, GlyphCache& glyphCache)
+    : renderer(target), textures(textureCache), glyphs(glyphCache)
+{
+}
+
+void ItemRenderer::Render(const DrawList& items)
+{
+    for (const auto& item : items) {
+        if (item.clip && (item.clip->w <= 0.0f || item.clip->h <= 0.0f))
+            continue;
+        SetClip(item.clip);
+        if (item.kind == DrawItem::Kind::Picture)
+            DrawPicture(item);
+        else
+            DrawLabel(item);
+    }
+    SetClip(std::nullopt);
+}
+
+void ItemRenderer::SetClip(const std::optional<PixelRect>& clip)
+{
+    if (clipSet && clip == currentClip)
+        return;
+    currentClip = clip;
+    clipSet = true;
+    if (!clip) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        return;
+    }
+    const int x0 = static_cast<int>(std::floor(clip->x));
+    const int y0 = static_cast<int>(std::floor(clip->y));
+    const int x1 = static_cast<int>(std::ceil(clip->x + clip->w));
+    const int y1 = static_cast<int>(std::ceil(clip->y + clip->h));
+    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(renderer, &rect);
+}
+
+void ItemRenderer::Blit(SDL_Texture* texture, const SDL_Rect* source, Engine::Vector2 center, float width,
+                        float height, float angle, SDL_RendererFlip flip, Engine::Color color)
+{
+    if (!texture || width <= 0.0f || height <= 0.0f)
+        return;
+    SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
+    SDL_SetTextureAlphaMod(texture, Channel(color.a));
+    SDL_FRect target{center.x - width * 0.5f, center.y - height * 0.5f, width, height};
+    if (angle == 0.0f && flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(renderer, texture, source, &target);
+    else
+        SDL_RenderCopyExF(renderer, texture, source, &target, angle, nullptr, flip);
+}
+
+void ItemRenderer::DrawPicture(const DrawItem& item)
+{
+    float width = item.quad.width;
+    float height = item.quad.height;
+    if (item.preserveAspect && !item.sprite.empty()) {
+        const float aspect = textures.Aspect(item.sprite);
+        if (aspect > 0.0f && height > 0.0f) {
+            if (width / height > aspect)
+                width = height * aspect;
+            else
+                height = width / aspect;
+        }
+    }
+    SDL_Texture* texture = item.sprite.empty()
+                               ? textures.White()
+                               : textures.Sprite(item.sprite, static_cast<int>(std::lround(width)),
+                                                 static_cast<int>(std::lround(height)));
+    if (!texture)
+        return;
+    int flip = SDL_FLIP_NONE;
+    if (item.quad.mirrored)
+        flip |= SDL_FLIP_HORIZONTAL;
+    if (item.quad.flippedY)
+        flip |= SDL_FLIP_VERTICAL;
+    Engine::Vector2 center{item.quad.centerX, item.quad.centerY};
+    if (item.fill >= 1.0f) {
+        Blit(texture, nullptr, center, width, height, item.quad.angle, static_cast<SDL_RendererFlip>(flip), item.color);
+        return;
+    }
+    // A filled image shows its left part, growing to the right.
+    int textureWidth = 0;
+    int textureHeight = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    SDL_Rect source{0, 0, static_cast<int>(std::lround(static_cast<float>(textureWidth) * item.fill)), textureHeight};
+    if (source.w <= 0)
+        return;
+    const float shown = width * item.fill;
+    const float shift = (shown - width) * 0.5f * (item.quad.mirrored ? -1.0f : 1.0f);
+    Engine::Vector2 offset = Turn({shift, 0.0f}, item.quad.angle);
+    Blit(texture, &source, center + offset, shown, height, item.quad.angle, static_cast<SDL_RendererFlip>(flip),
+         item.color);
+}
+
+void ItemRenderer::DrawLabel(const DrawItem& item)
+{
+    if (!glyphs.Available())
+        return;
+    TextStyle base{item.color, item.fontSize, item.bold};
+    auto runs = ParseMarkup(item.text, base, item.rich, item.markupScale);
+    const float width = item.quad.width;
+    const float height = item.quad.height;
+    TextBlock block = LayOut(runs, width, height, item.anchor, glyphs);
+    const Engine::Vector2 center{item.quad.centerX, item.quad.centerY};
+    const Engine::Vector2 topLeft{-width * 0.5f, -height * 0.5f};
+    for (const auto& placed : block.glyphs) {
+        const GlyphCache::Glyph glyph = glyphs.Get(placed.codePoint, placed.style);
+        if (!glyph.texture)
+            continue;
+        const float left = topLeft.x + placed.x + glyph.offsetX;
+        const float top = topLeft.y + placed.top + placed.baseline - glyphs.Ascent(placed.style);
+        const Engine::Vector2 local{left + glyph.width * 0.5f, top + glyph.height * 0.5f};
+        Blit(glyph.texture, nullptr, center + Turn(local, item.quad.angle), glyph.width, glyph.height,
+             item.quad.angle, SDL_FLIP_NONE, placed.style.color);
+    }
+    if (!item.caret)
+        return;
+    // The caret stands after the last character, or where text would start.
+    const float lineHeight = glyphs.LineHeight(base);
+    Engine::Vector2 caret{width * HorizontalShare(item.anchor), (height - lineHeight) * VerticalShare(item.anchor)};
+    if (!block.glyphs.empty()) {
+        const auto& last = block.glyphs.back();
+        caret = {last.x + glyphs.Advance(last.codePoint, last.style), last.top};
+    }
+    const float caretWidth = std::max(2.0f, item.fontSize * 0.07f);
+    const Engine::Vector2 local{topLeft.x + caret.x + caretWidth, topLeft.y + caret.y + lineHeight * 0.5f};
+    Blit(textures.White(), nullptr, center + Turn(local, item.quad.angle), caretWidth, lineHeight * 0.85f,
+         item.quad.angle, SDL_FLIP_NONE, item.color.WithAlpha(std::max(item.color.a, 0.8f)));
+}
+
+} // namespace Frontend

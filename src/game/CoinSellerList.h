@@ -1,0 +1,37 @@
+#pragma once
+// The coin seller list of the game screen: one request to the coin-seller
+// directory, one row per seller copied from the row template into the list
+// container. The request runs as a routine of the screen that asks for it,
+// so it ends with that screen (and with its pause). Main thread only.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/http/Request.h"
+#include "engine/http/Response.h"
+
+namespace Zorel::UI {
+
+class CoinSellerList {
+public:
+    // The directory's list request: PUT of the form page=1, form content type.
+    static Engine::Http::Request ListRequest();
+
+    // Routine, started on the screen that owns the three lists: sends the
+    // request and adds one row per seller of the answer. Earlier rows stay.
+    static Engine::Routine buyCoinAPi(Engine::GameObject* content, Engine::GameObject* target_panel,
+                                      std::vector<Engine::GameObject*>* content_clones);
+
+    // Takes the directory's answer: logs it, reads it and adds the rows.
+    // A transfer that failed logs its error and adds nothing.
+    static void AddRows(const Engine::Http::Response& response, Engine::GameObject* content,
+                        Engine::GameObject* target_panel, std::vector<Engine::GameObject*>& content_clones);
+
+    // Destroys every row and empties the list.
+    static void DestroyList(std::vector<Engine::GameObject*>& content_clones);
+
+    static constexpr std::string_view path = "/api/v1/coin-seller-list";
+};
+
+} // namespace Zorel::UI

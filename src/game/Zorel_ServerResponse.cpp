@@ -1,0 +1,205 @@
+#include "game/Zorel_ServerResponse.h"
+
+#include <exception>
+#include <string>
+#include <system_error>
+
+#include "engine/base/Log.h"
+#include "engine/base/Values.h"
+#include "engine/host/HostBridge.h"
+#include "engine/json/Json.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/Zorel_RoundWinningHandler.h"
+#include "game/Zorel_ServerRequest.h"
+#include "game/Zorel_Timer.h"
+#include "game/Zorel_UiHandler.h"
+#include "game/setTopWinnerBottom.h"
+#include "net/socket/Events.h"
+#include "state/PrefKeys.h"
+
+namespace Zorel::ServerStuff {
+
+using Engine::Log;
+using SocketIO::SocketIOEvent;
+using Zorel::Utility::Events;
+using Zorel::Gameplay::Zorel_RoundWinningHandler;
+using Zorel::Gameplay::Zorel_Timer;
+using Zorel::UI::Zorel_UiHandler;
+
+namespace {
+
+// The round's length as the server announces it with "OnTimerStart".
+constexpr int kRoundSeconds = 30;
+
+void LogPayload(std::string_view prefix, const SocketIOEvent& e)
+{
+    Log::Line(std::string(prefix) + Zorel_SocketHandler::PayloadText(e));
+}
+
+} // namespace
+
+void Zorel_ServerResponse::Awake()
+{
+    FindSocket();
+    Instance.Set(this);
+    // These four capture nothing: "open" runs on the network thread, and the
+    // other three stay on the socket after this screen is gone.
+    connectedCallback = EventCallback([](const SocketIOEvent& e) { LogPayload("", e); });
+    gameStartCallback = EventCallback([](const SocketIOEvent& e) { LogPayload("OnGameStart ", e); });
+    registerPlayerCallback = EventCallback([](const SocketIOEvent& e) { LogPayload("OnRegisterPlayer ", e); });
+    dailyWinCallback = EventCallback([](const SocketIOEvent&) { StartRound(); });
+}
+
+void Zorel_ServerResponse::OnDestroy() { Instance.ClearIf(this); }
+
+void Zorel_ServerResponse::Start()
+{
+    // The registration goes out before the answers are subscribed; the
+    // server's snapshot that follows it is delivered no earlier than the
+    // next frame, when the subscriptions exist.
+    if (auto* live = socket.Get())
+        live->On("open", connectedCallback);
+    if (serverRequest != nullptr)
+        serverRequest->JoinGame();
+    else
+        Log::Line("Zorel_ServerResponse: no serverRequest; player not registered");
+    addSocketListener();
+}
+
+void Zorel_ServerResponse::addSocketListener()
+{
+    auto* live = socket.Get();
+    if (live == nullptr) {
+        Log::Line("Zorel_ServerResponse: no socket; nothing subscribed");
+        return;
+    }
+    live->On(Events::onleaveRoom, Handler(&Zorel_ServerResponse::OnDisconnected));
+    live->On(Events::OnGameStart, gameStartCallback);
+    live->On(Events::RegisterPlayer, registerPlayerCallback);
+    live->On(Events::OnTimerStart, Handler(&Zorel_ServerResponse::OnTimerStart));
+    live->On(Events::userDailyWin, dailyWinCallback);
+    live->On(Events::OnTimeUp, Handler(&Zorel_ServerResponse::OnTimerUp));
+    live->On(Events::OnCurrentTimer, Handler(&Zorel_ServerResponse::OnCurrentTimer));
+    live->On(Events::OnWinNo, Handler(&Zorel_ServerResponse::OnWinNo));
+    live->On(Events::OnWinNoJungle, Handler(&Zorel_ServerResponse::OnWinNoJungle));
+    live->On(Events::OnHistoryRecord, Handler(&Zorel_ServerResponse::OnHistoryRecord));
+    live->On(Events::OnBetsPlaced, Handler(&Zorel_ServerResponse::OnBetsPlaced));
+    live->On(Events::userWinAmount, Handler(&Zorel_ServerResponse::OnuserWinAmount));
+    live->On(Events::topWinner, Handler(&Zorel_ServerResponse::OntopWinner));
+    live->On(Events::topWinnerJungle, Handler(&Zorel_ServerResponse::OntopWinnerJungle));
+    live->On(Events::winnerList, Handler(&Zorel_ServerResponse::OnwinnerList));
+}
+
+void Zorel_ServerResponse::removeSocketListener()
+{
+    auto* live = socket.Get();
+    if (live == nullptr)
+        return;
+    live->Off("open", connectedCallback);
+    live->Off(Events::onleaveRoom, Handler(&Zorel_ServerResponse::OnDisconnected));
+    live->Off(Events::OnTimerStart, Handler(&Zorel_ServerResponse::OnTimerStart));
+    live->Off(Events::OnTimeUp, Handler(&Zorel_ServerResponse::OnTimerUp));
+    live->Off(Events::OnCurrentTimer, Handler(&Zorel_ServerResponse::OnCurrentTimer));
+    live->Off(Events::OnWinNo, Handler(&Zorel_ServerResponse::OnWinNo));
+    live->Off(Events::OnWinNoJungle, Handler(&Zorel_ServerResponse::OnWinNoJungle));
+    live->Off(Events::OnHistoryRecord, Handler(&Zorel_ServerResponse::OnHistoryRecord));
+    live->Off(Events::OnBetsPlaced, Handler(&Zorel_ServerResponse::OnBetsPlaced));
+    live->Off(Events::userWinAmount, Handler(&Zorel_ServerResponse::OnuserWinAmount));
+    live->Off(Events::topWinner, Handler(&Zorel_ServerResponse::OntopWinner));
+    live->Off(Events::topWinnerJungle, Handler(&Zorel_ServerResponse::OntopWinnerJungle));
+    live->Off(Events::winnerList, Handler(&Zorel_ServerResponse::OnwinnerList));
+}
+
+// ---- Handlers -------------------------------------------------------------------
+
+void Zorel_ServerResponse::OnConnected(const SocketIOEvent& e) { LogPayload("", e); }
+
+void Zorel_ServerResponse::OnDisconnected(const SocketIOEvent& e)
+{
+    LogPayload("", e);
+    removeSocketListener();
+    try {
+        Engine::HostBridge::Current()->Finish();
+    } catch (const std::system_error& error) {
+        Log::Line(std::string("Exception:") + error.what() + " " + std::to_string(error.code().value()));
+    } catch (const std::exception& error) {
+        Log::Line(std::string("Exception:") + error.what());
+    }
+}
+
+void Zorel_ServerResponse::OnGameStart(const SocketIOEvent& e) { LogPayload("OnGameStart ", e); }
+
+void Zorel_ServerResponse::OnRegisterPlayer(const SocketIOEvent& e) { LogPayload("OnRegisterPlayer ", e); }
+
+void Zorel_ServerResponse::OnHistoryRecord(const SocketIOEvent& e) { LogPayload("OnHistoryRecord ", e); }
+
+void Zorel_ServerResponse::OnTimerStart(const SocketIOEvent&) { StartRound(); }
+
+void Zorel_ServerResponse::OnTimerUp(const SocketIOEvent& e) { Zorel_Timer::Instance->OnTimeUp(e.data); }
+
+void Zorel_ServerResponse::OnCurrentTimer(const SocketIOEvent& e)
+{
+    LogPayload("OnCurrentTimer  - ", e);
+    // The betting table decides about stored bets before the timer's
+    // countdown start clears the live totals.
+    Zorel_UiHandler::Instance->OnCurrentTimerReceived(e.data);
+    Zorel_Timer::Instance->OnCurrentTime(e.data);
+    StartCoroutine(Zorel_RoundWinningHandler::Instance->SetWinNumbers(e.data));
+}
+
+void Zorel_ServerResponse::OnWinNo(const SocketIOEvent& e) { ShowResult("OnWinNo: ", e); }
+
+void Zorel_ServerResponse::OnWinNoJungle(const SocketIOEvent& e) { ShowResult("OnWinNoJungle: ", e); }
+
+void Zorel_ServerResponse::OnBetsPlaced(const SocketIOEvent& e)
+{
+    LogPayload("OnBetsPlaced: ", e);
+    Zorel_UiHandler::Instance->BetRecieveData(e.data);
+}
+
+void Zorel_ServerResponse::OnuserWinAmount(const SocketIOEvent& e)
+{
+    const RootWin win = Engine::Json::Read<RootWin>(e.data, Engine::Json::ReadMode::Plain).value_or(RootWin{});
+    if (auto* label = Zorel_RoundWinningHandler::Instance->TodayWinText)
+        label->text = Engine::FormatGeneral(win.amount);
+}
+
+void Zorel_ServerResponse::OntopWinner(const SocketIOEvent& e) { ShowTopWinners("4", e); }
+
+void Zorel_ServerResponse::OntopWinnerJungle(const SocketIOEvent& e) { ShowTopWinners("5", e); }
+
+void Zorel_ServerResponse::OnwinnerList(const SocketIOEvent&) {}
+
+void Zorel_ServerResponse::StartRound()
+{
+    Zorel_Timer& timer = Zorel_Timer::Instance.Require();
+    timer.OnTimerStart(kRoundSeconds);
+    timer.is_a_FirstRound = false;
+    if (timer.waittext != nullptr)
+        timer.waittext->gameObject()->SetActive(false);
+    if (timer.countdownTxt != nullptr)
+        timer.countdownTxt->gameObject()->SetActive(true);
+}
+
+// ---- Helpers --------------------------------------------------------------------
+
+Zorel_ServerResponse::EventCallback
+Zorel_ServerResponse::Handler(void (Zorel_ServerResponse::*method)(const SocketIOEvent&))
+{
+    return Engine::Bind(this, method);
+}
+
+void Zorel_ServerResponse::ShowResult(std::string_view prefix, const SocketIOEvent& e)
+{
+    LogPayload(prefix, e);
+    Zorel_RoundWinningHandler::Instance->OnWin(e.data);
+}
+
+void Zorel_ServerResponse::ShowTopWinners(std::string_view gameId, const SocketIOEvent& e)
+{
+    if (Engine::PlayerPrefs::GetString(PrefKeys::GameId) != gameId)
+        return;
+    setTopWinnerBottom::inst->SetwinnerData(e.data);
+}
+
+} // namespace Zorel::ServerStuff

@@ -1,0 +1,82 @@
+#pragma once
+// The game screen's answers from the game server: subscribes to the
+// server's events and hands each to the round-play component that handles
+// it (timer, betting table, result handler, winners bar).
+//
+// Lifetimes. The socket outlives the screen, and the subscriptions that
+// removeSocketListener leaves ("OnGameStart", "RegisterPlayer",
+// "userDailyWin") stay on it and keep running after a reload, once more per
+// reload. Those three need nothing of their object: they reach the live
+// screen through the class-wide instances (an absent one throws
+// MissingInstance, which the socket logs). The rest are bound to this
+// component and are skipped once it died. "open" arrives on the socket's
+// network thread and only logs.
+
+#include "engine/core/InstanceSlot.h"
+#include "game/Zorel_SocketHandler.h"
+#include "net/socket/GameRecords.h"
+
+namespace Zorel::ServerStuff {
+
+class Zorel_ServerRequest;
+
+class Zorel_ServerResponse : public Zorel_SocketHandler {
+public:
+    using RootWin = Zorel_ServerResponse_RootWin;
+    using EventCallback = SocketIO::SocketIOComponent::EventCallback;
+
+    static inline Engine::InstanceSlot<Zorel_ServerResponse> Instance{"Zorel_ServerResponse"};
+
+    // The scene's request component (set by the scene).
+    Zorel_ServerRequest* serverRequest = nullptr;
+
+    // Finds the socket and registers Instance.
+    void Awake() override;
+    void OnDestroy() override;
+    // Subscribes "open", registers the player, then subscribes the rest.
+    void Start() override;
+
+    // Subscribes the server's events, in the order of the event table.
+    void addSocketListener();
+    // Removes the subscriptions of a screen that goes away, except
+    // "OnGameStart", "RegisterPlayer" and "userDailyWin".
+    void removeSocketListener();
+
+    // ---- Handlers, one per event.
+    // Network thread: logs the payload only.
+    void OnConnected(const SocketIO::SocketIOEvent& e);
+    // Unsubscribes and closes the application.
+    void OnDisconnected(const SocketIO::SocketIOEvent& e);
+    void OnGameStart(const SocketIO::SocketIOEvent& e);
+    void OnRegisterPlayer(const SocketIO::SocketIOEvent& e);
+    void OnHistoryRecord(const SocketIO::SocketIOEvent& e);
+    // A betting period of 30 s starts.
+    void OnTimerStart(const SocketIO::SocketIOEvent& e);
+    void OnTimerUp(const SocketIO::SocketIOEvent& e);
+    // The join snapshot: betting table, then timer, then the history strip.
+    void OnCurrentTimer(const SocketIO::SocketIOEvent& e);
+    void OnWinNo(const SocketIO::SocketIOEvent& e);
+    void OnWinNoJungle(const SocketIO::SocketIOEvent& e);
+    void OnBetsPlaced(const SocketIO::SocketIOEvent& e);
+    void OnuserWinAmount(const SocketIO::SocketIOEvent& e);
+    // The top-winner bar, only while game "4" (resp. "5") is played.
+    void OntopWinner(const SocketIO::SocketIOEvent& e);
+    void OntopWinnerJungle(const SocketIO::SocketIOEvent& e);
+    void OnwinnerList(const SocketIO::SocketIOEvent& e);
+
+    // What the round-start handlers do; needs no handler object.
+    static void StartRound();
+
+private:
+    EventCallback Handler(void (Zorel_ServerResponse::*method)(const SocketIO::SocketIOEvent&));
+    static void ShowResult(std::string_view prefix, const SocketIO::SocketIOEvent& e);
+    static void ShowTopWinners(std::string_view gameId, const SocketIO::SocketIOEvent& e);
+
+    // Made once, so that Off finds the same callbacks that On added.
+    EventCallback connectedCallback;
+    EventCallback gameStartCallback;
+    EventCallback registerPlayerCallback;
+    EventCallback dailyWinCallback;
+};
+
+} // namespace Zorel::ServerStuff

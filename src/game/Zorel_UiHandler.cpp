@@ -1,0 +1,617 @@
+#include "game/Zorel_UiHandler.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "device/AndroidToastMsg.h"
+#include "engine/base/Log.h"
+#include "engine/base/Values.h"
+#include "engine/core/Input.h"
+#include "engine/core/SceneManager.h"
+#include "engine/host/HostBridge.h"
+#include "engine/http/MainClient.h"
+#include "engine/json/Json.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/AndroidExit.h"
+#include "game/BettingSpot.h"
+#include "game/CoinSellerList.h"
+#include "game/Zorel_CardController.h"
+#include "game/Zorel_RoundWinningHandler.h"
+#include "game/Zorel_ServerRequest.h"
+#include "game/Zorel_ServerResponse.h"
+#include "game/Zorel_SocketHandler.h"
+#include "game/Zorel_Timer.h"
+#include "net/socket/Events.h"
+#include "state/HostSettings.h"
+#include "state/PrefKeys.h"
+
+namespace Zorel::UI {
+
+using Engine::Log;
+using Engine::PlayerPrefs;
+using Zorel::Utility::kBetSpotCount;
+
+namespace {
+
+constexpr double kLowBalanceSeconds = 1.3;
+constexpr double kSendHoldSeconds = 0.5;
+constexpr double kWinPopupSeconds = 2.0;
+constexpr double kNetworkCheckSeconds = 0.1;
+// After the network returns the screen waits before it restarts, so that a
+// link that flickers back does not reload the client at once.
+constexpr double kReloadAfterNetworkSeconds = 5.0;
+
+// Log labels of the restored items, in item order.
+constexpr std::array<std::string_view, kBetSpotCount> kRestoredLabels = {
+    "carrot_total_bets: ", "PapayaBets: ", "CabbageBets: ", "TomatoBets: ",
+    "RollBets: ",          "HotDogBets: ", "PizzaBets: ",   "ChickenBets: ",
+};
+
+void SetActive(Engine::GameObject* object, bool active)
+{
+    if (object != nullptr)
+        object->SetActive(active);
+}
+
+// The object at `index` of a scene list, or null when the list is short.
+Engine::GameObject* At(const std::vector<Engine::GameObject*>& list, int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+        return nullptr;
+    return list[static_cast<size_t>(index)];
+}
+
+void SetText(Engine::UI::Text* label, const std::string& text)
+{
+    // Only a change is written, so an idle frame leaves the labels alone.
+    if (label != nullptr && label->text != text)
+        label->text = text;
+}
+
+// A float amount as the double it reads as, through its shortest text, so
+// that 0.1f shows as 0.1 and not as 0.100000001490116.
+double AsDouble(float value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    return Engine::ParseDouble(Engine::FormatGeneral(value)).value_or(static_cast<double>(value));
+}
+
+// The number at `path` inside `json`, or none when a step is missing or the
+// value there is not a number.
+std::optional<double> NumberAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
+{
+    const boost::json::value* at = &json;
+    for (std::string_view key : path) {
+        const auto* object = at->if_object();
+        if (object == nullptr)
+            return std::nullopt;
+        at = object->if_contains(key);
+        if (at == nullptr)
+            return std::nullopt;
+    }
+    if (!at->is_number())
+        return std::nullopt;
+    return at->to_number<double>();
+}
+
+// The live total fields in item order.
+constexpr std::array<int Zorel_UiHandler::*, kBetSpotCount> kItemTotals = {
+    &Zorel_UiHandler::CarrotBets, &Zorel_UiHandler::PapayaBets, &Zorel_UiHandler::CabbageBets,
+    &Zorel_UiHandler::TomatoBets, &Zorel_UiHandler::RollBets,   &Zorel_UiHandler::HotDogBets,
+    &Zorel_UiHandler::PizzaBets,  &Zorel_UiHandler::ChickenBets,
+};
+
+int32_t StoredBet(int spot)
+{
+    const int32_t stored = PlayerPrefs::GetInt(PrefKeys::ItemBets[static_cast<size_t>(spot)]);
+    return stored > 0 ? stored : 0;
+}
+
+} // namespace
+
+// ---- Engine hooks ---------------------------------------------------------------
+
+void Zorel_UiHandler::Awake()
+{
+    Instance.Set(this);
+    auto host = Engine::HostBridge::Current();
+    host->SetOrientation(Engine::ScreenOrientation::Portrait);
+    host->SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+}
+
+void Zorel_UiHandler::OnDestroy() { Instance.ClearIf(this); }
+
+void Zorel_UiHandler::Start()
+{
+    ResetUi();
+    if (auto* timer = Zorel::Gameplay::Zorel_Timer::Instance.Get())
+        timer->startCountDown += Engine::Bind(this, &Zorel_UiHandler::OnLastSecond);
+    ReadStoredBalance();
+    ShowBalance();
+    ChipImgSelect(0);
+    if (BgSound != nullptr)
+        BgSound->Play();
+    musicPlaying = true;
+    StartCoroutine(CheckInternetConnection());
+}
+
+void Zorel_UiHandler::Update()
+{
+    if (Engine::Input::GetKeyDown(Engine::Key::Back) && Engine::HostBridge::Current()->BehavesAsAndroid())
+        ExitLobby();
+    ShowBalance();
+    const auto labels = LiveLabels();
+    for (int spot = 0; spot < kBetSpotCount; ++spot)
+        SetText(labels[static_cast<size_t>(spot)], std::to_string(ItemTotal(spot)));
+}
+
+void Zorel_UiHandler::OnApplicationPause(bool pauseStatus)
+{
+    isPaused = pauseStatus;
+    if (!pauseStatus) {
+        // Back from the background the round may have moved on: restart
+        // through the launch screen, whose join puts unsent bets back.
+        Engine::SceneManager::LoadScene(0);
+        return;
+    }
+    SetActive(pausePanel, true);
+    StopAllCoroutines();
+    ResetUi();
+    RemoveGameListeners();
+}
+
+// ---- Betting --------------------------------------------------------------------
+
+void Zorel_UiHandler::BetValueSelect(int val)
+{
+    if (auto chip = Shared::ToChip(val))
+        currentChip = *chip;
+}
+
+void Zorel_UiHandler::ChipImgSelect(int ind)
+{
+    for (auto* highlight : chip_select) {
+        if (highlight != nullptr)
+            highlight->gameObject()->SetActive(false);
+    }
+    for (auto* label : chip_select_text) {
+        if (label != nullptr)
+            label->color = Engine::Color::Black();
+    }
+    if (ind < 0)
+        return;
+    const auto index = static_cast<size_t>(ind);
+    if (index < chip_select.size() && chip_select[index] != nullptr)
+        chip_select[index]->gameObject()->SetActive(true);
+    if (index < chip_select_text.size() && chip_select_text[index] != nullptr)
+        chip_select_text[index]->color = Engine::Color::White();
+}
+
+bool Zorel_UiHandler::IsEnoughBalancePresent()
+{
+    if (balance - static_cast<double>(currentChip) >= 0)
+        return true;
+    StartCoroutine(lowBal());
+    return false;
+}
+
+void Zorel_UiHandler::AddBets(Zorel::Utility::Spots spot)
+{
+    const int index = static_cast<int>(spot);
+    int* total = ItemTotalField(index);
+    if (total == nullptr) {
+        Log::Line("AddBets: no bet item " + std::to_string(index));
+        return;
+    }
+    const int chip = static_cast<int>(currentChip);
+    const int64_t next = int64_t{*total} + chip;
+    // Until the restored bets are sent again, the stored key carries them
+    // plus the new chips, so that no placed bet is lost.
+    const bool restoring = PlayerPrefs::GetInt(PrefKeys::isReconnect) == 1;
+    const int64_t stored = next + (restoring ? restoredBets[static_cast<size_t>(index)] : 0);
+    if (stored > std::numeric_limits<int32_t>::max()) {
+        Log::Line("AddBets: the total on item " + std::to_string(index) + " would pass the largest amount");
+        return;
+    }
+    balance -= chip;
+    PlayerPrefs::SetFloat(PrefKeys::nowcoins, static_cast<float>(balance));
+    *total = static_cast<int>(next);
+    betsholder[static_cast<size_t>(index)] = *total;
+    SetActive(At(Bet_Text, index), true);
+    isBetPlaced = true;
+    PlayerPrefs::SetInt(PrefKeys::isBetPlaced, 1);
+    PlayerPrefs::SetInt(PrefKeys::ItemBets[static_cast<size_t>(index)], static_cast<int32_t>(stored));
+}
+
+void Zorel_UiHandler::ResetUi()
+{
+    for (int spot = 0; spot < kBetSpotCount; ++spot)
+        *ItemTotalField(spot) = 0;
+    betsholder.fill(0);
+    for (auto* label : Bet_Text)
+        SetActive(label, false);
+}
+
+void Zorel_UiHandler::ResetNewUI()
+{
+    for (auto* label : Bet_TextGameobject)
+        SetActive(label, false);
+}
+
+Engine::Routine Zorel_UiHandler::lowBal()
+{
+    SetActive(balanceBoxText, true);
+    co_await Engine::WaitForSeconds(kLowBalanceSeconds);
+    SetActive(balanceBoxText, false);
+}
+
+Engine::Routine Zorel_UiHandler::send()
+{
+    if (PlayerPrefs::GetInt(PrefKeys::isReconnect) == 1)
+        SendBetsOnReconnect();
+    else
+        SendBets();
+    co_await Engine::WaitForSeconds(kSendHoldSeconds);
+}
+
+void Zorel_UiHandler::SendBets()
+{
+    std::array<int32_t, kBetSpotCount> totals{};
+    int64_t sum = 0;
+    for (int spot = 0; spot < kBetSpotCount; ++spot) {
+        totals[static_cast<size_t>(spot)] = ItemTotal(spot);
+        sum += betsholder[static_cast<size_t>(spot)];
+    }
+    if (auto* result = Zorel::Gameplay::Zorel_RoundWinningHandler::Instance.Get())
+        result->total_bet = static_cast<double>(sum);
+    const bet_data record = BetRecord(totals);
+    isBetSentServer = sum > 0;
+    PlayerPrefs::SetInt(PrefKeys::isBetSentServer, isBetSentServer ? 1 : 0);
+    if (isBetSentServer)
+        PlayerPrefs::SetInt(PrefKeys::TotalBetServer, Engine::ClampToInt32(static_cast<double>(sum)));
+    EmitBets(record);
+    isBetPlaced = false;
+}
+
+void Zorel_UiHandler::SendBetsOnReconnect()
+{
+    std::array<int32_t, kBetSpotCount> totals{};
+    int64_t sum = 0;
+    for (int spot = 0; spot < kBetSpotCount; ++spot) {
+        totals[static_cast<size_t>(spot)] = StoredBet(spot);
+        sum += totals[static_cast<size_t>(spot)];
+    }
+    const bet_data record = BetRecord(totals);
+    Log::Line("storeId: " + record.storeId);
+    Log::Line("gameID: " + record.gameID);
+    isBetSentServer = sum > 0;
+    PlayerPrefs::SetInt(PrefKeys::isBetSentServer, isBetSentServer ? 1 : 0);
+    if (isBetSentServer) {
+        // The stored totals hold the restored bets and any chip added since,
+        // so their sum is what this round's bet is.
+        if (auto* result = Zorel::Gameplay::Zorel_RoundWinningHandler::Instance.Get())
+            result->total_bet = static_cast<double>(sum);
+        PlayerPrefs::SetInt(PrefKeys::TotalBetServer, Engine::ClampToInt32(static_cast<double>(sum)));
+    }
+    EmitBets(record);
+    isBetPlaced = false;
+    PlayerPrefs::SetInt(PrefKeys::isReconnect, 0);
+    restoredBets.fill(0);
+}
+
+void Zorel_UiHandler::BetRecieveData(const boost::json::value& o)
+{
+    std::string error;
+    auto reply = Engine::Json::Read<bet_recieve_data>(o, Engine::Json::ReadMode::General, &error);
+    if (!reply) {
+        Log::Line("OnBetsPlaced reply not read: " + error);
+        return;
+    }
+    const DataB& data = reply->data;
+    // A reply without a figure leaves the balance alone rather than showing 0.
+    if (NumberAt(o, {"data", "result", "currentBalance"})) {
+        const float current = data.result.currentBalance;
+        Log::Line("current coins - " + Engine::FormatGeneral(current));
+        PlayerPrefs::SetFloat(PrefKeys::nowcoins, current);
+        const double serverBalance = AsDouble(current);
+        if (balance != serverBalance) {
+            Log::Line("balance from server - " + Engine::FormatGeneral(serverBalance));
+            balance = serverBalance;
+        }
+    } else {
+        Log::Line("OnBetsPlaced reply without a balance: " + Engine::Json::Serialize(o));
+    }
+    if (data.status == 200)
+        Log::Line("200 - " + data.message);
+    if (data.status == 400) {
+        Log::Line("400 - " + data.message);
+        AndroidToastMsg::ShowAndroidToastMessage(data.message);
+    }
+}
+
+void Zorel_UiHandler::OnCurrentTimerReceived(const boost::json::value& e)
+{
+    SwitchTableSpots(false);
+    std::string error;
+    auto snapshot = Engine::Json::Read<CurrentTimer>(e, Engine::Json::ReadMode::Plain, &error);
+    if (!snapshot) {
+        Log::Line("OnCurrentTimer not read: " + error);
+        return;
+    }
+    currentTimer = *snapshot;
+    NewServerRound = currentTimer.RoundCount;
+    SavedServerRound = PlayerPrefs::GetInt(PrefKeys::RoundNumber);
+    const std::string gameId = PlayerPrefs::GetString(PrefKeys::GameId);
+    const std::string savedGameId = PlayerPrefs::GetString(PrefKeys::GameIdSaved);
+    Log::Line("New server round - " + std::to_string(NewServerRound) + " , old saved round - " +
+              std::to_string(SavedServerRound) + " , current game id " + gameId + " , saved game id " + savedGameId);
+
+    if (SavedServerRound != currentTimer.RoundCount || gameId != savedGameId) {
+        PlayerPrefs::SetInt(PrefKeys::RoundNumber, currentTimer.RoundCount);
+        Log::Line("different game running RoundNumber - " + std::to_string(currentTimer.RoundCount));
+        return;
+    }
+    Log::Line("same game running RoundNumber - " + std::to_string(SavedServerRound) + " Saved game id - " +
+              savedGameId);
+    const int32_t placed = PlayerPrefs::GetInt(PrefKeys::isBetPlaced);
+    const std::string secondsLeft = std::to_string(currentTimer.gametimer);
+    if (placed == 1 && currentTimer.gametimer > 1) {
+        Log::Line("Time available - " + secondsLeft);
+        AutoBetApply();
+    } else if (placed == 1) {
+        Log::Line("Time not available - " + secondsLeft);
+    } else {
+        Log::Line("else stop here \n isBetPlaced - " + std::to_string(placed) + " And isBetSentServer - " +
+                  std::to_string(PlayerPrefs::GetInt(PrefKeys::isBetSentServer)));
+    }
+}
+
+void Zorel_UiHandler::AutoBetApply()
+{
+    PlayerPrefs::SetInt(PrefKeys::isReconnect, 1);
+    Log::Line("==== AutoBetApply ===== ");
+    const auto labels = RestoredLabels();
+    int64_t sum = 0;
+    for (int spot = 0; spot < kBetSpotCount; ++spot) {
+        const auto index = static_cast<size_t>(spot);
+        const int32_t stored = StoredBet(spot);
+        restoredBets[index] = stored;
+        if (stored <= 0)
+            continue;
+        SetActive(At(Bet_TextGameobject, spot), true);
+        SetText(labels[index], std::to_string(stored));
+        balance -= stored;
+        sum += stored;
+        Log::Line(std::string(kRestoredLabels[index]) + std::to_string(stored));
+    }
+    ShowBalance();
+    if (auto* result = Zorel::Gameplay::Zorel_RoundWinningHandler::Instance.Get())
+        result->total_bet = static_cast<double>(sum);
+    Log::Line("Balance after rebetss - " + Engine::FormatGeneral(balance) + " , balanceTxt.text - " +
+              (balanceTxt != nullptr ? balanceTxt->text : std::string()) + " ,  total bet - " +
+              Engine::FormatGeneral(static_cast<double>(sum)));
+    IsEnoughBalancePresent();
+}
+
+Engine::Routine Zorel_UiHandler::WinAmount(double balance_win, double win_amount)
+{
+    if (win_amount <= 0)
+        co_return;
+    if (Win_Amount_text != nullptr)
+        Win_Amount_text->text = "+ " + Engine::FormatGeneral(win_amount);
+    SetActive(Win_Text_base, true);
+    balance = balance_win;
+    co_await Engine::WaitForSeconds(kWinPopupSeconds);
+    SetActive(Win_Text_base, false);
+}
+
+// ---- Screen ---------------------------------------------------------------------
+
+Engine::Routine Zorel_UiHandler::CheckInternetConnection()
+{
+    for (;;) {
+        // The wait comes first: a fresh watch started from inside a check
+        // must not check (and restart itself) again within the same call.
+        co_await Engine::WaitForSeconds(kNetworkCheckSeconds);
+        if (!Engine::HostBridge::Current()->IsReachable()) {
+            Log::Line("1 . NotReachable=====");
+            if (!isInternetGone) {
+                SetActive(pausePanel, true);
+                StopAllCoroutines();
+                StartCoroutine(CheckInternetConnection());
+                isInternetGone = true;
+                Log::Line("3 . NotReachable=====");
+            }
+            Log::Line("4 . NotReachable=====");
+            continue;
+        }
+        if (!isInternetGone)
+            continue;
+        Log::Line("Reachable Exit lobby and relaod=====");
+        RemoveGameListeners();
+        co_await Engine::WaitForSeconds(kReloadAfterNetworkSeconds);
+        Log::Line("Now loading new scene....");
+        Engine::SceneManager::LoadScene(0);
+    }
+}
+
+void Zorel_UiHandler::ExitLobby()
+{
+    PlayerPrefs::SetString(PrefKeys::GameIdSaved, PlayerPrefs::GetString(PrefKeys::GameId));
+    if (auto* exit = AndroidExit::instance.Get())
+        exit->onExitpopup();
+}
+
+void Zorel_UiHandler::soundONOFF()
+{
+    if (musicPlaying) {
+        if (BgSound != nullptr)
+            BgSound->Pause();
+        SetActive(soundOff, true);
+        SetActive(soundOn, false);
+        musicPlaying = false;
+        return;
+    }
+    if (BgSound != nullptr)
+        BgSound->UnPause();
+    SetActive(soundOff, false);
+    SetActive(soundOn, true);
+    musicPlaying = true;
+}
+
+void Zorel_UiHandler::RefreshCoins()
+{
+    StartCoroutine(GetDataApi(HostSettings::Current().BalanceBase() + "/auth/login",
+                              PlayerPrefs::GetString(PrefKeys::userId)));
+}
+
+Engine::Routine Zorel_UiHandler::GetDataApi(std::string URL, std::string userid)
+{
+    Engine::Http::Form form;
+    form.Add("userId", std::move(userid));
+    auto transfer = Engine::Http::Start(Engine::Http::Request::Post(std::move(URL), form));
+    co_await Engine::WaitFor(transfer);
+
+    const auto& response = transfer->GetResponse();
+    if (!response.Succeeded()) {
+        Log::Line(response.error);
+        co_return;
+    }
+    std::string error;
+    auto body = Engine::Json::Parse(response.body, &error);
+    std::optional<BalanceREsponse> answer;
+    if (body)
+        answer = Engine::Json::Read<BalanceREsponse>(*body, Engine::Json::ReadMode::Plain, &error);
+    if (!answer) {
+        Log::Line("Balance answer not read: " + error);
+        co_return;
+    }
+    Log::Line("result   " + std::to_string(answer->status));
+    if (answer->status != 200) {
+        Log::Line("Error Retriving Data");
+        co_return;
+    }
+    Log::Line("Data Recieved successfully.... " + response.body);
+    // An answer without a figure keeps the balance shown instead of a 0.
+    if (!NumberAt(*body, {"result", "currentBalance"})) {
+        Log::Line("Balance answer without a balance: " + response.body);
+        co_return;
+    }
+    PlayerPrefs::SetFloat(PrefKeys::currentBalance, answer->result.currentBalance);
+    balance = AsDouble(answer->result.currentBalance);
+}
+
+void Zorel_UiHandler::BuyCoin() { StartCoroutine(buyCoinAPi()); }
+
+Engine::Routine Zorel_UiHandler::buyCoinAPi()
+{
+    // The routine runs on this screen, so a pause stops a request in flight.
+    return CoinSellerList::buyCoinAPi(content, target_panel, &content_clones);
+}
+
+void Zorel_UiHandler::DestroyList() { CoinSellerList::DestroyList(content_clones); }
+
+void Zorel_UiHandler::OnSocketConnect() { Zorel::ServerStuff::Zorel_SocketHandler::RaiseSocketConnect(); }
+
+void Zorel_UiHandler::OnSocketDisConnect() { Zorel::ServerStuff::Zorel_SocketHandler::RaiseSocketDisconnect(); }
+
+void Zorel_UiHandler::OnRegisterPlayer()
+{
+    auto& join = Zorel::ServerStuff::Zorel_ServerRequest::onJoinGame;
+    if (!join.Empty())
+        join.Invoke();
+}
+
+int Zorel_UiHandler::ItemTotal(int spot) const
+{
+    return Zorel::Utility::IsBetSpot(spot) ? this->*kItemTotals[static_cast<size_t>(spot)] : 0;
+}
+
+// ---- Helpers --------------------------------------------------------------------
+
+void Zorel_UiHandler::OnLastSecond()
+{
+    SwitchTableSpots(false);
+    StartCoroutine(send());
+}
+
+int* Zorel_UiHandler::ItemTotalField(int spot)
+{
+    return Zorel::Utility::IsBetSpot(spot) ? &(this->*kItemTotals[static_cast<size_t>(spot)]) : nullptr;
+}
+
+std::array<Engine::UI::Text*, kBetSpotCount> Zorel_UiHandler::LiveLabels() const
+{
+    return {CarrotBetsTxt, PapayaBetsTxt, CabbageBetsTxt, TomatoBetsTxt,
+            RollBetsTxt,   HotDogBetsTxt, PizzaBetsTxt,   ChickenBetsTxt};
+}
+
+std::array<Engine::UI::Text*, kBetSpotCount> Zorel_UiHandler::RestoredLabels() const
+{
+    return {CarrotBetsTxt1, PapayaBetsTxt1, CabbageBetsTxt1, TomatoBetsTxt1,
+            RollBetsTxt1,   HotDogBetsTxt1, PizzaBetsTxt1,   ChickenBetsTxt1};
+}
+
+void Zorel_UiHandler::ShowBalance()
+{
+    const std::string text = Engine::FormatGeneral(balance);
+    SetText(balanceTxt, text);
+    SetText(BalanceTextPro, text);
+}
+
+void Zorel_UiHandler::SwitchTableSpots(bool on) const
+{
+    if (auto* cards = Zorel::Gameplay::Zorel_CardController::Instance.Get())
+        BettingSpot::SwitchSpots(cards->TableObjs, on);
+}
+
+Zorel_UiHandler::bet_data Zorel_UiHandler::BetRecord(const std::array<int32_t, kBetSpotCount>& totals) const
+{
+    bet_data record;
+    record.userId = PlayerPrefs::GetString(PrefKeys::userId);
+    record.gameID = PlayerPrefs::GetString(PrefKeys::GameId);
+    record.storeId = PlayerPrefs::GetString(PrefKeys::storeId);
+    record.carrot_total_bets = totals[0];
+    record.papaya_total_bets = totals[1];
+    record.cabbage_total_bets = totals[2];
+    record.tomato_total_bets = totals[3];
+    record.roll_total_bets = totals[4];
+    record.hotdog_total_bets = totals[5];
+    record.pizza_total_bets = totals[6];
+    record.chicken_total_bets = totals[7];
+    return record;
+}
+
+void Zorel_UiHandler::EmitBets(const bet_data& record) const
+{
+    Zorel::ServerStuff::Zorel_SocketHandler::EmitToServer(Zorel::Utility::Events::OnBetsPlaced,
+                                                          Engine::Json::ToValue(record));
+}
+
+void Zorel_UiHandler::ReadStoredBalance()
+{
+    const std::string text = PlayerPrefs::GetString(PrefKeys::currentBalance);
+    const auto value = Engine::ParseDouble(text);
+    // The launch always stores a figure first; anything else keeps the
+    // balance shown and says what was found.
+    if (!value || !std::isfinite(*value)) {
+        Log::Line("currentBalance is not a number: \"" + text + "\"");
+        return;
+    }
+    balance = *value;
+}
+
+void Zorel_UiHandler::RemoveGameListeners() const
+{
+    if (auto* response = Zorel::ServerStuff::Zorel_ServerResponse::Instance.Get()) {
+        response->removeSocketListener();
+        return;
+    }
+    Log::Line("Zorel_ServerResponse.Instance is absent: game listeners not removed");
+}
+
+} // namespace Zorel::UI

@@ -1,0 +1,47 @@
+#pragma once
+// The bar at the bottom of the game screen with the day's and the week's
+// top winner: name, amount and picture, as the server pushes them.
+
+#include <string>
+#include <string_view>
+
+#include <boost/json/value.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/InstanceSlot.h"
+
+namespace Engine::UI {
+class Image;
+class Text;
+} // namespace Engine::UI
+
+class setTopWinnerBottom : public Engine::Component {
+public:
+    static inline Engine::InstanceSlot<setTopWinnerBottom> inst{"setTopWinnerBottom"};
+
+    // Labels and picture slots of the bar; set by the scene.
+    Engine::UI::Text* WinAmountWeekly = nullptr;
+    Engine::UI::Text* WinAmountDaily = nullptr;
+    Engine::UI::Text* userNameWeekly = nullptr;
+    Engine::UI::Text* userNameDaily = nullptr;
+    Engine::UI::Image* WeeklyDp = nullptr;
+    Engine::UI::Image* DailyDp = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Shows the top-winner payload (read with the plain reader); an
+    // unreadable payload changes nothing.
+    void SetwinnerData(const boost::json::value& e);
+    void SetwinnerData(std::string_view e);
+    // Starts loading `pictureURL` into `imageView`; an empty address starts nothing.
+    void SetImageFromURL(std::string pictureURL, Engine::UI::Image* imageView);
+
+    // The shown name: `name`, or "Winner" when it is empty.
+    static std::string ShownName(const std::string& name);
+
+private:
+    template <class Payload>
+    void Show(const Payload& payload);
+    Engine::Routine LoadPicture(std::string pictureURL, Engine::WeakRef<Engine::UI::Image> imageView);
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The withdrawal screens: saving a UPI address or a bank account as the
+// payout account, and asking for a withdrawal. Requests go to the account
+// server and name the player by the stored "email"; the answers come back
+// through FormAnswers. Main thread only.
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/InstanceSlot.h"
+#include "engine/core/ui/InputField.h"
+#include "engine/core/ui/Text.h"
+
+namespace LobbyScripts {
+
+class WithdrawPanelScript : public Engine::Component {
+public:
+    static inline Engine::InstanceSlot<WithdrawPanelScript> Instance{"WithdrawPanelScript"};
+
+    // A withdrawal below this many coins is not sent.
+    static constexpr int64_t MinimumWithdrawal = 300;
+
+    // ---- Set by the scene: inputs.
+    Engine::UI::InputField* _upiActualName = nullptr;
+    Engine::UI::InputField* _upiAddress = nullptr;
+    Engine::UI::InputField* _upiConfirmAddress = nullptr;
+    Engine::UI::InputField* _bankActualName = nullptr;
+    Engine::UI::InputField* _bankIFSCCode = nullptr;
+    Engine::UI::InputField* _bankAccountNumber = nullptr;
+    Engine::UI::InputField* _withdrawalAmt = nullptr;
+    // ---- Display texts.
+    Engine::UI::Text* _userName = nullptr;
+    Engine::UI::Text* _userId = nullptr;
+    Engine::UI::Text* UserNameUPI_withdraw = nullptr;
+    Engine::UI::Text* UserIdUPI_withdraw = nullptr;
+    Engine::UI::Text* _userName_bankAcc = nullptr;
+    Engine::UI::Text* IFSCcode = nullptr;
+    Engine::UI::Text* AccNumber = nullptr;
+    Engine::UI::Text* Usernamebank_withdraw = nullptr;
+    Engine::UI::Text* IFSCcode_withdraw = nullptr;
+    Engine::UI::Text* AccNumber_withdraw = nullptr;
+    // ---- Panels and markers.
+    Engine::GameObject* SuccessWithdrawal_Panel = nullptr;
+    Engine::GameObject* PaymentMethodPanel = nullptr;
+    Engine::GameObject* UPIPanel = nullptr;
+    Engine::GameObject* BankAccountPanel = nullptr;
+    Engine::GameObject* BankAccountDetail = nullptr;
+    Engine::GameObject* NewUPI_OriginalPos = nullptr;
+    Engine::GameObject* NewBankAcc_OriginalPos = nullptr;
+    Engine::GameObject* NewUPI_NewPos = nullptr;
+    Engine::GameObject* NewBankAcc_NewPos = nullptr;
+
+    // Registers the instance and subscribes to the account answers.
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Sends the UPI account unless all three UPI inputs are empty; the
+    // confirm address is the one sent.
+    void UPIbtn();
+    // Stores the UPI inputs, shows them and clears the inputs.
+    void UPISavebtn();
+    void UPICancelbtn();
+    // Sends the bank account unless all three bank inputs are empty.
+    void BankBtn();
+    // Stores the bank inputs, shows them, moves the add buttons to their
+    // second place and clears the inputs.
+    void BankSavebtn();
+    void BankCancelbtn();
+    // Sends a withdrawal when the amount is a whole number of at least 300.
+    void withdrawalBtn();
+    // Sends the payout-account fetch; the answer is only logged.
+    void FetchUPIBank();
+    // Shows the success panel (a withdrawal was accepted).
+    void ShowWithdrawSuccess();
+
+    // The addresses in use.
+    const std::string& postUpiUrl() const { return POSTUPI; }
+    const std::string& postBankUrl() const { return POSTBank; }
+    const std::string& withdrawUrl() const { return WithdrawAPI; }
+    const std::string& fetchBankUrl() const { return FetchBankAPI; }
+
+private:
+    std::string POSTUPI;
+    std::string POSTBank;
+    std::string WithdrawAPI;
+    std::string FetchBankAPI;
+    std::string FetchUPIBankAPI;
+};
+
+} // namespace LobbyScripts

@@ -1,0 +1,72 @@
+#pragma once
+// The web-services sign-ins (loginPassword, Guestlogin): request and answer
+// records. The account server's sign-in has its own records in
+// WebRequestHandler.
+
+#include <string>
+
+#include <boost/describe/class.hpp>
+
+namespace LobbyScripts {
+
+// NOTE: carries a password; never log it unmasked (SecretMask).
+struct LoginForm {
+    std::string mobile_number;
+    std::string password;
+    std::string language;
+    BOOST_DESCRIBE_CLASS(LoginForm, (), (mobile_number, password, language), (), ())
+};
+
+struct GuestForm {
+    std::string device_id;
+    std::string language;
+    BOOST_DESCRIBE_CLASS(GuestForm, (), (device_id, language), (), ())
+};
+
+struct LoginFormData {
+    int id = 0;
+    int user_id = 0;
+    std::string name;
+    int chip_balance = 0;
+    int profile_id = 0;
+    std::string refer_id;
+    std::string mobile_number;
+    BOOST_DESCRIBE_CLASS(LoginFormData, (), (id, user_id, name, chip_balance, profile_id, refer_id, mobile_number),
+                         (), ())
+};
+
+struct LoginFormResponse {
+    bool status = false;
+    std::string message;
+    LoginFormData data;
+    BOOST_DESCRIBE_CLASS(LoginFormResponse, (), (status, message, data), (), ())
+};
+
+struct LoginFormRoot {
+    LoginFormResponse response;
+    BOOST_DESCRIBE_CLASS(LoginFormRoot, (), (response), (), ())
+};
+
+struct GuestData {
+    std::string id;
+    int user_id = 0;
+    std::string name;
+    int chip_balance = 0;
+    int profile_id = 0;
+    std::string refer_id;
+    BOOST_DESCRIBE_CLASS(GuestData, (), (id, user_id, name, chip_balance, profile_id, refer_id), (), ())
+};
+
+struct GuestResponse {
+    bool status = false;
+    std::string message;
+    GuestData data;
+    BOOST_DESCRIBE_CLASS(GuestResponse, (), (status, message, data), (), ())
+};
+
+struct GuestRes {
+    GuestResponse response;
+    BOOST_DESCRIBE_CLASS(GuestRes, (), (response), (), ())
+};
+
+} // namespace LobbyScripts

@@ -1,0 +1,36 @@
+#pragma once
+// The profile update service (updateProfile): request and answer records.
+
+#include <string>
+
+#include <boost/describe/class.hpp>
+
+namespace LobbyScripts {
+
+struct ProfileUpdateForm {
+    std::string user_id;
+    std::string name;
+    std::string language;
+    int profile_id = 0;
+    BOOST_DESCRIBE_CLASS(ProfileUpdateForm, (), (user_id, name, language, profile_id), (), ())
+};
+
+struct ProfileUpdateData {
+    std::string name;
+    int profile_id = 0;
+    BOOST_DESCRIBE_CLASS(ProfileUpdateData, (), (name, profile_id), (), ())
+};
+
+struct Response {
+    bool status = false;
+    std::string message;
+    ProfileUpdateData data;
+    BOOST_DESCRIBE_CLASS(Response, (), (status, message, data), (), ())
+};
+
+struct ProfileUpdateResponce {
+    Response response;
+    BOOST_DESCRIBE_CLASS(ProfileUpdateResponce, (), (response), (), ())
+};
+
+} // namespace LobbyScripts

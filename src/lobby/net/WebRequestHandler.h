@@ -1,0 +1,210 @@
+#pragma once
+// The lobby's REST client: JSON posts to the web services (with the retry
+// rule), plain GETs, the account server's form calls, picture downloads and
+// the version code.
+//
+// Sections: answer records of the account server · callbacks · operations.
+//
+// Every operation starts one routine on this component and returns at once;
+// answers are handled on the main thread in the order the transfers end.
+// Nothing is queued, cached, de-duplicated or cancelled, and there are no
+// time-outs: a transfer that never ends leaves its routine waiting. The
+// routines end with this component (scene unload), and callbacks bound with
+// Engine::Bind to a component are skipped once that component died.
+//
+// The form calls take no callback: each handles its own answer and tells
+// the screens through FormAnswers (FormAnswers.h), where the screens that
+// own the results subscribe when they are created.
+//
+// Log lines never carry a password, a one-time password or a new password:
+// request bodies are masked (SecretMask.h) before they are logged.
+// Main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <boost/describe/class.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/InstanceSlot.h"
+#include "engine/core/Notification.h"
+#include "engine/http/Request.h"
+#include "engine/http/Response.h"
+#include "engine/image/Textures.h"
+
+namespace Com::Kolvar::WebUtils {
+
+// Answer of a JSON post or GET: the answer text (or the error text) and
+// whether a transfer took place (an HTTP error status counts as one).
+using OnRequestProcessed = Engine::Callback<std::string, bool>;
+// A downloaded picture as a sprite: its name ("tex:<id>", the whole
+// texture) for Engine::UI::Image::sprite.
+using OnDownloadComplete = Engine::Callback<std::string>;
+// A downloaded picture as a texture id of Engine::Textures::Main().
+using OnTextureDownloadComplete = Engine::Callback<Engine::TextureId>;
+
+class WebRequestHandler : public Engine::Component {
+public:
+    // ---- Answer records of the account server ---------------------------
+
+    struct Reg_Otp_Response {
+        int status = 0;
+        bool register_ = false; // NOTE: the JSON key is "register" (see below).
+        std::string message;
+    };
+
+    struct LoginProfileData {
+        std::string firstname;
+        std::string lastname;
+        std::string email;
+        std::string cashbalance;
+        std::string safe_balance;
+        std::string winning_balance;
+        std::string bonus_amount;
+        std::string coin_balance;
+        BOOST_DESCRIBE_CLASS(LoginProfileData, (),
+                             (firstname, lastname, email, cashbalance, safe_balance, winning_balance,
+                              bonus_amount, coin_balance),
+                             (), ())
+    };
+
+    struct user {
+        bool login = false;
+        float balance = 0.0f;
+        LoginProfileData profile;
+        std::string username;
+        BOOST_DESCRIBE_CLASS(user, (), (login, balance, profile, username), (), ())
+    };
+
+    struct LoginFormData {
+        int status = 0;
+        std::string message;
+        struct user user {};
+        BOOST_DESCRIBE_CLASS(LoginFormData, (), (status, message, user), (), ())
+    };
+
+    struct POSTApiClass {
+        int status = 0;
+        std::string message;
+        BOOST_DESCRIBE_CLASS(POSTApiClass, (), (status, message), (), ())
+    };
+
+    struct POSTBankClass {
+        int status = 0;
+        std::string message;
+        BOOST_DESCRIBE_CLASS(POSTBankClass, (), (status, message), (), ())
+    };
+
+    struct UPIdataClass {
+        int id = 0;
+        std::string actual_name;
+        std::string upi_address;
+        BOOST_DESCRIBE_CLASS(UPIdataClass, (), (id, actual_name, upi_address), (), ())
+    };
+
+    struct BankdataClass {
+        std::string ifsc_code;
+        std::string account_number;
+        std::string actual_name;
+        BOOST_DESCRIBE_CLASS(BankdataClass, (), (ifsc_code, account_number, actual_name), (), ())
+    };
+
+    struct FetchData {
+        UPIdataClass UPI;
+        BOOST_DESCRIBE_CLASS(FetchData, (), (UPI), (), ())
+    };
+
+    // Declared for the payout-account fetch; its answer is only logged.
+    struct FetchUPIBankClass {
+        int status = 0;
+        std::string message;
+        FetchData data;
+        BOOST_DESCRIBE_CLASS(FetchUPIBankClass, (), (status, message, data), (), ())
+    };
+
+    // Reads a sign-up or e-mail verification answer (keys "status",
+    // "register", "message"); no record for text that is not a JSON object.
+    static std::optional<Reg_Otp_Response> ReadRegOtpResponse(const std::string& text);
+
+    // ---- The instance -----------------------------------------------------
+
+    // The lobby reaches the client only here.
+    static inline Engine::InstanceSlot<WebRequestHandler> instance{"WebRequestHandler"};
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // ---- JSON and GET -----------------------------------------------------
+
+    // JSON post with up to two immediate retries after a connection failure.
+    // Without network reachability: one log line and no callback at all.
+    // After the last failed try: callback(error text, false); any answer,
+    // HTTP error statuses included: callback(answer text, true).
+    void Post(std::string url, std::string json, OnRequestProcessed callback);
+    // Plain GET. Without network: a log line and no callback. A connection
+    // or HTTP error: callback(error text, false); else callback(text, true).
+    void Get(std::string url, OnRequestProcessed callback);
+    // GET whose answer is only logged.
+    void GETAPI(std::string GetApiURL);
+
+    // ---- Account server form calls (no retry, no reachability check) -------
+    // A transfer that fails (no connection, HTTP status 400 or above) is
+    // logged and changes nothing; an answer that does not read is logged and
+    // changes nothing.
+
+    // Sign-up, sends a one-time password: form username, email, password, phone.
+    // 200: FormAnswers::SignUpAccepted(message); 401: SignUpRefused(message).
+    void RegisterAPI(std::string registerURL, std::string username, std::string c_pwd, std::string mobileNo,
+                     std::string email);
+    // E-mail verification: form email, otp. 200: the message is logged.
+    void VerifyOTp(std::string registerURL, std::string email, std::string OTP);
+    // Sign-in: form email, password. 200: "email", "balance", "username" are
+    // stored and saved, then FormAnswers::LoginAccepted(username); any other
+    // status: FormAnswers::LoginRefused().
+    void LoginAPI(std::string registerURL, std::string email, std::string password);
+    // Password reset request: form email. 200: the answer is logged.
+    void GetOTPAPI(std::string OTPURL, std::string email);
+    // New password: form email, otp, new_password. 200: FormAnswers::PasswordReset().
+    void ResetPasswordAPI(std::string ResetPwdURL, std::string email, std::string otp, std::string new_password);
+    // UPI payout account: form actual_name, upi_address, emailId. Any answer
+    // that reads (whatever its status): FormAnswers::UpiAccountAnswered().
+    void POSTUPIAPI(std::string PostApiURL, std::string actual_name, std::string upi_address, std::string emailId);
+    // Bank payout account: form emailId, actual_name, ifsc_code,
+    // account_number. 200: FormAnswers::BankAccountSaved().
+    void POSTBankAPI(std::string PostApiURL, std::string actual_name, std::string ifsc_code,
+                     std::string account_number, std::string emailId);
+    // Withdrawal: form email, amount. 200: FormAnswers::WithdrawAccepted().
+    void WithDrawAPI(std::string withdrawApiURL, std::string email, std::string amount);
+    // Payout-account fetch: form emailId; the answer text is logged.
+    void FetchBankAPI(std::string fetchBankURL, std::string emailId);
+    // The same form post to any address; the answer text is logged.
+    void FetchWithdrawDataAPI(std::string fetchURL, std::string emailId);
+    // Coin-seller list: PUT with the form page=1 and Content-Type
+    // application/x-www-form-urlencoded. On a completed transfer the text is
+    // logged after "Coin Buy " and handed to `callback` (text, true) for the
+    // caller's reader; a failed transfer is logged and calls nothing.
+    void CoinSellerList(std::string url, OnRequestProcessed callback);
+
+    // ---- Pictures ----------------------------------------------------------
+    // GET a PNG or JPEG. A failure logs "failed to download image" and calls
+    // nothing.
+    void DownloadSprite(std::string url, OnDownloadComplete callback);
+    void DownloadTexture(std::string url, OnTextureDownloadComplete callback);
+
+    // ---- Platform ------------------------------------------------------------
+    // The application's version code from the package manager; 2 (after a
+    // log line) when the platform call fails.
+    static int32_t GetVersionCode();
+
+private:
+    Engine::Routine PostRequest(std::string url, std::string json, OnRequestProcessed callback, int attemps);
+    Engine::Routine GetRequest(std::string url, OnRequestProcessed callback);
+    // Sends `request` and hands the answer text to `onAnswer` when the
+    // transfer succeeded with a status below 400; otherwise logs the error.
+    Engine::Routine FormRequest(Engine::Http::Request request, Engine::Callback<std::string> onAnswer);
+    Engine::Routine PictureRoutine(std::string url, Engine::Callback<Engine::TextureId> onPicture);
+    void StartForm(std::string url, Engine::Http::Form form, Engine::Callback<std::string> onAnswer);
+};
+
+} // namespace Com::Kolvar::WebUtils

@@ -1,0 +1,479 @@
+#include "scenes/GameSceneBoards.h"
+
+// Sections: shared helpers · wheel · history strip · result panel and
+// winner slots · win pop-up and floating label · bar of top winners ·
+// leaderboard · coin sellers · wiring to the table.
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/AudioClip.h"
+#include "engine/core/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/ui/Button.h"
+#include "engine/core/ui/Image.h"
+#include "engine/core/ui/ListView.h"
+#include "engine/core/ui/RichText.h"
+#include "engine/core/ui/ScrollRect.h"
+#include "engine/core/ui/Text.h"
+#include "game/BettingSpot.h"
+#include "game/CoinSeller.h"
+#include "game/LeaderBoardScreen.h"
+#include "game/RankitemSetup.h"
+#include "game/Zorel_BetManager.h"
+#include "game/Zorel_CardController.h"
+#include "game/Zorel_InputHandler.h"
+#include "game/Zorel_MainPlayer.h"
+#include "game/Zorel_RoundWinningHandler.h"
+#include "game/Zorel_Timer.h"
+#include "game/Zorel_UiHandler.h"
+#include "game/setTopWinnerBottom.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+
+namespace Scenes {
+
+namespace {
+
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Vector2;
+using Zorel::Gameplay::LeaderBoardScreen;
+using Zorel::Gameplay::Zorel_CardController;
+using Zorel::Gameplay::Zorel_RoundWinningHandler;
+
+// ---- Shared helpers -------------------------------------------------------------
+
+constexpr Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
+constexpr Color kGold{1.0f, 0.85f, 0.3f, 1.0f};
+
+// Sprite names of the ten win numbers in Spots order.
+constexpr std::array<const char*, 10> kItemPictures = {"carrot", "papaya", "cabbage", "tomato", "roll",
+                                                       "hotdog", "pizza",  "chicken", "veg",    "nonveg"};
+
+std::string Indexed(const char* field, size_t index)
+{
+    return std::string(field) + "/" + std::to_string(index);
+}
+
+GameObject* Hidden(GameObject* object)
+{
+    object->SetActive(false);
+    return object;
+}
+
+Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
+                        int fontSize, Color color = Color::White())
+{
+    return AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, color);
+}
+
+Engine::UI::RichText* RichLabel(std::string name, GameObject* parent, Vector2 centre, Vector2 size, int fontSize,
+                                Color color)
+{
+    auto* label = Place(std::move(name), parent, centre, size)->AddComponent<Engine::UI::RichText>();
+    label->fontSize = fontSize;
+    label->color = color;
+    label->bold = true;
+    return label;
+}
+
+Engine::UI::Image* Picture(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite)
+{
+    return AddImage(Place(std::move(name), parent, centre, size), std::move(sprite));
+}
+
+Engine::UI::Button* AddButton(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite,
+                              Engine::Callback<> onClick)
+{
+    GameObject* object = Place(std::move(name), parent, centre, size);
+    AddImage(object, std::move(sprite));
+    auto* button = object->AddComponent<Engine::UI::Button>();
+    button->onClick.AddListener(std::move(onClick));
+    return button;
+}
+
+// A callback that shows or hides `target` while it lives.
+Engine::Callback<> ShowCallback(GameObject* target, bool shown)
+{
+    return [target = Engine::WeakRef<GameObject>(target), shown] {
+        if (GameObject* object = target.Get())
+            object->SetActive(shown);
+    };
+}
+
+// ---- Wheel --------------------------------------------------------------------------
+
+constexpr Vector2 kWheelCentre{540.0f, 1330.0f};
+constexpr float kWheelSize = 680.0f;
+// Slot centres on the ring picture: 312 of 900 px from the centre.
+constexpr float kSlotRadius = kWheelSize * 312.0f / 900.0f;
+constexpr float kBadgeSize = kWheelSize * 184.0f / 900.0f;
+
+// Slot k lies k x 45 degrees clockwise from the top.
+Vector2 SlotCentre(size_t k, float radius)
+{
+    const float angle = static_cast<float>(k) * 45.0f * Engine::Mathf::Deg2Rad;
+    return {radius * std::sin(angle), radius * std::cos(angle)};
+}
+
+struct WheelParts {
+    GameObject* wheel = nullptr;
+    GameObject* needle = nullptr;
+    std::vector<GameObject*> rings;
+};
+
+WheelParts BuildWheel(GameObject* boards, int buildIndex)
+{
+    WheelParts parts;
+    parts.wheel = Place("WheelToRotate", boards, kWheelCentre, {kWheelSize, kWheelSize});
+    // The second game differs in look only: a greener ring.
+    AddImage(parts.wheel, "wheel_ring", buildIndex == JungleIndex ? Color{0.75f, 1.0f, 0.75f, 1.0f} : Color::White());
+
+    std::vector<Engine::UI::Image*> badges;
+    std::vector<Engine::UI::Image*> lamps;
+    std::vector<GameObject*> items;
+    for (size_t k = 0; k < 8; ++k) {
+        auto* badge = Picture(Indexed("ItemsForSpin", k), parts.wheel, SlotCentre(k, kSlotRadius),
+                              {kBadgeSize, kBadgeSize}, kItemPictures[k]);
+        badges.push_back(badge);
+        items.push_back(badge->gameObject());
+        parts.rings.push_back(Hidden(Picture(Indexed("WinningRing", k), parts.wheel, SlotCentre(k, kSlotRadius),
+                                             {kBadgeSize * 1.3f, kBadgeSize * 1.3f}, "highlight_ring")->gameObject()));
+        auto* lamp = Picture(Indexed("owlimages", k), parts.wheel, SlotCentre(k, kWheelSize * 0.47f), {48, 48},
+                             "chase_light");
+        Hidden(lamp->gameObject());
+        lamps.push_back(lamp);
+    }
+    parts.needle = Place("needle", parts.wheel, {0, 0}, {kWheelSize * 120.0f / 900.0f, kWheelSize * 420.0f / 900.0f});
+    parts.needle->transform().pivot = {0.5f, 0.0f};
+    AddImage(parts.needle, "needle");
+    Picture("wheel_hub", parts.wheel, {0, 0}, {kWheelSize * 0.24f, kWheelSize * 0.24f}, "wheel_hub");
+
+    // The group results have no slot on the ring: their rings sit around
+    // two badges at the wheel's left.
+    for (size_t k = 8; k < 10; ++k) {
+        const Vector2 centre{95.0f, k == 8 ? 1450.0f : 1210.0f};
+        Picture(std::string(kItemPictures[k]) + "Badge", boards, centre, {150, 150}, kItemPictures[k]);
+        parts.rings.push_back(Hidden(Picture(Indexed("WinningRing", k), boards, centre, {190, 190}, "highlight_ring")
+                                         ->gameObject()));
+    }
+
+    GameObject* controllerObject = Place("Zorel_CardController", boards, kWheelCentre, {0, 0});
+    auto* sound = controllerObject->AddComponent<Engine::AudioSource>();
+    controllerObject->AddComponent<Zorel_CardController>([&](Zorel_CardController& c) {
+        c._cardsImage = badges;
+        c.owlimages = lamps;
+        c.ItemsForSpin = items;
+        c.needle = parts.needle;
+        c.AddChip = Engine::AudioClip::Create("add_chip", 0.3);
+        c.CoinMove_AudioSource = sound;
+    });
+    return parts;
+}
+
+// ---- History strip ---------------------------------------------------------------------
+
+std::vector<Engine::UI::Image*> BuildHistory(GameObject* boards)
+{
+    GameObject* strip = Place("HistoryStrip", boards, {540, 1740}, {1040, 116});
+    AddImage(strip, "amount_label", Color{1, 1, 1, 0.8f});
+    std::vector<Engine::UI::Image*> slots;
+    for (size_t i = 0; i < Zorel_RoundWinningHandler::historySlotCount; ++i) {
+        const float x = (static_cast<float>(i) - 4.0f) * 112.0f;
+        auto* slot = Picture(Indexed("previousWins", i), strip, {x, 0}, {100, 100}, "history_slot");
+        Hidden(slot->gameObject());
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+// ---- Result panel and winner slots ---------------------------------------------------------
+
+void BuildResultPanel(GameObject* boards, Zorel_RoundWinningHandler& h)
+{
+    h.Win_Panel = Hidden(Place("Win_Panel", boards, {540, 1060}, {900, 700}));
+    AddImage(h.Win_Panel, "result_panel");
+    Label("ResultTitle", h.Win_Panel, {0, 290}, {600, 70}, "Result", 52, kGold);
+    h.Win_Image = Picture("Win_Image", h.Win_Panel, {-200, 40}, {240, 240}, "carrot");
+    h.Win_Image_other = Picture("Win_Image_other", h.Win_Panel, {-200, -200}, {110, 110}, "carrot");
+
+    h.win_amount_desc = Hidden(Place("win_amount_desc", h.Win_Panel, {150, 0}, {420, 420}));
+    Label("WinCaption", h.win_amount_desc, {0, 150}, {420, 60}, "You won", 44, kGold);
+    h.Win_amount_text = Label("Win_amount_text", h.win_amount_desc, {0, 70}, {420, 80}, "0", 64);
+    Label("WinBetCaption", h.win_amount_desc, {0, -40}, {420, 50}, "Your bet", 36);
+    h.Total_Bet_text = Label("Total_Bet_text", h.win_amount_desc, {0, -110}, {420, 70}, "0", 52);
+
+    h.No_Win_Description = Hidden(Place("No_Win_Description", h.Win_Panel, {150, 0}, {420, 420}));
+    Label("LostCaption", h.No_Win_Description, {0, 150}, {420, 60}, "You lost", 44, kGold);
+    h.Lost_amount_text = Label("Lost_amount_text", h.No_Win_Description, {0, 70}, {420, 80}, "0", 64);
+    Label("LostBetCaption", h.No_Win_Description, {0, -40}, {420, 50}, "Your bet", 36);
+    h.Lost_Bet_text = Label("Lost_Bet_text", h.No_Win_Description, {0, -110}, {420, 70}, "0", 52);
+}
+
+void BuildWinnerSlots(GameObject* boards, Zorel_RoundWinningHandler& h)
+{
+    const std::array<Engine::UI::Image**, 3> pictures{&h.Winner1Dp, &h.Winner2Dp, &h.Winner3Dp};
+    const std::array<Engine::UI::Text**, 3> names{&h.Winner1Name, &h.Winner2Name, &h.Winner3Name};
+    const std::array<Engine::UI::Text**, 3> amounts{&h.Winner1WinCoins, &h.Winner2WinCoins, &h.Winner3WinCoins};
+    h.DefaultSprite = "avatar_0";
+    for (size_t k = 0; k < 3; ++k) {
+        const float y = 1560.0f - static_cast<float>(k) * 230.0f;
+        GameObject* slot = Hidden(Place(Indexed("TopWinner3", k), boards, {985, y}, {180, 218}));
+        AddImage(slot, "winner_slot");
+        const std::string number = std::to_string(k + 1);
+        *pictures[k] = Picture("Winner" + number + "Dp", slot, {0, 32}, {92, 92}, h.DefaultSprite);
+        *names[k] = Label("Winner" + number + "Name", slot, {0, -50}, {170, 36}, "", 24, kBrown);
+        *amounts[k] = Label("Winner" + number + "WinCoins", slot, {0, -88}, {170, 36}, "", 26, kBrown);
+        h.TopWinner3.push_back(slot);
+    }
+    h.noWinText = Label("noWinText", boards, {985, 1330}, {180, 120}, "No winners yet", 28)->gameObject();
+}
+
+void BuildResultHandler(GameObject* boards, const WheelParts& wheel, std::vector<Engine::UI::Image*> history)
+{
+    GameObject* object = Place("Zorel_RoundWinningHandler", boards, {540, 960}, {0, 0});
+    object->AddComponent<Zorel_RoundWinningHandler>([&](Zorel_RoundWinningHandler& h) {
+        h.WinningRing = wheel.rings;
+        h.Imgs.assign(kItemPictures.begin(), kItemPictures.end());
+        h.previousWins = std::move(history);
+        BuildResultPanel(boards, h);
+        BuildWinnerSlots(boards, h);
+        // The player's own win of the day, in the middle of the winners' bar.
+        Label("TodayWinCaption", boards, {540, 105}, {200, 36}, "My win", 26, kGold);
+        h.TodayWinText = Label("TodayWinText", boards, {540, 55}, {200, 50}, "0", 34);
+    });
+}
+
+// ---- Win pop-up and floating label ------------------------------------------------------
+
+struct WinPopup {
+    GameObject* base = nullptr;
+    Engine::UI::Text* amount = nullptr;
+};
+
+WinPopup BuildWinPopup(GameObject* boards)
+{
+    WinPopup popup;
+    popup.base = Hidden(Place("Win_Text_base", boards, {540, 1060}, {800, 640}));
+    AddImage(popup.base, "win_popup");
+    popup.amount = Label("Win_Amount_text", popup.base, {0, 10}, {520, 140}, "", 80, kGold);
+    return popup;
+}
+
+void BuildMainPlayer(GameObject* boards)
+{
+    GameObject* seat = Place("Zorel_MainPlayer", boards, {540, 330}, {0, 0});
+    GameObject* label = Place("winCanvas", boards, {540, 330}, {360, 90});
+    AddText(label, "", 60);
+    GameObject* target = Place("Finaltra", boards, {540, 560}, {10, 10});
+    seat->AddComponent<Zorel::player::Zorel_MainPlayer>([&](Zorel::player::Zorel_MainPlayer& p) {
+        p.winCanvas = label;
+        p.Finaltra = target;
+        p.speed = 300.0f;
+    });
+}
+
+// ---- Bar of top winners ---------------------------------------------------------------------
+
+void BuildTopWinnerBar(GameObject* boards)
+{
+    GameObject* bar = Place("setTopWinnerBottom", boards, {540, 75}, {1080, 150});
+    AddImage(bar, "amount_label", Color{1, 1, 1, 0.9f});
+    bar->AddComponent<setTopWinnerBottom>([&](setTopWinnerBottom& b) {
+        Label("DailyCaption", bar, {-270, 50}, {260, 36}, "Today", 28, kGold);
+        b.DailyDp = Picture("DailyDp", bar, {-460, -10}, {100, 100}, "avatar_1");
+        b.userNameDaily = Label("userNameDaily", bar, {-270, 5}, {260, 44}, "Winner", 30);
+        b.WinAmountDaily = Label("WinAmountDaily", bar, {-270, -40}, {260, 40}, "0", 30, kGold);
+        Label("WeeklyCaption", bar, {270, 50}, {260, 36}, "This week", 28, kGold);
+        b.WeeklyDp = Picture("WeeklyDp", bar, {80, -10}, {100, 100}, "avatar_2");
+        b.userNameWeekly = Label("userNameWeekly", bar, {270, 5}, {260, 44}, "Winner", 30);
+        b.WinAmountWeekly = Label("WinAmountWeekly", bar, {270, -40}, {260, 40}, "0", 30, kGold);
+    });
+}
+
+// ---- Leaderboard ------------------------------------------------------------------------------
+
+constexpr float kRankRowHeight = 110.0f;
+constexpr int kRankRowsShown = 6;
+
+GameObject* BuildRankRowTemplate(GameObject* panel)
+{
+    GameObject* row = Hidden(Place("RankitemSetup", panel, {0, 0}, {760, 100}));
+    AddImage(row, "rank_bg_other");
+    row->AddComponent<RankitemSetup>([&](RankitemSetup& r) {
+        r.UserRank = Label("UserRank", row, {-310, 0}, {80, 60}, "", 34, kBrown);
+        r.dp = Picture("dp", row, {-210, 0}, {84, 84}, "avatar_3");
+        r.Username = Label("Username", row, {20, 0}, {340, 60}, "", 32, kBrown);
+        r.winAmount = Label("winAmount", row, {280, 0}, {180, 60}, "", 32, kBrown);
+    });
+    return row;
+}
+
+// A scrolling list whose rows hang from a container at the list's top.
+Engine::UI::ListView* BuildRankList(const char* viewName, const char* containerName, GameObject* panel, GameObject* rowTemplate, GameObject** container,
+                                    Engine::UI::ScrollRect** scroll)
+{
+    GameObject* viewObject = Place(viewName, panel, {0, 10}, {780, kRankRowHeight * kRankRowsShown});
+    *container = Place(containerName, viewObject, {0, kRankRowHeight * (kRankRowsShown - 1) * 0.5f}, {780, 0});
+    // The view and its scroll area are one object.
+    *scroll = viewObject->AddComponent<Engine::UI::ScrollRect>();
+    (*scroll)->content = *container;
+    GameObject* containerObject = *container;
+    Engine::UI::ScrollRect* scrollRect = *scroll;
+    return viewObject->AddComponent<Engine::UI::ListView>([&](Engine::UI::ListView& v) {
+        v.rowTemplate = rowTemplate;
+        v.content = containerObject;
+        v.scrollRect = scrollRect;
+        v.visibleRowCount = kRankRowsShown;
+        v.rowHeight = kRankRowHeight;
+    });
+}
+
+void BuildOwnRow(GameObject* panel, LeaderBoardScreen& s)
+{
+    GameObject* own = Place("SelfRow", panel, {0, -400}, {780, 110});
+    AddImage(own, "rank_bg_1");
+    s.selfRank = Label("selfRank", own, {-310, 0}, {80, 60}, "", 34, kBrown);
+    s.selfDP = Picture("selfDP", own, {-210, 0}, {84, 84}, "avatar_4");
+    s.selfName = Label("selfName", own, {20, 0}, {340, 60}, "", 32, kBrown);
+    s.selfAmount = Label("selfAmount", own, {280, 0}, {180, 60}, "", 32, kBrown);
+}
+
+void BuildLastWinner(GameObject* panel, LeaderBoardScreen& s)
+{
+    Label("LastWinnerCaption", panel, {-220, -490}, {360, 40}, "Last winner", 28, kBrown);
+    s.LastWinnername = Label("LastWinnername", panel, {-220, -530}, {360, 40}, "", 28, kBrown);
+    s.lastwinnerprize = Label("lastwinnerprize", panel, {60, -530}, {180, 40}, "", 28, kBrown);
+    s.lastwinneramount = Label("lastwinneramount", panel, {280, -530}, {180, 40}, "", 28, kBrown);
+    s.thisWeekPrize = Label("thisWeekPrize", panel, {-200, 440}, {380, 50}, "", 32, kBrown);
+    s.thisweektimer = Label("thisweektimer", panel, {200, 440}, {380, 50}, "", 32, kBrown);
+}
+
+void BuildLeaderBoard(GameObject* boards)
+{
+    // Hidden before its component arrives: showing the panel is what asks
+    // the server for the boards.
+    GameObject* panel = Hidden(Place("LeaderBoardScreen", boards, {540, 960}, {900, 1200}));
+    AddImage(panel, "panel");
+    Label("LeaderBoardTitle", panel, {0, 540}, {600, 70}, "Top winners", 52, kBrown);
+    GameObject* rowTemplate = BuildRankRowTemplate(panel);
+    auto* screen = panel->AddComponent<LeaderBoardScreen>([&](LeaderBoardScreen& s) {
+        s.WeeklyDynamicView = BuildRankList("WeeklyDynamicView", "WeeklyContainer", panel, rowTemplate,
+                                            &s.WeeklyContainer, &s.scrollRect);
+        s.DailyDynamicView = BuildRankList("DailyDynamicView", "DailyContainer", panel, rowTemplate,
+                                           &s.DailyContainer, &s.scrollRectDaily);
+        s.m_ContentContainer = s.WeeklyContainer;
+        s.m_ContentContainerDaily = s.DailyContainer;
+        s.containerTopY = s.WeeklyContainer->transform().localPosition.y;
+        BuildOwnRow(panel, s);
+        BuildLastWinner(panel, s);
+        s.Loadingbg = Hidden(Place("Loadingbg", panel, {0, 0}, {900, 1200}));
+        AddImage(s.Loadingbg, "wait_overlay");
+    });
+    AddButton("ShowDailyList", panel, {-160, 360}, {300, 100}, "tab_on",
+              Engine::Bind(screen, &LeaderBoardScreen::ShowDailyList));
+    AddButton("ShowWeeklyList", panel, {160, 360}, {300, 100}, "tab_off",
+              Engine::Bind(screen, &LeaderBoardScreen::ShowWeeklyList));
+    auto* close = AddButton("OnExitTopWinnerPanel", panel, {400, 560}, {100, 100}, "icon_close",
+                            Engine::Bind(screen, &LeaderBoardScreen::OnExitTopWinnerPanel));
+    close->onClick.AddListener(ShowCallback(panel, false));
+    AddButton("OpenLeaderBoard", boards, {80, 1860}, {110, 110}, "icon_leaderboard", ShowCallback(panel, true));
+}
+
+// ---- Coin sellers ------------------------------------------------------------------------------
+
+GameObject* BuildSellerRowTemplate(GameObject* list)
+{
+    GameObject* row = Hidden(Place("content", list, {0, 0}, {780, 130}));
+    AddImage(row, "rank_bg_other");
+    row->AddComponent<Zorel::UI::CoinSeller>([&](Zorel::UI::CoinSeller& c) {
+        c.Profile = Picture("Profile", row, {-320, 0}, {96, 96}, "avatar_5");
+        c.Name = RichLabel("Name", row, {-80, 22}, {320, 50}, 32, kBrown);
+        c.MobileNo = RichLabel("MobileNo", row, {-80, -26}, {320, 44}, 28, kBrown);
+        // Each copy binds its own buttons when it wakes.
+        c.redirectMessage = AddButton("MessageCoinSeller", row, {190, 0}, {100, 100}, "icon_chat", {});
+        c.redirectcall = AddButton("callCoinSeller", row, {310, 0}, {100, 100}, "icon_phone", {});
+    });
+    return row;
+}
+
+struct SellerPanel {
+    GameObject* rowTemplate = nullptr;
+    GameObject* list = nullptr;
+};
+
+SellerPanel BuildCoinSellerPanel(GameObject* boards)
+{
+    SellerPanel parts;
+    GameObject* panel = Hidden(Place("CoinSellerPanel", boards, {540, 960}, {900, 1200}));
+    AddImage(panel, "panel");
+    Label("CoinSellerTitle", panel, {0, 540}, {600, 70}, "Coin sellers", 52, kBrown);
+    parts.list = Place("target_panel", panel, {0, 400}, {780, 0});
+    parts.rowTemplate = BuildSellerRowTemplate(parts.list);
+    auto* close = AddButton("DestroyList", panel, {400, 560}, {100, 100}, "icon_close",
+                            [] { Zorel::UI::Zorel_UiHandler::Instance->DestroyList(); });
+    close->onClick.AddListener(ShowCallback(panel, false));
+    AddButton("BuyCoin", boards, {1000, 1860}, {110, 110}, "icon_coins", [panel = Engine::WeakRef<GameObject>(panel)] {
+        if (GameObject* shown = panel.Get())
+            shown->SetActive(true);
+        Zorel::UI::Zorel_UiHandler::Instance->BuyCoin();
+    });
+    return parts;
+}
+
+// ---- Wiring to the table -----------------------------------------------------------------------
+
+// The eight table spots by item name, in Spots order.
+constexpr std::array<const char*, 8> kSpotNames = {"carrot", "papaya", "Cabbage", "tomato",
+                                                   "roll",   "hotdog", "pizza",   "chicken"};
+
+void WireTable(GameObject* root, const WheelParts& wheel, const WinPopup& popup, const SellerPanel& sellers)
+{
+    auto* controller = root->GetComponentInChildren<Zorel_CardController>(Engine::Inactive::Include);
+    if (controller != nullptr) {
+        for (const char* name : kSpotNames) {
+            if (GameObject* spot = root->FindChild(name); spot != nullptr && spot->GetComponent<BettingSpot>())
+                controller->TableObjs.push_back(spot);
+        }
+        controller->betManager = root->GetComponentInChildren<Zorel::Gameplay::Zorel_BetManager>(Engine::Inactive::Include);
+        for (auto* input : root->GetComponentsInChildren<Zorel_InputHandler>(Engine::Inactive::Include))
+            input->cardController = controller;
+    }
+    if (auto* timer = root->GetComponentInChildren<Zorel::Gameplay::Zorel_Timer>(Engine::Inactive::Include)) {
+        timer->needle = wheel.needle;
+        timer->WheelToRotate = wheel.wheel;
+    }
+    if (auto* table = root->GetComponentInChildren<Zorel::UI::Zorel_UiHandler>(Engine::Inactive::Include)) {
+        table->Win_Text_base = popup.base;
+        table->Win_Amount_text = popup.amount;
+        table->content = sellers.rowTemplate;
+        table->target_panel = sellers.list;
+    }
+}
+
+} // namespace
+
+void BuildGameBoards(Engine::GameObject* root, int buildIndex)
+{
+    GameObject* boards = GameObject::Create("GameBoards", root);
+    // Children are placed in screen pixels whatever the root's placement.
+    boards->transform().pivot = {0.0f, 0.0f};
+    boards->transform().size = {1080.0f, 1920.0f};
+    boards->transform().SetPosition({0.0f, 0.0f, 0.0f});
+
+    const WheelParts wheel = BuildWheel(boards, buildIndex);
+    std::vector<Engine::UI::Image*> history = BuildHistory(boards);
+    BuildTopWinnerBar(boards);
+    BuildResultHandler(boards, wheel, std::move(history));
+    BuildMainPlayer(boards);
+    const WinPopup popup = BuildWinPopup(boards);
+    BuildLeaderBoard(boards);
+    const SellerPanel sellers = BuildCoinSellerPanel(boards);
+    WireTable(root != nullptr ? root : boards, wheel, popup, sellers);
+}
+
+} // namespace Scenes

@@ -1,0 +1,554 @@
+#include "scenes/LobbyPanels.h"
+
+// The lobby's wallet and account panels: profile, coin shop and recharge,
+// diamond offers, the older diamond panel, safe locker, withdrawal, rank and
+// refer-and-earn. Every panel starts hidden; the scripts sit on holder
+// objects of their own that stay active, so their instances and routines
+// live while a panel is closed.
+//
+// Sections: kit · profile · shop · diamonds · safe · withdrawal · rank ·
+// refer · BuildLobbyPanels. The buttons that open the panels belong to
+// the home screen.
+
+#include "scenes/SceneKit.h"
+
+#include "device/ReferAndEarnScript.h"
+#include "device/ShareToSocialMedia.h"
+#include "device/Takeandsharescreenshot.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ui/Button.h"
+#include "engine/core/ui/Image.h"
+#include "engine/core/ui/InputField.h"
+#include "engine/core/ui/Text.h"
+#include "lobby/BuyDiamond.h"
+#include "lobby/DiamondOffer.h"
+#include "lobby/DiamondScript.h"
+#include "lobby/ProfileScript.h"
+#include "lobby/RankScript.h"
+#include "lobby/RechargeScript.h"
+#include "lobby/SafeScript.h"
+#include "lobby/ShopScript.h"
+#include "lobby/UploadFile.h"
+#include "lobby/WithDrawScript.h"
+#include "lobby/WithdrawPanelScript.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace Scenes {
+
+namespace {
+
+using Engine::GameObject;
+using Engine::UI::Button;
+using Engine::UI::Image;
+using Engine::UI::InputField;
+using Engine::UI::Text;
+using namespace LobbyScripts;
+
+// ---- Kit ----------------------------------------------------------------------
+
+constexpr Engine::Color Brown{0.357f, 0.204f, 0.082f, 1.0f};
+constexpr Engine::Vector2 CardSize{900, 1500};
+constexpr Engine::Vector2 ButtonSize{360, 120};
+constexpr Engine::Vector2 RoundSize{120, 120};
+
+// A press calls `action` while `owner` lives.
+Engine::Callback<> Call(const Engine::Component* owner, std::function<void()> action)
+{
+    return Engine::Callback<>(owner->Lifetime(), std::move(action));
+}
+
+Button* AddButton(GameObject* parent, std::string name, Engine::Vector2 centre, std::string sprite,
+                  std::string label, Engine::Callback<> onClick, Engine::Vector2 size = ButtonSize)
+{
+    GameObject* object = Place(std::move(name), parent, centre, size);
+    AddImage(object, std::move(sprite));
+    if (!label.empty())
+        AddText(Place(object->name() + "/label", object, {0, 8}, {size.x - 20, size.y - 30}), std::move(label), 40);
+    auto* button = object->AddComponent<Button>();
+    button->onClick.Add(std::move(onClick));
+    return button;
+}
+
+Button* CloseButton(GameObject* card, std::string name, Engine::Callback<> onClick)
+{
+    return AddButton(card, std::move(name), {CardSize.x / 2 - 70, CardSize.y / 2 - 70}, "icon_close", "",
+                     std::move(onClick), RoundSize);
+}
+
+Text* Label(GameObject* parent, std::string name, Engine::Vector2 centre, std::string text, int fontSize = 44,
+            Engine::Vector2 size = {800, 80})
+{
+    return AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, Brown);
+}
+
+InputField* Input(GameObject* parent, std::string name, Engine::Vector2 centre, std::string placeholder,
+                  Engine::UI::ContentType type = Engine::UI::ContentType::Standard)
+{
+    GameObject* object = Place(std::move(name), parent, centre, {800, 120});
+    AddImage(object, "input_field");
+    auto* field = object->AddComponent<InputField>();
+    field->placeholder = std::move(placeholder);
+    field->contentType = type;
+    return field;
+}
+
+// A full-screen overlay (hidden) with a card in its middle; returns the card.
+GameObject* Overlay(std::string name, GameObject* root, Engine::Vector2 screenCentre, GameObject** panel,
+                    Engine::Vector2 cardSize = CardSize)
+{
+    *panel = Place(std::move(name), root, screenCentre, {1080, 1920});
+    AddImage(*panel, "wait_overlay");
+    GameObject* card = Place((*panel)->name() + "/card", *panel, {0, 0}, cardSize);
+    AddImage(card, "panel");
+    (*panel)->SetActive(false);
+    return card;
+}
+
+// A sub-panel inside a card (hidden), covering it.
+GameObject* SubPanel(std::string name, GameObject* card, Engine::Vector2 size = CardSize)
+{
+    GameObject* panel = Place(std::move(name), card, {0, 0}, size);
+    AddImage(panel, "panel");
+    panel->SetActive(false);
+    return panel;
+}
+
+GameObject* Holder(std::string name, GameObject* root) { return Place(std::move(name), root, {0, 0}, {0, 0}); }
+
+// ---- Profile --------------------------------------------------------------------
+
+void BuildAvatarChooser(ProfileScript& profile, GameObject* chooser)
+{
+    Label(chooser, "AvtarPanel/title", {0, 640}, "Choose your avatar", 52);
+    for (int i = 0; i < 8; ++i) {
+        const Engine::Vector2 at{static_cast<float>(-300 + (i % 4) * 200), static_cast<float>(360 - (i / 4) * 240)};
+        AddButton(chooser, "SelectAvtar/" + std::to_string(i), at, "avatar_" + std::to_string(i), "",
+                  Call(&profile, [&profile, i] { profile.SelectAvtar(i); }), {180, 180});
+    }
+    CloseButton(chooser, "CloseAvtarUI", Engine::Bind(&profile, &ProfileScript::CloseAvtarUI));
+}
+
+// The support contact sits on the profile page.
+void BuildSupportButtons(GameObject* root, GameObject* card)
+{
+    auto* share = Holder("ShareToSocialMedia", root)->AddComponent<ShareToSocialMedia>();
+    Label(card, "ShareToSocialMedia.caption", {0, -420}, "Contact support", 40);
+    AddButton(card, "ShareToSocialMedia.Share", {-120, -540}, "icon_chat", "", Engine::Bind(share, &ShareToSocialMedia::Share),
+              RoundSize);
+    AddButton(card, "ShareToSocialMedia.ShareT", {120, -540}, "icon_phone", "",
+              Engine::Bind(share, &ShareToSocialMedia::ShareT), RoundSize);
+}
+
+void BuildProfile(GameObject* root, Engine::Vector2 centre)
+{
+    GameObject* panel = nullptr;
+    GameObject* card = Overlay("ProfilePanel", root, centre, &panel);
+    auto* avatar = AddImage(Place("Profile", card, {-220, 520}, {260, 260}), "avatar_0");
+    auto* photo = AddImage(Place("profileImage", card, {200, 520}, {260, 260}), "");
+    auto* name = Label(card, "ProfileScript.NameTxt", {0, 320}, "");
+    auto* id = Label(card, "IDTxt", {0, 230}, "");
+    auto* phone = Label(card, "PhoneTxt", {0, 140}, "");
+    auto* capital = Label(card, "CapitalTxt", {0, 50}, "");
+    GameObject* bond = Place("BondObj", card, {0, -80}, {800, 140});
+    GameObject* avatars = SubPanel("AvtarPanel", card);
+    GameObject* rename = SubPanel("ChangeNamePanel", card, {900, 600});
+    auto* nameInput = Input(rename, "nameChange", {0, 60}, "New name");
+
+    auto* profile = Holder("ProfileScript", root)->AddComponent<ProfileScript>([&](ProfileScript& p) {
+        p.ProfilePanel = panel;
+        p.AvtarPanel = avatars;
+        p.ChangeNamePanel = rename;
+        p.PhoneTxt = phone;
+        p.CapitalTxt = capital;
+        p.IDTxt = id;
+        p.NameTxt = name;
+        p.BondObj = bond;
+        for (int i = 0; i < 8; ++i)
+            p.ProfileSprite.push_back("avatar_" + std::to_string(i));
+        p.Profile = avatar;
+        p.nameChange = nameInput;
+    });
+    auto* upload = Holder("UploadFile", root)->AddComponent<UploadFile>([&](UploadFile& u) { u.profileImage = photo; });
+
+    AddButton(bond, "BondBtn", {0, 0}, "button_yellow", "Bind mobile", Engine::Bind(profile, &ProfileScript::BondBtn));
+    AddButton(card, "AvtarBtn", {-220, 340}, "icon_profile", "", Engine::Bind(profile, &ProfileScript::AvtarBtn),
+              RoundSize);
+    AddButton(card, "UpdateImage", {200, 340}, "icon_camera", "", Engine::Bind(upload, &UploadFile::UpdateImage),
+              RoundSize);
+    AddButton(card, "NameChangeBtn", {0, -240}, "button_blue", "Change name",
+              Engine::Bind(profile, &ProfileScript::NameChangeBtn));
+    CloseButton(card, "CloseProfileUI", Engine::Bind(profile, &ProfileScript::CloseProfileUI));
+    CloseButton(rename, "NameChangecloseUI", Engine::Bind(profile, &ProfileScript::NameChangecloseUI));
+    BuildSupportButtons(root, card);
+    BuildAvatarChooser(*profile, avatars);
+}
+
+// ---- Shop -----------------------------------------------------------------------
+
+void BuildRecharge(GameObject* root, GameObject* card)
+{
+    auto* amount = Input(card, "AmountText", {0, -330}, "Amount", Engine::UI::ContentType::IntegerNumber);
+    auto* payment = Label(card, "_amountText_payment", {-280, -430}, "", 36, {240, 60});
+    auto* screenshot = Label(card, "_amountText_screenshot", {0, -430}, "", 36, {240, 60});
+    auto* popup = Label(card, "_amountText_Popup", {280, -430}, "", 36, {240, 60});
+    std::array<GameObject*, 3> checks{};
+    for (size_t i = 0; i < checks.size(); ++i)
+        checks[i] = Place("CheckList/" + std::to_string(i), card, {-300 + 300 * static_cast<float>(i), -540}, {200, 90});
+    std::vector<Image*> checkImages;
+    for (size_t i = 0; i < checks.size(); ++i)
+        checkImages.push_back(AddImage(Place("_checkImage/" + std::to_string(i), checks[i], {-60, 0}, {60, 60}), "toggle_off"));
+
+    auto* recharge = Holder("RechargeScript", root)->AddComponent<RechargeScript>([&](RechargeScript& r) {
+        r.AmountText = amount;
+        r._amountText_payment = payment;
+        r._amountText_screenshot = screenshot;
+        r._amountText_Popup = popup;
+        r._checkImage = checkImages;
+    });
+    for (size_t i = 0; i < checks.size(); ++i) {
+        AddImage(checks[i], "tab_off");
+        checks[i]->AddComponent<Button>()->onClick.Add(
+            Call(recharge, [recharge, i] { recharge->CheckList(static_cast<int>(i)); }));
+    }
+    const std::array<const char*, 3> amounts{"100", "500", "1000"};
+    for (size_t i = 0; i < amounts.size(); ++i) {
+        std::string value = amounts[i];
+        AddButton(card, "AmountBtn/" + value, {-300 + 300 * static_cast<float>(i), -220}, "button_green", value,
+                  Call(recharge, [recharge, value] { recharge->AmountBtn(value); }), {240, 90});
+    }
+    AddButton(card, "copyText/pay.zorel@upi", {0, -650}, "icon_copy", "",
+              Call(recharge, [recharge] { recharge->copyText("pay.zorel@upi"); }), RoundSize);
+}
+
+void BuildShop(GameObject* root, Engine::Vector2 centre)
+{
+    GameObject* panel = nullptr;
+    GameObject* card = Overlay("ShopPanel", root, centre, &panel);
+    Label(card, "ShopPanel/title", {0, 660}, "Coin shop", 56);
+    auto* total = Label(card, "TotalChips", {0, 570}, "");
+    auto* chips = Label(card, "ChipTxt", {0, 490}, "");
+    std::vector<GameObject*> highlights;
+    std::vector<GameObject*> cards;
+    for (int i = 0; i < 3; ++i) {
+        cards.push_back(Place("CardSelectionBtn/" + std::to_string(i), card, {-280 + 280 * static_cast<float>(i), 120}, {240, 160}));
+        highlights.push_back(Place("CardSelectionImage/" + std::to_string(i), cards.back(), {0, 0}, {260, 180}));
+        AddImage(highlights.back(), "highlight_ring");
+        AddImage(Place("CardSelectionBtn/" + std::to_string(i) + "/pack", cards.back(), {0, 0}, {140, 140}), "coin_pack");
+    }
+    GameObject* ipc = Place("EBipcbtn", card, {-200, -60}, {300, 100});
+    GameObject* rb = Place("EBrbbtn", card, {200, -60}, {300, 100});
+    auto* ipcMark = AddImage(Place("EBipc", ipc, {-100, 0}, {120, 60}), "toggle_on");
+    auto* rbMark = AddImage(Place("EBrb", rb, {-100, 0}, {120, 60}), "toggle_off");
+
+    auto* shop = Holder("ShopScript", root)->AddComponent<ShopScript>([&](ShopScript& s) {
+        s.ShopPanel = panel;
+        s.ChipTxt = chips;
+        s.TotalChips = total;
+        s.CardSelectionImage = highlights;
+        s.EBipc = ipcMark;
+        s.EBrb = rbMark;
+        s.active = "toggle_on";
+        s.deactive = "toggle_off";
+    });
+    for (int i = 0; i < 3; ++i)
+        cards[static_cast<size_t>(i)]->AddComponent<Button>()->onClick.Add(Call(shop, [shop, i] { shop->CardSelectionBtn(i); }));
+    ipc->AddComponent<Button>()->onClick.Add(Engine::Bind(shop, &ShopScript::EBipcbtn));
+    rb->AddComponent<Button>()->onClick.Add(Engine::Bind(shop, &ShopScript::EBrbbtn));
+    const std::array<const char*, 6> values{"10", "50", "100", "500", "1000", "5000"};
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::string value = values[i];
+        const Engine::Vector2 at{-280 + 280 * static_cast<float>(i % 3), 390 - 110 * static_cast<float>(i / 3)};
+        AddButton(card, "SelectChip/" + value, at, "button_yellow", value, Call(shop, [shop, value] { shop->SelectChip(value); }),
+                  {240, 90});
+    }
+    AddButton(card, "AddChips", {0, -150}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips));
+    CloseButton(card, "CloseShopUI", Engine::Bind(shop, &ShopScript::CloseShopUI));
+    BuildRecharge(root, card);
+}
+
+// ---- Diamonds -----------------------------------------------------------------------
+
+// The offer row template: a button with its picture, price and count.
+GameObject* BuildOfferTemplate(GameObject* content)
+{
+    GameObject* row = Place("BuyDiamondPrefab", content, {-290, 280}, {260, 320});
+    AddImage(row, "offer_bg");
+    auto* picture = AddImage(Place("DiamondImage", row, {0, 30}, {160, 160}), "diamond_1");
+    auto* price = AddText(Place("buy_amt", row, {0, -115}, {240, 60}), "", 40, Brown);
+    auto* count = AddText(Place("qty", row, {0, 125}, {240, 50}), "", 36, Engine::Color::White());
+    auto* button = row->AddComponent<Button>();
+    row->AddComponent<BuyDiamond>([&](BuyDiamond& b) {
+        b.BuyButton = button;
+        b.buy_amt = price;
+        b.qty = count;
+        b.DiamondImage = picture;
+    });
+    row->SetActive(false);
+    return row;
+}
+
+void BuildDiamondOffer(GameObject* root, Engine::Vector2 centre)
+{
+    GameObject* panel = nullptr;
+    GameObject* card = Overlay("DiamondOffer.SafePanel", root, centre, &panel);
+    Label(card, "DiamondOffer.title", {0, 660}, "Diamond offers", 56);
+    auto* balance = Label(card, "BalanceCapital", {0, 570}, "");
+    auto* message = Label(card, "OfferMessage", {0, 480}, "");
+    GameObject* content = Place("Content", card, {0, 150}, {860, 900});
+    GameObject* prefab = BuildOfferTemplate(content);
+    auto* gems = Label(card, "AddGems", {0, -470}, "");
+    GameObject* confirm = Place("AddGemsButton", card, {0, -580}, ButtonSize);
+    AddImage(confirm, "button_green");
+    AddText(Place("AddGemsButton/label", confirm, {0, 8}, {340, 90}), "Buy", 40);
+    auto* confirmButton = confirm->AddComponent<Button>();
+
+    auto* offer = Holder("DiamondOffer", root)->AddComponent<DiamondOffer>([&](DiamondOffer& d) {
+        d.SafePanel = panel;
+        d.BuyDiamondPrefab = prefab;
+        d.Content = content;
+        d.BalanceCapital = balance;
+        d.AddGems = gems;
+        d.OfferMessage = message;
+        d.AddGemsButton = confirmButton;
+        for (int i = 1; i <= 6; ++i)
+            d.DiamondImages.push_back("diamond_" + std::to_string(i));
+        d.rowColumns = 3;
+        d.rowSpacing = {30, 30};
+    });
+    AddButton(card, "DiamondOffer.AddDiamonds", {-CardSize.x / 2 + 70, CardSize.y / 2 - 70}, "icon_refresh", "",
+              Engine::Bind(offer, &DiamondOffer::AddDiamonds), RoundSize);
+    CloseButton(card, "DiamondOffer.CloseDiamondUI", Engine::Bind(offer, &DiamondOffer::CloseDiamondUI));
+}
+
+void BuildDiamondScript(GameObject* root, Engine::Vector2 centre)
+{
+    GameObject* panel = nullptr;
+    GameObject* card = Overlay("DiamondScript.SafePanel", root, centre, &panel, {900, 700});
+    Label(card, "DiamondScript.title", {0, 200}, "Diamonds", 56);
+    AddImage(Place("DiamondScript.picture", card, {0, 30}, {200, 200}), "diamond_3");
+    auto* diamonds = Holder("DiamondScript", root)->AddComponent<DiamondScript>([&](DiamondScript& d) { d.SafePanel = panel; });
+    AddButton(card, "DiamondScript.AddDiamonds", {0, -200}, "button_green", "Get diamonds",
+              Engine::Bind(diamonds, &DiamondScript::AddDiamonds));
+    AddButton(card, "DiamondScript.CloseDiamondUI", {380, 280}, "icon_close", "",
+              Engine::Bind(diamonds, &DiamondScript::CloseDiamondUI), RoundSize);
+}
+
+// ---- Safe -------------------------------------------------------------------------------
+
+void BuildSafe(GameObject* root, Engine::Vector2 centre)
+{
+    GameObject* panel = nullptr;
+    GameObject* card = Overlay("SafeScript.SafePanel", root, centre, &panel, {900, 1200});
+    Label(card, "SafeScript.title", {0, 510}, "Safe locker", 56);
+    Label(card, "Currentchip/caption", {-220, 400}, "Balance", 36, {360, 60});
+    Label(card, "Safechip/caption", {220, 400}, "Safe", 36, {360, 60});
+    auto* current = Label(card, "Currentchip", {-220, 320}, "", 48, {360, 80});
+    auto* safe = Label(card, "Safechip", {220, 320}, "", 48, {360, 80});
+    GameObject* arrow = Place("Arrow", card, {0, 320}, {100, 100});
+    AddImage(arrow, "icon_back");
+    GameObject* depositBg = Place("DepositBG", card, {-200, 150}, {300, 100});
+    AddImage(depositBg, "tab_on");
+    GameObject* takeBg = Place("TakeoutBG", card, {200, 150}, {300, 100});
+    AddImage(takeBg, "tab_on");
+    takeBg->SetActive(false);
+    auto* amount = Input(card, "depositechip", {0, 0}, "Amount", Engine::UI::ContentType::IntegerNumber);
+
+    auto* locker = Holder("SafeScript", root)->AddComponent<SafeScript>([&](SafeScript& s) {
+        s.SafePanel = panel;
+        s.Arrow = arrow;
+        s.DepositBG = depositBg;
+        s.TakeoutBG = takeBg;
+        s.Currentchip = current;
+        s.Safechip = safe;
+        s.depositechip = amount;
+    });
+    AddButton(card, "DepositeBtn", {-200, 150}, "tab_off", "Deposit", Engine::Bind(locker, &SafeScript::DepositeBtn), {300, 100});
+    AddButton(card, "TakeBtn", {200, 150}, "tab_off", "Take", Engine::Bind(locker, &SafeScript::TakeBtn), {300, 100});
+    AddButton(card, "ResetBtn", {-200, -180}, "button_red", "Reset", Engine::Bind(locker, &SafeScript::ResetBtn));
+    AddButton(card, "YesBtn", {200, -180}, "button_green", "Confirm", Engine::Bind(locker, &SafeScript::YesBtn));
+    AddButton(card, "CloseSafeUI", {380, 530}, "icon_close", "", Engine::Bind(locker, &SafeScript::CloseSafeUI), RoundSize);
+}
+
+// ---- Withdrawal -------------------------------------------------------------------------
+
+struct WithdrawParts {
+    GameObject* withdrawPanel = nullptr;
+    GameObject* card = nullptr;
+    GameObject* methods = nullptr;
+    GameObject* upi = nullptr;
+    GameObject* bank = nullptr;
+    GameObject* detail = nullptr;
+    GameObject* success = nullptr;
+};
+
+// A button that opens `target` over the payment-method panel, or closes it.
+void SwitchButton(GameObject* parent, std::string name, Engine::Vector2 at, std::string label, GameObject* target,
+                  GameObject* methods, bool open, const Engine::Component* owner)
+{
+    AddButton(parent, std::move(name), at, open ? "button_blue" : "icon_close", open ? std::move(label) : "",
+              Call(owner, [target, methods, open] {
+                  target->SetActive(open);
+                  methods->SetActive(!open);
+              }),
+              open ? ButtonSize : RoundSize);
+}
+
+void SetWithdrawFields(WithdrawPanelScript& w, const WithdrawParts& parts)
+{
+    auto text = [](GameObject* parent, const char* name, Engine::Vector2 at) { return Label(parent, name, at, "", 36, {700, 60}); };
+    auto input = [](GameObject* parent, const char* name, float y, const char* hint) { return Input(parent, name, {0, y}, hint); };
+    w._upiActualName = input(parts.upi, "_upiActualName", 300, "Name on the account");
+    w._upiAddress = input(parts.upi, "_upiAddress", 150, "UPI address");
+    w._upiConfirmAddress = input(parts.upi, "_upiConfirmAddress", 0, "Confirm UPI address");
+    w._bankActualName = input(parts.bank, "_bankActualName", 300, "Name on the account");
+    w._bankIFSCCode = input(parts.bank, "_bankIFSCCode", 150, "IFSC code");
+    w._bankAccountNumber = input(parts.bank, "_bankAccountNumber", 0, "Account number");
+    w._withdrawalAmt = Input(parts.methods, "_withdrawalAmt", {0, -420}, "Coins (300 or more)", Engine::UI::ContentType::IntegerNumber);
+    w._userName = text(parts.methods, "_userName", {0, 520});
+    w._userId = text(parts.methods, "_userId", {0, 460});
+    w.UserNameUPI_withdraw = text(parts.methods, "UserNameUPI_withdraw", {0, -180});
+    w.UserIdUPI_withdraw = text(parts.methods, "UserIdUPI_withdraw", {0, -230});
+    w._userName_bankAcc = text(parts.detail, "_userName_bankAcc", {0, 60});
+    w.IFSCcode = text(parts.detail, "IFSCcode", {0, 0});
+    w.AccNumber = text(parts.detail, "AccNumber", {0, -60});
+    w.Usernamebank_withdraw = text(parts.methods, "Usernamebank_withdraw", {0, -280});
+    w.IFSCcode_withdraw = text(parts.methods, "IFSCcode_withdraw", {0, -330});
+    w.AccNumber_withdraw = text(parts.methods, "AccNumber_withdraw", {0, -380});
+    w.SuccessWithdrawal_Panel = parts.success;
+    w.PaymentMethodPanel = parts.methods;
+    w.UPIPanel = parts.upi;
+    w.BankAccountPanel = parts.bank;
+    w.BankAccountDetail = parts.detail;
+}
+
+void BuildWithdrawButtons(WithdrawPanelScript* w, const WithdrawParts& parts)
+{
+    GameObject* m = parts.methods;
+    SwitchButton(m, "NewUPI_OriginalPos", {-200, 330}, "Add UPI", parts.upi, m, true, w);
+    SwitchButton(m, "NewBankAcc_OriginalPos", {200, 330}, "Add bank", parts.bank, m, true, w);
+    SwitchButton(m, "NewUPI_NewPos", {-200, 60}, "Add UPI", parts.upi, m, true, w);
+    SwitchButton(m, "NewBankAcc_NewPos", {200, 60}, "Add bank", parts.bank, m, true, w);
+    w->NewUPI_OriginalPos = m->FindChild("NewUPI_OriginalPos");
+    w->NewBankAcc_OriginalPos = m->FindChild("NewBankAcc_OriginalPos");
+    w->NewUPI_NewPos = m->FindChild("NewUPI_NewPos");
+    w->NewBankAcc_NewPos = m->FindChild("NewBankAcc_NewPos");
+    w->NewUPI_NewPos->SetActive(false);
+    w->NewBankAcc_NewPos->SetActive(false);
+    AddButton(m, "withdrawalBtn", {0, -560}, "button_green", "Withdraw", Engine::Bind(w, &WithdrawPanelScript::withdrawalBtn));
+    AddButton(m, "FetchUPIBank", {-380, 660}, "icon_refresh", "", Engine::Bind(w, &WithdrawPanelScript::FetchUPIBank), RoundSize);
+    AddButton(parts.upi, "UPIbtn", {200, -200}, "button_green", "Save", Engine::Bind(w, &WithdrawPanelScript::UPIbtn));
+    AddButton(parts.upi, "UPICancelbtn", {-200, -200}, "button_red", "Clear", Engine::Bind(w, &WithdrawPanelScript::UPICancelbtn));
+    AddButton(parts.bank, "BankBtn", {200, -200}, "button_green", "Save", Engine::Bind(w, &WithdrawPanelScript::BankBtn));
+    AddButton(parts.bank, "BankCancelbtn", {-200, -200}, "button_red", "Clear", Engine::Bind(w, &WithdrawPanelScript::BankCancelbtn));
+    SwitchButton(parts.upi, "CloseUPIPanel", {380, 680}, "", parts.upi, m, false, w);
+    SwitchButton(parts.bank, "CloseBankAccountPanel", {380, 680}, "", parts.bank, m, false, w);
+    AddButton(parts.success, "CloseSuccessWithdrawal", {0, -120}, "button_green", "OK",
+              Call(w, [success = parts.success] { success->SetActive(false); }));
+}
+
+void BuildWithdraw(GameObject* root, Engine::Vector2 centre)
+{
+    WithdrawParts parts;
+    parts.card = Overlay("WithDrawPanel", root, centre, &parts.withdrawPanel);
+    parts.methods = Place("PaymentMethodPanel", parts.card, {0, 0}, CardSize);
+    Label(parts.methods, "PaymentMethodPanel/title", {0, 640}, "Withdraw", 56);
+    parts.detail = Place("BankAccountDetail", parts.methods, {0, 200}, {800, 200});
+    parts.detail->SetActive(false);
+    parts.upi = SubPanel("UPIPanel", parts.card);
+    parts.bank = SubPanel("BankAccountPanel", parts.card);
+    parts.success = SubPanel("SuccessWithdrawal_Panel", parts.card, {800, 400});
+    Label(parts.success, "SuccessWithdrawal_Panel/text", {0, 80}, "Withdrawal requested", 48);
+
+    auto* opener = Holder("WithDrawScript", root)->AddComponent<WithDrawScript>(
+        [&](WithDrawScript& w) { w.WithDrawPanel = parts.withdrawPanel; });
+    auto* withdraw = Holder("WithdrawPanelScript", root)->AddComponent<WithdrawPanelScript>(
+        [&](WithdrawPanelScript& w) { SetWithdrawFields(w, parts); });
+    BuildWithdrawButtons(withdraw, parts);
+    CloseButton(parts.card, "CloseWithDrawUI", Engine::Bind(opener, &WithDrawScript::CloseWithDrawUI));
+}
+
+// ---- Rank -------------------------------------------------------------------------------------
+
+// The rank row template; by position: 0 medallion, 1 crown, 2 name, 3 coin holder.
+GameObject* BuildRankTemplate(GameObject* basement)
+{
+    GameObject* row = Place("PlayerPrefab", basement, {0, 560}, {840, 130});
+    AddImage(row, "rank_bg_other");
+    AddImage(Place("medal", row, {-340, 0}, {88, 88}), "icon_rank");
+    AddImage(Place("crown", row, {-340, 50}, {100, 80}), "crown_gold");
+    auto* name = AddText(Place("username", row, {-40, 0}, {440, 80}), "", 40, Brown);
+    name->alignment = Engine::UI::TextAnchor::MiddleLeft;
+    GameObject* coins = Place("coins", row, {280, 0}, {260, 80});
+    // The coin text is the holder's first child.
+    AddText(Place("chip_balance", coins, {30, 0}, {200, 70}), "", 40, Brown);
+    AddImage(Place("coins/icon", coins, {-100, 0}, {60, 60}), "icon_coin");
+    row->SetActive(false);
+    return row;
+}
+
+void BuildRank(GameObject* root, Engine::Vector2 centre)
+{
+    GameObject* panel = nullptr;
+    GameObject* card = Overlay("RankPanel", root, centre, &panel, {900, 1700});
+    Label(card, "RankPanel/title", {0, 760}, "Rank", 56);
+    GameObject* basement = Place("Basement", card, {0, -40}, {860, 1500});
+    GameObject* prefab = BuildRankTemplate(basement);
+    auto* rank = Holder("RankScript", root)->AddComponent<RankScript>([&](RankScript& r) {
+        r.RankPanel = panel;
+        r.PlayerPrefab = prefab;
+        r.Basement = basement;
+        r.BG = "rank_bg_other";
+        r.BG1 = "rank_bg_1";
+        r.BG2 = "rank_bg_2";
+        r.BG3 = "rank_bg_3";
+        r.Crown1 = "crown_gold";
+        r.Crown2 = "crown_silver";
+        r.Crown3 = "crown_bronze";
+    });
+    AddButton(card, "CloseRankUI", {380, 780}, "icon_close", "", Engine::Bind(rank, &RankScript::CloseRankUI), RoundSize);
+}
+
+// ---- Refer ----------------------------------------------------------------------------
+
+void BuildRefer(GameObject* root, Engine::Vector2 centre)
+{
+    GameObject* panel = nullptr;
+    GameObject* card = Overlay("ReferAndEarnPanel", root, centre, &panel, {900, 1100});
+    Label(card, "ReferAndEarnPanel/title", {0, 440}, "Refer and earn", 56);
+    Label(card, "ReferAndEarnPanel/text", {0, 330}, "Invite friends to play", 40);
+    auto* refer = Holder("ReferAndEarnScript", root)->AddComponent<ReferAndEarnScript>(
+        [&](ReferAndEarnScript& r) { r.ReferAndEarnPanel = panel; });
+    auto* shot = Holder("Takeandsharescreenshot", root)->AddComponent<Takeandsharescreenshot>();
+    AddButton(card, "ShareWhatsAppBtn", {0, 160}, "button_green", "WhatsApp", Engine::Bind(refer, &ReferAndEarnScript::ShareWhatsAppBtn));
+    AddButton(card, "SharefacebookBtn", {0, 20}, "button_blue", "Facebook", Engine::Bind(refer, &ReferAndEarnScript::SharefacebookBtn));
+    AddButton(card, "CopyTextBtn", {0, -120}, "button_yellow", "Copy", Engine::Bind(refer, &ReferAndEarnScript::CopyTextBtn));
+    AddButton(card, "Takeandsharescreenshot.Share", {0, -260}, "button_round", "", Engine::Bind(shot, &Takeandsharescreenshot::Share),
+              RoundSize);
+    AddButton(card, "CloseReferAndEarnUI", {380, 480}, "icon_close", "", Engine::Bind(refer, &ReferAndEarnScript::CloseReferAndEarnUI),
+              RoundSize);
+}
+
+} // namespace
+
+void BuildLobbyPanels(Engine::GameObject* root)
+{
+    if (root == nullptr)
+        return;
+    // Panels cover the whole screen, whatever the root's own placement.
+    const Engine::Vector3 centre = root->transform().InverseTransformPoint({540, 960, 0});
+    const Engine::Vector2 at{centre.x, centre.y};
+    BuildProfile(root, at);
+    BuildShop(root, at);
+    BuildDiamondOffer(root, at);
+    BuildDiamondScript(root, at);
+    BuildSafe(root, at);
+    BuildWithdraw(root, at);
+    BuildRank(root, at);
+    BuildRefer(root, at);
+}
+
+} // namespace Scenes

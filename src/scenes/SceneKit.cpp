@@ -1,0 +1,34 @@
+#include "scenes/SceneKit.h"
+
+#include "engine/core/ui/Image.h"
+#include "engine/core/ui/Text.h"
+
+namespace Scenes {
+
+Engine::GameObject* Place(std::string name, Engine::GameObject* parent, Engine::Vector2 centre, Engine::Vector2 size)
+{
+    auto* object = Engine::GameObject::Create(std::move(name), parent);
+    object->transform().localPosition = {centre.x, centre.y, 0.0f};
+    object->transform().size = size;
+    return object;
+}
+
+Engine::UI::Image* AddImage(Engine::GameObject* object, std::string sprite, Engine::Color color)
+{
+    auto* image = object->AddComponent<Engine::UI::Image>();
+    image->sprite = std::move(sprite);
+    image->color = color;
+    return image;
+}
+
+Engine::UI::Text* AddText(Engine::GameObject* object, std::string text, int fontSize, Engine::Color color, bool bold)
+{
+    auto* label = object->AddComponent<Engine::UI::Text>();
+    label->text = std::move(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    label->bold = bold;
+    return label;
+}
+
+} // namespace Scenes

@@ -1,0 +1,70 @@
+#include "backend/RoundTimeline.h"
+
+#include <gtest/gtest.h>
+
+namespace Backend {
+namespace {
+
+using namespace std::chrono_literals;
+
+const RoundDurations kDurations{30s, 8s, 10s};
+
+TEST(RoundTimeline, StepsThroughTimeUpResultAndTheNextRound)
+{
+    const SteadyTime start{};
+    RoundTimeline timeline(kDurations, 7, start);
+    const struct {
+        SteadyDuration at;
+        std::optional<RoundStep> step;
+        RoundPhase phase;
+        int64_t round;
+    } rows[] = {
+        {29999ms, std::nullopt, RoundPhase::Betting, 7},
+        {30s, RoundStep::TimeUp, RoundPhase::Drawing, 7},
+        {30s, std::nullopt, RoundPhase::Drawing, 7},
+        {38s, RoundStep::Result, RoundPhase::Showing, 7},
+        {47s, std::nullopt, RoundPhase::Showing, 7},
+        {48s, RoundStep::NextRound, RoundPhase::Betting, 8},
+        {78s, RoundStep::TimeUp, RoundPhase::Drawing, 8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::chrono::duration_cast<std::chrono::milliseconds>(row.at).count());
+        EXPECT_EQ(timeline.Advance(start + row.at), row.step);
+        EXPECT_EQ(timeline.Phase(), row.phase);
+        EXPECT_EQ(timeline.Round(), row.round);
+    }
+}
+
+TEST(RoundTimeline, BettingSecondsLeftRoundDownAndBettingClosesAtTheDeadline)
+{
+    const SteadyTime start{};
+    RoundTimeline timeline(kDurations, 1, start);
+    const struct {
+        SteadyDuration at;
+        int left;
+        bool open;
+    } rows[] = {
+        {0s, 30, true}, {1ms, 29, true}, {28500ms, 1, true}, {29001ms, 0, true}, {30s, 0, false}, {31s, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::chrono::duration_cast<std::chrono::milliseconds>(row.at).count());
+        EXPECT_EQ(timeline.BettingSecondsLeft(start + row.at), row.left);
+        EXPECT_EQ(timeline.BettingOpen(start + row.at), row.open);
+    }
+}
+
+TEST(RoundTimeline, AStalledClockStartsTheNextPhaseNowInsteadOfRushing)
+{
+    const SteadyTime start{};
+    RoundTimeline timeline(kDurations, 1, start);
+    // Time-up comes 100 s late: the draw period starts then, in full.
+    EXPECT_EQ(timeline.Advance(start + 130s), RoundStep::TimeUp);
+    EXPECT_EQ(timeline.PhaseEnd(), start + 138s);
+    EXPECT_EQ(timeline.Advance(start + 130s), std::nullopt);
+    // Slightly late steps keep the schedule.
+    EXPECT_EQ(timeline.Advance(start + 138500ms), RoundStep::Result);
+    EXPECT_EQ(timeline.PhaseEnd(), start + 148s);
+}
+
+} // namespace
+} // namespace Backend

@@ -1,0 +1,43 @@
+#pragma once
+// Blocking HTTP(S) calls for tests, through libcurl: TLS is verified against
+// the CA file given, every call has a time-out. Any thread.
+
+#include <optional>
+#include <string>
+
+namespace BackendTest {
+
+struct HttpResult {
+    // 0 when no answer arrived.
+    long status = 0;
+    std::string body;
+    std::string contentType;
+    std::string error;
+};
+
+struct HttpCall {
+    std::string method = "GET";
+    std::string url;
+    std::string contentType;
+    std::string body;
+    // Trusted CA for https.
+    std::string caFile;
+    // A multipart body: one text field and one file part, instead of `body`.
+    struct Multipart {
+        std::string textName, textValue;
+        std::string fileName, fileField, fileType, fileBytes;
+    };
+    std::optional<Multipart> multipart;
+
+    HttpResult Run() const;
+};
+
+// POST of a form body ("a=1&b=2") or of JSON text.
+HttpResult PostForm(const std::string& url, const std::string& form);
+HttpResult PostJson(const std::string& url, const std::string& json, const std::string& caFile);
+HttpResult Get(const std::string& url, const std::string& caFile = {});
+
+// "a=1&b=x%20y" from alternating names and values, each escaped.
+std::string Form(std::initializer_list<std::pair<std::string, std::string>> fields);
+
+} // namespace BackendTest

@@ -1,0 +1,139 @@
+#include "lobby/DiamondOffer.h"
+
+#include "LobbyPanelsFixture.h"
+
+#include "engine/base/Log.h"
+#include "lobby/BuyDiamond.h"
+
+namespace {
+
+using LobbyScripts::BuyDiamond;
+using LobbyScripts::DiamondOffer;
+
+constexpr const char* OfferPath = "/dralo_game_new/WebServices/AddDiamond";
+constexpr const char* ListPath = "/dralo_game_new/WebServices/DiamondOfferDatails";
+
+std::string Packs(const std::vector<std::string>& prices)
+{
+    std::string data;
+    for (size_t i = 0; i < prices.size(); ++i)
+        data += (i ? "," : "") + std::string(R"({"diamond_id":)") + std::to_string(i) + R"(,"buy_amt":")" + prices[i] +
+                R"(","qty":)" + std::to_string(10 * (i + 1)) + R"(,"image":"http://pictures/)" + std::to_string(i) + R"("})";
+    return R"({"response":{"status":true,"message":"list","data":[)" + data + "]}}";
+}
+
+class DiamondOfferTest : public LobbyPanelsFixture {
+protected:
+    DiamondOffer& offer() { return *DiamondOffer::Instance.Get(); }
+    Engine::UI::Button& confirm() { return *offer().AddGemsButton; }
+    void ShowList(const std::vector<std::string>& prices)
+    {
+        offer().SafePanel->SetActive(true);
+        offer().OnOfferListProcessed(Packs(prices), true);
+        runtime.RunFrames(1);
+    }
+};
+
+TEST_F(DiamondOfferTest, AnOpenOfferListsOneRowPerPackWithThePictureOfItsPlace)
+{
+    UserDetail::UserId = 9;
+    UserDetail::Balance = 250;
+    Reply(OfferPath, 200, R"({"response":{"status":true,"message":"open","data":[]}})");
+    std::vector<std::string> prices;
+    for (int i = 1; i <= 8; ++i)
+        prices.push_back(std::to_string(i * 10));
+    Reply(ListPath, 200, Packs(prices));
+    offer().ShowDiamondUI();
+    EXPECT_EQ(TextOf("BalanceCapital"), "250");
+    ASSERT_TRUE(RunUntilRequests(ListPath, 1));
+
+    EXPECT_EQ(RequestsTo(OfferPath)[0].body, R"({"user_id":"9","diamond_id":"8","free_fire_id":"123456789"})");
+    EXPECT_EQ(RequestsTo(ListPath)[0].body, R"({"user_id":"9"})");
+    EXPECT_FALSE(Active("OfferMessage"));
+    EXPECT_EQ(TextOf("Content/0/buy_amt"), "10");
+    EXPECT_EQ(TextOf("Content/0/qty"), "10");
+    EXPECT_EQ(Get<Engine::UI::Image>("Content/0/DiamondImage")->sprite, "diamond_1");
+    EXPECT_EQ(Get<Engine::UI::Image>("Content/5/DiamondImage")->sprite, "diamond_6");
+    // Past the configured pictures, rows keep the last one.
+    EXPECT_EQ(Get<Engine::UI::Image>("Content/7/DiamondImage")->sprite, "diamond_6");
+}
+
+TEST_F(DiamondOfferTest, ARefusedOfferShowsTheServersMessageAndListsNothing)
+{
+    Engine::LogCapture log;
+    Reply(OfferPath, 200, R"({"response":{"status":false,"message":"Offer closed"}})");
+    offer().ShowDiamondUI();
+    ASSERT_TRUE(RunUntilRequests(OfferPath, 1));
+    EXPECT_TRUE(Active("OfferMessage"));
+    EXPECT_EQ(TextOf("OfferMessage"), "Offer closed");
+    EXPECT_TRUE(log.Contains("Offer Not Valid Offer closed"));
+    EXPECT_TRUE(RequestsTo(ListPath).empty());
+}
+
+TEST_F(DiamondOfferTest, APackMustCostLessThanTheBalance)
+{
+    UserDetail::Balance = 100;
+    ShowList({"100", "99"});
+    Press("Content/0");
+    EXPECT_EQ(TextOf("AddGems"), "Insufficient Balance");
+    EXPECT_FALSE(confirm().interactable);
+    Press("Content/1");
+    EXPECT_EQ(TextOf("AddGems"), "99");
+    ASSERT_TRUE(confirm().interactable);
+    confirm().Press();
+    EXPECT_EQ(UserDetail::Balance, 1);
+    EXPECT_EQ(TextOf("BalanceCapital"), "1");
+    EXPECT_EQ(TextOf("AddGems"), "");
+    EXPECT_FALSE(confirm().interactable);
+}
+
+TEST_F(DiamondOfferTest, ConfirmingSpendsTheLastChosenPackOnce)
+{
+    UserDetail::Balance = 1000;
+    ShowList({"300", "120"});
+    Press("Content/0");
+    Press("Content/1");
+    confirm().Press();
+    confirm().Press();
+    EXPECT_EQ(UserDetail::Balance, 880);
+}
+
+TEST_F(DiamondOfferTest, PricesThatAreNotPositiveWholeNumbersCannotBeChosen)
+{
+    UserDetail::Balance = 1000;
+    ShowList({"abc", "-50", "0", "12.5"});
+    for (int row = 0; row < 4; ++row) {
+        auto* pack = root->FindChild("Content/" + std::to_string(row))->GetComponent<BuyDiamond>();
+        EXPECT_FALSE(pack->BuyButton->interactable) << row;
+    }
+    offer().OnAddGemsClick(-50);
+    EXPECT_EQ(UserDetail::Balance, 1000);
+}
+
+TEST_F(DiamondOfferTest, ANewListReplacesTheRowsOfTheLastOne)
+{
+    ShowList({"10", "20", "30"});
+    ShowList({"40"});
+    EXPECT_EQ(TextOf("Content/0/buy_amt"), "40");
+    EXPECT_EQ(root->FindChild("Content/1"), nullptr);
+    EXPECT_EQ(offer().Content->childCount(), 2u) << "the template and one row";
+}
+
+TEST(BuyDiamondAuthenticate, BasicValueOfTheLatin1Credentials)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"user", "pass", "Basic dXNlcjpwYXNz"},
+        {"\xC3\xA9", "x", "Basic 6Tp4"}, // U+00E9 is one ISO-8859-1 byte
+        {"\xE2\x82\xAC", "", "Basic Pzo="}, // the euro sign is not: '?'
+        {"", "", "Basic Og=="},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuyDiamond::authenticate(c.user, c.password), c.value) << c.value;
+}
+
+} // namespace

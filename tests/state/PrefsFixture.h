@@ -1,0 +1,12 @@
+#pragma once
+// A fresh, empty in-memory preference store for each test.
+
+#include "engine/prefs/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+
+class FreshPrefs : public ::testing::Test {
+protected:
+    void SetUp() override { Engine::PlayerPrefs::UseMemory(); }
+    void TearDown() override { Engine::PlayerPrefs::UseMemory(); }
+};
