@@ -405,12 +405,17 @@ HttpResponse AccountService::FetchAccounts(RequestFields& fields)
 
 HttpResponse AccountService::ConfirmPage(const HttpRequest& request)
 {
+    const auto invalid = [] {
+        return HttpAnswers::Html(400, Page("This link is not valid", "<p>Open the link exactly as the mail gives it.</p>"));
+    };
     auto query = FormData::ParseUrlEncoded(request.query);
-    RequestFields fields(query ? *query : FormData());
+    if (!query)
+        return invalid();
+    RequestFields fields(*query);
     auto id = fields.WholeText("id", 1, INT64_MAX);
     auto code = fields.Text("code", 64);
-    if (!query || !fields.Ok() || !Validation::IsToken(*code))
-        return HttpAnswers::Html(400, Page("This link is not valid", "<p>Open the link exactly as the mail gives it.</p>"));
+    if (!fields.Ok() || !Validation::IsToken(*code))
+        return invalid();
     const std::string form = "<form method=\"post\" action=\"" + std::string(kConfirmPath)
         + "\"><input type=\"hidden\" name=\"id\" value=\"" + std::to_string(*id)
         + "\"><input type=\"hidden\" name=\"code\" value=\"" + Validation::EscapeHtml(*code)

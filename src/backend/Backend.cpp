@@ -114,8 +114,12 @@ struct Backend::Impl {
 bool Backend::Impl::OpenStorage(std::string* error)
 {
     namespace fs = std::filesystem;
-    const fs::path root(options.dataDir);
     std::error_code ec;
+    // Absolute, so the CA path in the listening line works from anywhere.
+    const fs::path root = fs::absolute(options.dataDir, ec);
+    if (ec)
+        return Fail(error, "cannot resolve " + options.dataDir + ": " + ec.message());
+    options.dataDir = root.string();
     fs::create_directories(root, ec);
     if (ec)
         return Fail(error, "cannot create " + root.string() + ": " + ec.message());

@@ -4,6 +4,7 @@
 #include "backend/Random.h"
 #include "backend/RequestFields.h"
 #include "backend/SocketProtocol.h"
+#include "backend/Validation.h"
 
 #include "engine/base/Log.h"
 
@@ -299,7 +300,7 @@ void GameHub::OnEvent(uint64_t link, const SocketEvent& event)
     if (event.name == "OnHistoryRecord")
         return OnHistory(link);
     // "test" and anything else: nothing to do but say so.
-    Engine::Log::Line("game: connection " + std::to_string(link) + " sent \"" + event.name.substr(0, 64)
+    Engine::Log::Line("game: connection " + std::to_string(link) + " sent \"" + Validation::Printable(event.name)
                       + "\", which the server does not handle");
 }
 
@@ -321,7 +322,7 @@ void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
     }
     Room* room = RoomOf(*gameId);
     if (!room) {
-        Engine::Log::Line("game: RegisterPlayer refused: no game " + *gameId);
+        Engine::Log::Line("game: RegisterPlayer refused: no game " + Validation::Printable(*gameId));
         return;
     }
     const auto index = static_cast<size_t>(room - rooms.data());

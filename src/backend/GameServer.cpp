@@ -1,6 +1,7 @@
 #include "backend/GameServer.h"
 
 #include "backend/Random.h"
+#include "backend/Validation.h"
 
 #include "engine/base/Log.h"
 
@@ -120,7 +121,7 @@ private:
         if (!websocket::is_upgrade(request))
             return Refuse(http::status::bad_request, 3, "Bad request");
         if (!SocketProtocol::IsGameTarget(request.target(), &problem)) {
-            Engine::Log::Line("game: refused a connection to " + std::string(request.target()) + ": " + problem);
+            Engine::Log::Line("game: refused a connection to " + Validation::Printable(request.target(), 200) + ": " + problem);
             return Refuse(http::status::bad_request, problem == "unsupported protocol version" ? 5 : 0, problem);
         }
         beast::get_lowest_layer(ws).expires_never();
@@ -250,13 +251,10 @@ private:
         if (!accepted || closing || finished)
             return;
         if (queuedBytes + frame->size() > server.options.maxQueuedBytes) {
-            Engine::Log::Line("game: connection " + std::to_string(id) + " does not read its frames; closing");
-            // Only the frame being written stays; the close follows it.
-            while (queue.size() > (writing ? 1u : 0u)) {
-                queuedBytes -= queue.back()->size();
-                queue.pop_back();
-            }
-            return BeginClose();
+            // A client that does not read would never take a closing
+            // handshake either: the connection is cut.
+            Engine::Log::Line("game: connection " + std::to_string(id) + " does not read its frames; dropping it");
+            return Abort();
         }
         queuedBytes += frame->size();
         queue.push_back(std::move(frame));
@@ -357,6 +355,9 @@ void GameServer::Impl::Accept()
             retry.async_wait([this](beast::error_code) { Accept(); });
             return;
         }
+        // Game frames are small and latency matters: no Nagle delay.
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         const uint64_t id = nextId.fetch_add(1);
         auto session = std::make_shared<Session>(std::move(socket), *this, id);
         {

@@ -10,6 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -29,6 +30,8 @@ using tcp = net::ip::tcp;
 constexpr auto kIoTimeout = std::chrono::seconds(30);
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
 constexpr size_t kHeaderLimit = 16 * 1024;
+constexpr auto kLingerTimeout = std::chrono::seconds(2);
+constexpr size_t kLingerLimit = 8 * 1024 * 1024;
 
 struct Shared {
     std::string name;
@@ -98,6 +101,9 @@ private:
     {
         parser.emplace();
         parser->header_limit(kHeaderLimit);
+        // The parser's own default (1 MB) would refuse a large upload before
+        // its path is known; the per-path limit is set once the header is in.
+        parser->body_limit(boost::none);
         Lowest().expires_after(kIoTimeout);
         http::async_read_header(stream, buffer, *parser, beast::bind_front_handler(&Session::OnHeader, this->shared_from_this()));
     }
@@ -106,6 +112,8 @@ private:
     {
         if (ec == http::error::end_of_stream)
             return Close();
+        if (ec == http::error::body_limit)
+            return Reply(HttpResponse{400, "application/json", JsonError("The request body is too large"), {}}, false);
         if (ec)
             return;
         const auto& header = parser->get();
@@ -183,13 +191,31 @@ private:
         } else {
             beast::error_code ignored;
             stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            Linger();
         }
+    }
+
+    // After answering early (a body too large), the peer may still be
+    // sending: closing now would reset the connection and lose the answer,
+    // so the rest is read and dropped, within bounds, until the peer ends.
+    void Linger()
+    {
+        if (lingered >= kLingerLimit)
+            return;
+        Lowest().expires_after(kLingerTimeout);
+        Lowest().async_read_some(net::buffer(scratch), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+            self->lingered += n;
+            if (!ec)
+                self->Linger();
+        });
     }
 
     Stream stream;
     std::shared_ptr<const Shared> shared;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
+    std::array<char, 16384> scratch{};
+    size_t lingered = 0;
 };
 
 } // namespace
@@ -221,6 +247,8 @@ struct HttpServer::Impl {
                 retry.async_wait([this](beast::error_code) { Accept(); });
                 return;
             }
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             if (tls)
                 std::make_shared<Session<true>>(std::move(socket), *tls, shared)->Run();
             else

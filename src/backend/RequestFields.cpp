@@ -82,9 +82,9 @@ std::optional<std::string> RequestFields::Text(std::string_view key, size_t maxB
 
 std::optional<int64_t> RequestFields::Whole(std::string_view key, int64_t low, int64_t high)
 {
-    const auto* value = Member(key);
-    if (form || (value && value->is_string()))
+    if (form)
         return WholeText(key, low, high);
+    const auto* value = Member(key);
     if (!value || value->is_null()) {
         Fail(key, "is missing");
         return std::nullopt;

@@ -26,8 +26,8 @@ public:
     // A text field of at most `maxBytes` bytes of UTF-8 without control
     // characters. Missing fields fail unless `optional`, which answers "".
     std::optional<std::string> Text(std::string_view key, size_t maxBytes, bool optional = false);
-    // A whole number within [low, high]: a JSON integer (or whole double),
-    // or decimal text ("300"; "300abc" is not a number).
+    // A whole number within [low, high]: a JSON integer or whole double in
+    // a JSON object, decimal text in a form ("300abc" is not a number).
     std::optional<int64_t> Whole(std::string_view key, int64_t low, int64_t high);
     // Decimal text only, within [low, high] (ids and amounts sent as text).
     std::optional<int64_t> WholeText(std::string_view key, int64_t low, int64_t high);

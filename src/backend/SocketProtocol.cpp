@@ -1,5 +1,7 @@
 #include "backend/SocketProtocol.h"
 
+#include "backend/Validation.h"
+
 #include "engine/json/Json.h"
 #include "engine/net/SocketIOPacket.h"
 
@@ -50,7 +52,7 @@ FrameAction ReadEvent(const Sio::Packet& packet)
     if (array.size() == 2 && !array[1].is_null()) {
         auto payload = PayloadObject(array[1]);
         if (!payload)
-            return Malformed("event \"" + action.event.name + "\" with a payload that is not an object");
+            return Malformed("event \"" + Validation::Printable(action.event.name) + "\" with a payload that is not an object");
         action.event.payload = std::move(*payload);
         action.event.hasPayload = true;
     }
@@ -62,7 +64,7 @@ FrameAction ReadMessage(const Sio::Packet& packet)
     if (!packet.socketType)
         return Malformed("message without a Socket.IO packet");
     if (packet.nsp != "/")
-        return Malformed("namespace " + packet.nsp + " does not exist");
+        return Malformed("namespace " + Validation::Printable(packet.nsp) + " does not exist");
     switch (*packet.socketType) {
     case Sio::SocketType::Connect:
         return FrameAction{};

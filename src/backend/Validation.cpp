@@ -164,6 +164,17 @@ std::string Mask(std::string_view text, size_t visible)
     return std::string(text.size() - visible, 'X') + std::string(text.substr(text.size() - visible));
 }
 
+std::string Printable(std::string_view text, size_t maxBytes)
+{
+    std::string out(text.substr(0, maxBytes));
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            c = '?';
+    }
+    return out;
+}
+
 std::string EscapeHtml(std::string_view text)
 {
     std::string out;

@@ -27,6 +27,9 @@ bool IsIfsc(std::string_view text);
 bool IsToken(std::string_view text, size_t maxLength = 64);
 // Keeps the last `visible` characters and masks the rest with 'X'.
 std::string Mask(std::string_view text, size_t visible);
+// Outside text for a log line: at most `maxBytes` bytes, control characters
+// (which could start a line of their own) replaced by '?'.
+std::string Printable(std::string_view text, size_t maxBytes = 64);
 // Text safe to put into HTML (&, <, >, ", ' escaped).
 std::string EscapeHtml(std::string_view text);
 

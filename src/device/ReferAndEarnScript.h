@@ -32,9 +32,11 @@ public:
     void OnDestroy() override;
     void OnApplicationFocus(bool focused) override;
 
+    // Shows the panel.
     void ShowReferAndEarnUI();
     // Click sound, then hides the panel.
     void CloseReferAndEarnUI();
+    // Aim the share at WhatsApp / Facebook (kept for later shares), then share.
     void ShareWhatsAppBtn();
     void SharefacebookBtn();
     // Shares with the current packageName; nothing while a share runs.

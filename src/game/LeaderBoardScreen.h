@@ -71,6 +71,7 @@ public:
     // list starts at its top.
     float containerTopY = 1000.0f;
 
+    // Register and clear the class-wide instance.
     void Awake() override;
     void OnDestroy() override;
     // The panel became visible: asks for the boards.

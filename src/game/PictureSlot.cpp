@@ -1,5 +1,9 @@
 #include "game/PictureSlot.h"
 
+#include <utility>
+#include <vector>
+
+#include "engine/core/Lifetime.h"
 #include "engine/core/ui/Image.h"
 #include "engine/http/PictureDownload.h"
 #include "engine/image/Textures.h"
@@ -10,6 +14,30 @@ std::shared_ptr<Engine::Http::Transfer> PictureSlot::Fetch(std::string url)
 {
     return Engine::Http::Start(Engine::Http::PictureRequest(std::move(url)));
 }
+
+namespace {
+
+// Textures this helper put into slots, with the slot that shows each.
+std::vector<std::pair<Engine::TextureId, Engine::WeakRef<Engine::UI::Image>>>& ShownTextures()
+{
+    static std::vector<std::pair<Engine::TextureId, Engine::WeakRef<Engine::UI::Image>>> shown;
+    return shown;
+}
+
+// Releases every texture whose slot died or shows something else by now.
+void ReleaseUnshown(Engine::Textures& textures)
+{
+    auto& shown = ShownTextures();
+    std::erase_if(shown, [&](const auto& entry) {
+        const Engine::UI::Image* slot = entry.second.Get();
+        if (slot != nullptr && slot->sprite == Engine::Textures::SpriteName(entry.first))
+            return false;
+        textures.Remove(entry.first);
+        return true;
+    });
+}
+
+} // namespace
 
 bool PictureSlot::Show(const Engine::Http::Response& response, Engine::UI::Image* image, std::string* error)
 {
@@ -22,9 +50,9 @@ bool PictureSlot::Show(const Engine::Http::Response& response, Engine::UI::Image
     auto texture = Engine::Http::TakePicture(response, textures, error);
     if (!texture)
         return false;
-    if (auto previous = Engine::Textures::ParseSpriteName(image->sprite))
-        textures.Remove(*previous);
     image->sprite = Engine::Textures::SpriteName(*texture);
+    ShownTextures().emplace_back(*texture, image);
+    ReleaseUnshown(textures);
     return true;
 }
 

@@ -58,6 +58,7 @@ public:
     bool _canPlaceBet = false;
     bool _startCardBlink = true;
 
+    // Register and clear Instance.
     void Awake() override;
     void OnDestroy() override;
     // Clears _canPlaceBet, subscribes CreateChip, sets _startCardBlink.
@@ -72,6 +73,7 @@ public:
     // Routine: the needle turns clockwise by `totalRotationAngle` degrees in
     // 1.5 s (sine ease-out), holds 3 s, and goes back to rest.
     Engine::Routine SpinWheel(float totalRotationAngle);
+    // Clears _startCardBlink.
     void StopCardsBlink();
     // Books a chip on the touched spot after the balance check.
     void CreateChip(Engine::RectTransform* bettingSpot, Engine::Vector3 target);

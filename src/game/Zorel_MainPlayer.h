@@ -21,6 +21,7 @@ public:
     Engine::Vector3 intialPos;
     Engine::Vector3 finalPos;
 
+    // Register and clear the class-wide instance.
     void Awake() override;
     void OnDestroy() override;
     // Hides the label and records both positions.

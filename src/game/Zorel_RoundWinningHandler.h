@@ -83,6 +83,7 @@ public:
     std::vector<std::string> DpUrl;
     std::vector<double> Winamount;
 
+    // Register and clear the class-wide instance.
     void Awake() override;
     void OnDestroy() override;
     // Assigns the time-up mark's handlers to the timer's notifications.

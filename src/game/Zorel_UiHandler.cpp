@@ -1,5 +1,6 @@
 #include "game/Zorel_UiHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -78,6 +79,16 @@ double AsDouble(float value)
     if (!std::isfinite(value))
         return 0.0;
     return Engine::ParseDouble(Engine::FormatGeneral(value)).value_or(static_cast<double>(value));
+}
+
+// A balance as the float the store keeps: clamped first, since a double
+// beyond the float range has no float value.
+float ToStoredFloat(double value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -largest, largest));
 }
 
 // The number at `path` inside `json`, or none when a step is missing or the
@@ -218,7 +229,7 @@ void Zorel_UiHandler::AddBets(Zorel::Utility::Spots spot)
         return;
     }
     balance -= chip;
-    PlayerPrefs::SetFloat(PrefKeys::nowcoins, static_cast<float>(balance));
+    PlayerPrefs::SetFloat(PrefKeys::nowcoins, ToStoredFloat(balance));
     *total = static_cast<int>(next);
     betsholder[static_cast<size_t>(index)] = *total;
     SetActive(At(Bet_Text, index), true);

@@ -27,6 +27,7 @@ public:
     Engine::UI::Image* WeeklyDp = nullptr;
     Engine::UI::Image* DailyDp = nullptr;
 
+    // Register and clear the class-wide instance.
     void Awake() override;
     void OnDestroy() override;
 

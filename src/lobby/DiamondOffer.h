@@ -43,6 +43,7 @@ public:
     void ShowDiamondUI();
     // Runs the offer check again.
     void AddDiamonds();
+    // Hides the panel.
     void CloseDiamondUI();
     // Spends `val` coins when it is below the balance: lowers the balance,
     // shows it and empties the choice.

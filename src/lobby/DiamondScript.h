@@ -25,6 +25,7 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    // Show / hide its panel.
     void ShowDiamondUI();
     void CloseDiamondUI();
     // Sends the fixed request for the stored "MobileNum", or the device's id

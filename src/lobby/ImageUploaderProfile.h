@@ -38,6 +38,7 @@ public:
     // A new scene object "ImageUploaderProfile" carrying a new uploader.
     static ImageUploaderProfile* Initialize();
 
+    // Builder steps: each stores one field and returns the same uploader.
     ImageUploaderProfile& SetUrl(std::string serverUrl);
     ImageUploaderProfile& SetUserID(std::string userId);
     ImageUploaderProfile& SetTexture(Engine::Image texture);

@@ -39,11 +39,14 @@ public:
 
     // Fills the panel from UserDetail and shows it.
     void ShowProfileUI();
+    // Hides the profile panel.
     void CloseProfileUI();
     // Opens the registration panel.
     void BondBtn();
+    // Show / hide the avatar chooser.
     void AvtarBtn();
     void CloseAvtarUI();
+    // Show / hide the name change (it only opens and closes: nothing submits a name).
     void NameChangeBtn();
     void NameChangecloseUI();
     // Sends avatar `ind` as the player's new avatar (language "en").

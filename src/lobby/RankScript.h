@@ -42,6 +42,7 @@ public:
     // The myRank answer: on a true status, the rows of this answer replace
     // the rows shown.
     void OnRankRequestProcessed(std::string json, bool success);
+    // Hides the panel; its rows stay until the next answer.
     void CloseRankUI();
 
     const std::string& rankUrl() const { return RankURL; }

@@ -33,11 +33,13 @@ public:
     // Empties the amount, shows the balances held, opens the panel and asks
     // the server for the current balances (a deposit of "0").
     void ShowSafeUI();
+    // Hides the locker.
     void CloseSafeUI();
     // Empties the amount and turns the arrow to deposit (0 degrees).
     void DepositeBtn();
     // Empties the amount and turns the arrow to take (180 degrees).
     void TakeBtn();
+    // Empties the amount.
     void ResetBtn();
     // Sends the typed amount in the arrow's direction when it is a whole
     // number from 0 up to the balance it comes from; anything else does

@@ -42,6 +42,7 @@ public:
     void CardSelectionBtn(int ind);
     // The pressed amount button's text becomes the chosen amount.
     void SelectChip(std::string Value);
+    // The pressed payment method shows `active`, the other `deactive`.
     void EBipcbtn();
     void EBrbbtn();
     // Opens the payment page for the chosen amount with a new order id.

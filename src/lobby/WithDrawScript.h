@@ -17,6 +17,7 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    // Show / hide the withdrawal panel.
     void ShowWithDrawUI();
     void CloseWithDrawUI();
 };

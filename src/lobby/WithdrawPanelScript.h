@@ -59,12 +59,14 @@ public:
     void UPIbtn();
     // Stores the UPI inputs, shows them and clears the inputs.
     void UPISavebtn();
+    // Clears the three UPI inputs.
     void UPICancelbtn();
     // Sends the bank account unless all three bank inputs are empty.
     void BankBtn();
     // Stores the bank inputs, shows them, moves the add buttons to their
     // second place and clears the inputs.
     void BankSavebtn();
+    // Clears the three bank inputs.
     void BankCancelbtn();
     // Sends a withdrawal when the amount is a whole number of at least 300.
     void withdrawalBtn();

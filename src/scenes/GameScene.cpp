@@ -23,7 +23,6 @@
 #include "engine/core/ui/Text.h"
 #include "game/AndroidExit.h"
 #include "game/BettingSpot.h"
-#include "game/SocketConnectionManager.h"
 #include "game/Zorel_BetManager.h"
 #include "game/Zorel_BotsManager.h"
 #include "game/Zorel_ChipSpawner.h"
@@ -37,7 +36,6 @@
 #include "scenes/GameSceneBoards.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
-#include "state/HostSettings.h"
 
 namespace Scenes {
 
@@ -309,11 +307,6 @@ void BuildRequestLayer(GameObject* screen)
     auto* request = holder->AddComponent<Zorel::ServerStuff::Zorel_ServerRequest>();
     holder->AddComponent<Zorel::ServerStuff::Zorel_ServerResponse>(
         [&](Zorel::ServerStuff::Zorel_ServerResponse& r) { r.serverRequest = request; });
-    const std::string& keepalive = HostSettings::Current().keepaliveUrl;
-    if (!keepalive.empty()) {
-        Place("SocketConnectionManager", screen, {0, 0}, {0, 0})
-            ->AddComponent<SocketConnectionManager>([&](SocketConnectionManager& m) { m.url = keepalive; });
-    }
 }
 
 Zorel_UiHandler* BuildTableHandler(GameObject* screen)

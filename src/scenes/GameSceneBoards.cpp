@@ -18,6 +18,7 @@
 #include "engine/core/ui/ListView.h"
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/ScrollRect.h"
+#include "engine/core/ui/Selectable.h"
 #include "engine/core/ui/Text.h"
 #include "game/BettingSpot.h"
 #include "game/CoinSeller.h"
@@ -103,6 +104,17 @@ Engine::Callback<> ShowCallback(GameObject* target, bool shown)
         if (GameObject* object = target.Get())
             object->SetActive(shown);
     };
+}
+
+// A full-screen dim layer carrying a panel in its middle; it takes the
+// presses meant for the table below, as a modal panel does.
+GameObject* ModalLayer(std::string name, GameObject* parent)
+{
+    GameObject* layer = Place(name, parent, {540, 960}, {1080, 1920});
+    AddImage(layer, "", Color{0.0f, 0.0f, 0.0f, 0.6f});
+    layer->AddComponent<Engine::UI::Selectable>();
+    Picture(name + "Panel", layer, {0, 0}, {900, 1200}, "panel");
+    return layer;
 }
 
 // ---- Wheel --------------------------------------------------------------------------
@@ -357,8 +369,7 @@ void BuildLeaderBoard(GameObject* boards)
 {
     // Hidden before its component arrives: showing the panel is what asks
     // the server for the boards.
-    GameObject* panel = Hidden(Place("LeaderBoardScreen", boards, {540, 960}, {900, 1200}));
-    AddImage(panel, "panel");
+    GameObject* panel = Hidden(ModalLayer("LeaderBoardScreen", boards));
     Label("LeaderBoardTitle", panel, {0, 540}, {600, 70}, "Top winners", 52, kBrown);
     GameObject* rowTemplate = BuildRankRowTemplate(panel);
     auto* screen = panel->AddComponent<LeaderBoardScreen>([&](LeaderBoardScreen& s) {
@@ -409,8 +420,7 @@ struct SellerPanel {
 SellerPanel BuildCoinSellerPanel(GameObject* boards)
 {
     SellerPanel parts;
-    GameObject* panel = Hidden(Place("CoinSellerPanel", boards, {540, 960}, {900, 1200}));
-    AddImage(panel, "panel");
+    GameObject* panel = Hidden(ModalLayer("CoinSellerPanel", boards));
     Label("CoinSellerTitle", panel, {0, 540}, {600, 70}, "Coin sellers", 52, kBrown);
     parts.list = Place("target_panel", panel, {0, 400}, {780, 0});
     parts.rowTemplate = BuildSellerRowTemplate(parts.list);

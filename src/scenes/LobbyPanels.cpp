@@ -136,10 +136,10 @@ void BuildAvatarChooser(ProfileScript& profile, GameObject* chooser)
 void BuildSupportButtons(GameObject* root, GameObject* card)
 {
     auto* share = Holder("ShareToSocialMedia", root)->AddComponent<ShareToSocialMedia>();
-    Label(card, "ShareToSocialMedia.caption", {0, -420}, "Contact support", 40);
-    AddButton(card, "ShareToSocialMedia.Share", {-120, -540}, "icon_chat", "", Engine::Bind(share, &ShareToSocialMedia::Share),
+    Label(card, "ShareToSocialMedia.caption", {0, -450}, "Contact support", 40);
+    AddButton(card, "ShareToSocialMedia.Share", {-120, -570}, "icon_chat", "", Engine::Bind(share, &ShareToSocialMedia::Share),
               RoundSize);
-    AddButton(card, "ShareToSocialMedia.ShareT", {120, -540}, "icon_phone", "",
+    AddButton(card, "ShareToSocialMedia.ShareT", {120, -570}, "icon_phone", "",
               Engine::Bind(share, &ShareToSocialMedia::ShareT), RoundSize);
 }
 
@@ -148,12 +148,16 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     GameObject* panel = nullptr;
     GameObject* card = Overlay("ProfilePanel", root, centre, &panel);
     auto* avatar = AddImage(Place("Profile", card, {-220, 520}, {260, 260}), "avatar_0");
-    auto* photo = AddImage(Place("profileImage", card, {200, 520}, {260, 260}), "");
-    auto* name = Label(card, "ProfileScript.NameTxt", {0, 320}, "");
-    auto* id = Label(card, "IDTxt", {0, 230}, "");
-    auto* phone = Label(card, "PhoneTxt", {0, 140}, "");
-    auto* capital = Label(card, "CapitalTxt", {0, 50}, "");
-    GameObject* bond = Place("BondObj", card, {0, -80}, {800, 140});
+    auto* photo = AddImage(Place("profileImage", card, {200, 520}, {220, 220}), "history_slot");
+    const char* captions[] = {"Name", "ID", "Phone", "Coins"};
+    for (int i = 0; i < 4; ++i)
+        Label(card, std::string("ProfilePanel/caption/") + captions[i], {-260, 230 - 90 * static_cast<float>(i)}, captions[i], 40,
+              {280, 80});
+    auto* name = Label(card, "ProfileScript.NameTxt", {120, 230}, "", 44, {520, 80});
+    auto* id = Label(card, "IDTxt", {120, 140}, "", 44, {520, 80});
+    auto* phone = Label(card, "PhoneTxt", {120, 50}, "", 44, {520, 80});
+    auto* capital = Label(card, "CapitalTxt", {120, -40}, "", 44, {520, 80});
+    GameObject* bond = Place("BondObj", card, {0, -170}, {800, 140});
     GameObject* avatars = SubPanel("AvtarPanel", card);
     GameObject* rename = SubPanel("ChangeNamePanel", card, {900, 600});
     auto* nameInput = Input(rename, "nameChange", {0, 60}, "New name");
@@ -179,7 +183,7 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
               RoundSize);
     AddButton(card, "UpdateImage", {200, 340}, "icon_camera", "", Engine::Bind(upload, &UploadFile::UpdateImage),
               RoundSize);
-    AddButton(card, "NameChangeBtn", {0, -240}, "button_blue", "Change name",
+    AddButton(card, "NameChangeBtn", {0, -310}, "button_blue", "Change name",
               Engine::Bind(profile, &ProfileScript::NameChangeBtn));
     CloseButton(card, "CloseProfileUI", Engine::Bind(profile, &ProfileScript::CloseProfileUI));
     CloseButton(rename, "NameChangecloseUI", Engine::Bind(profile, &ProfileScript::NameChangecloseUI));
@@ -191,16 +195,20 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
 
 void BuildRecharge(GameObject* root, GameObject* card)
 {
-    auto* amount = Input(card, "AmountText", {0, -330}, "Amount", Engine::UI::ContentType::IntegerNumber);
-    auto* payment = Label(card, "_amountText_payment", {-280, -430}, "", 36, {240, 60});
-    auto* screenshot = Label(card, "_amountText_screenshot", {0, -430}, "", 36, {240, 60});
-    auto* popup = Label(card, "_amountText_Popup", {280, -430}, "", 36, {240, 60});
+    Label(card, "RechargeScript.title", {0, -260}, "Recharge", 44);
+    auto* amount = Input(card, "AmountText", {0, -430}, "Amount", Engine::UI::ContentType::IntegerNumber);
+    auto* payment = Label(card, "_amountText_payment", {-280, -505}, "", 32, {240, 50});
+    auto* screenshot = Label(card, "_amountText_screenshot", {0, -505}, "", 32, {240, 50});
+    auto* popup = Label(card, "_amountText_Popup", {280, -505}, "", 32, {240, 50});
     std::array<GameObject*, 3> checks{};
     for (size_t i = 0; i < checks.size(); ++i)
-        checks[i] = Place("CheckList/" + std::to_string(i), card, {-300 + 300 * static_cast<float>(i), -540}, {200, 90});
+        checks[i] = Place("CheckList/" + std::to_string(i), card, {-300 + 300 * static_cast<float>(i), -585}, {200, 80});
     std::vector<Image*> checkImages;
     for (size_t i = 0; i < checks.size(); ++i)
-        checkImages.push_back(AddImage(Place("_checkImage/" + std::to_string(i), checks[i], {-60, 0}, {60, 60}), "toggle_off"));
+        checkImages.push_back(AddImage(Place("_checkImage/" + std::to_string(i), checks[i], {-60, 0}, {44, 44}), "light_dot"));
+    const std::array<const char*, 3> options{"UPI", "Card", "Bank"};
+    for (size_t i = 0; i < checks.size(); ++i)
+        Label(checks[i], "CheckList/" + std::to_string(i) + "/label", {30, 0}, options[i], 36, {120, 60});
 
     auto* recharge = Holder("RechargeScript", root)->AddComponent<RechargeScript>([&](RechargeScript& r) {
         r.AmountText = amount;
@@ -217,11 +225,11 @@ void BuildRecharge(GameObject* root, GameObject* card)
     const std::array<const char*, 3> amounts{"100", "500", "1000"};
     for (size_t i = 0; i < amounts.size(); ++i) {
         std::string value = amounts[i];
-        AddButton(card, "AmountBtn/" + value, {-300 + 300 * static_cast<float>(i), -220}, "button_green", value,
+        AddButton(card, "AmountBtn/" + value, {-300 + 300 * static_cast<float>(i), -330}, "button_green", value,
                   Call(recharge, [recharge, value] { recharge->AmountBtn(value); }), {240, 90});
     }
-    AddButton(card, "copyText/pay.zorel@upi", {0, -650}, "icon_copy", "",
-              Call(recharge, [recharge] { recharge->copyText("pay.zorel@upi"); }), RoundSize);
+    AddButton(card, "copyText/pay.zorel@upi", {0, -670}, "icon_copy", "",
+              Call(recharge, [recharge] { recharge->copyText("pay.zorel@upi"); }), {80, 80});
 }
 
 void BuildShop(GameObject* root, Engine::Vector2 centre)
@@ -229,7 +237,8 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
     GameObject* panel = nullptr;
     GameObject* card = Overlay("ShopPanel", root, centre, &panel);
     Label(card, "ShopPanel/title", {0, 660}, "Coin shop", 56);
-    auto* total = Label(card, "TotalChips", {0, 570}, "");
+    AddImage(Place("TotalChips/icon", card, {-90, 580}, {64, 64}), "icon_coin");
+    auto* total = Label(card, "TotalChips", {40, 580}, "", 44, {300, 80});
     auto* chips = Label(card, "ChipTxt", {0, 490}, "");
     std::vector<GameObject*> highlights;
     std::vector<GameObject*> cards;
@@ -239,10 +248,12 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         AddImage(highlights.back(), "highlight_ring");
         AddImage(Place("CardSelectionBtn/" + std::to_string(i) + "/pack", cards.back(), {0, 0}, {140, 140}), "coin_pack");
     }
-    GameObject* ipc = Place("EBipcbtn", card, {-200, -60}, {300, 100});
-    GameObject* rb = Place("EBrbbtn", card, {200, -60}, {300, 100});
-    auto* ipcMark = AddImage(Place("EBipc", ipc, {-100, 0}, {120, 60}), "toggle_on");
-    auto* rbMark = AddImage(Place("EBrb", rb, {-100, 0}, {120, 60}), "toggle_off");
+    GameObject* ipc = Place("EBipcbtn", card, {-200, -40}, {320, 100});
+    GameObject* rb = Place("EBrbbtn", card, {200, -40}, {320, 100});
+    auto* ipcMark = AddImage(Place("EBipc", ipc, {-90, 0}, {120, 60}), "toggle_on");
+    auto* rbMark = AddImage(Place("EBrb", rb, {-90, 0}, {120, 60}), "toggle_off");
+    Label(ipc, "EBipcbtn/label", {60, 0}, "Card", 40, {160, 70});
+    Label(rb, "EBrbbtn/label", {60, 0}, "Wallet", 40, {160, 70});
 
     auto* shop = Holder("ShopScript", root)->AddComponent<ShopScript>([&](ShopScript& s) {
         s.ShopPanel = panel;
@@ -265,7 +276,7 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         AddButton(card, "SelectChip/" + value, at, "button_yellow", value, Call(shop, [shop, value] { shop->SelectChip(value); }),
                   {240, 90});
     }
-    AddButton(card, "AddChips", {0, -150}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips));
+    AddButton(card, "AddChips", {0, -160}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips));
     CloseButton(card, "CloseShopUI", Engine::Bind(shop, &ShopScript::CloseShopUI));
     BuildRecharge(root, card);
 }
@@ -350,9 +361,9 @@ void BuildSafe(GameObject* root, Engine::Vector2 centre)
     auto* safe = Label(card, "Safechip", {220, 320}, "", 48, {360, 80});
     GameObject* arrow = Place("Arrow", card, {0, 320}, {100, 100});
     AddImage(arrow, "icon_back");
-    GameObject* depositBg = Place("DepositBG", card, {-200, 150}, {300, 100});
+    GameObject* depositBg = Place("DepositBG", card, {-200, 150}, {330, 130});
     AddImage(depositBg, "tab_on");
-    GameObject* takeBg = Place("TakeoutBG", card, {200, 150}, {300, 100});
+    GameObject* takeBg = Place("TakeoutBG", card, {200, 150}, {330, 130});
     AddImage(takeBg, "tab_on");
     takeBg->SetActive(false);
     auto* amount = Input(card, "depositechip", {0, 0}, "Amount", Engine::UI::ContentType::IntegerNumber);
@@ -366,8 +377,8 @@ void BuildSafe(GameObject* root, Engine::Vector2 centre)
         s.Safechip = safe;
         s.depositechip = amount;
     });
-    AddButton(card, "DepositeBtn", {-200, 150}, "tab_off", "Deposit", Engine::Bind(locker, &SafeScript::DepositeBtn), {300, 100});
-    AddButton(card, "TakeBtn", {200, 150}, "tab_off", "Take", Engine::Bind(locker, &SafeScript::TakeBtn), {300, 100});
+    AddButton(card, "DepositeBtn", {-200, 150}, "tab_off", "Deposit", Engine::Bind(locker, &SafeScript::DepositeBtn), {280, 90});
+    AddButton(card, "TakeBtn", {200, 150}, "tab_off", "Take", Engine::Bind(locker, &SafeScript::TakeBtn), {280, 90});
     AddButton(card, "ResetBtn", {-200, -180}, "button_red", "Reset", Engine::Bind(locker, &SafeScript::ResetBtn));
     AddButton(card, "YesBtn", {200, -180}, "button_green", "Confirm", Engine::Bind(locker, &SafeScript::YesBtn));
     AddButton(card, "CloseSafeUI", {380, 530}, "icon_close", "", Engine::Bind(locker, &SafeScript::CloseSafeUI), RoundSize);
@@ -526,8 +537,9 @@ void BuildRefer(GameObject* root, Engine::Vector2 centre)
     AddButton(card, "ShareWhatsAppBtn", {0, 160}, "button_green", "WhatsApp", Engine::Bind(refer, &ReferAndEarnScript::ShareWhatsAppBtn));
     AddButton(card, "SharefacebookBtn", {0, 20}, "button_blue", "Facebook", Engine::Bind(refer, &ReferAndEarnScript::SharefacebookBtn));
     AddButton(card, "CopyTextBtn", {0, -120}, "button_yellow", "Copy", Engine::Bind(refer, &ReferAndEarnScript::CopyTextBtn));
-    AddButton(card, "Takeandsharescreenshot.Share", {0, -260}, "button_round", "", Engine::Bind(shot, &Takeandsharescreenshot::Share),
+    AddButton(card, "Takeandsharescreenshot.Share", {0, -270}, "icon_camera", "", Engine::Bind(shot, &Takeandsharescreenshot::Share),
               RoundSize);
+    Label(card, "Takeandsharescreenshot.caption", {0, -370}, "Share a screenshot", 36);
     AddButton(card, "CloseReferAndEarnUI", {380, 480}, "icon_close", "", Engine::Bind(refer, &ReferAndEarnScript::CloseReferAndEarnUI),
               RoundSize);
 }

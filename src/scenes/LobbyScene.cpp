@@ -470,7 +470,8 @@ void BuildLogin(GameObject* root)
 void BuildLobbyScene()
 {
     // Drawing order is creation order: the home screen at the bottom, the
-    // wallet and small panels over it, the sign-in screens on top.
+    // wallet and small panels over it, the sign-in panel over those, and the
+    // registration and reset panels it opens on top of it.
     auto* root = Place("MainCanvas", nullptr, {540, 960}, {1080, 1920});
     BuildServices();
     BuildSoundManager();
@@ -480,9 +481,9 @@ void BuildLobbyScene()
     BuildSmallPanels(root);
     BuildPlaying(root);
     BuildSettings(root);
+    BuildLogin(root);
     BuildRegister(root);
     BuildForgetPassword(root);
-    BuildLogin(root);
 }
 
 } // namespace Scenes

@@ -1,5 +1,6 @@
 #include "scenes/GameSceneBoards.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 

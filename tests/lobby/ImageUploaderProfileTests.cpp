@@ -59,7 +59,7 @@ TEST_F(ImageUploaderProfileTest, TheBuildersOwnFormCarriesThePictureInTheChosenE
         .OnError([&](std::string text) { error = text; })
         .Upload();
     ASSERT_TRUE(RunUntilRequests("/pic", 1));
-    const std::string& body = RequestsTo("/pic")[0].body;
+    const std::string body = RequestsTo("/pic")[0].body;
     EXPECT_NE(body.find("name=\"photo\"; filename=\"defaultImageName.jpg\""), std::string::npos);
     EXPECT_NE(body.find("Content-Type: image/jpg"), std::string::npos);
     EXPECT_EQ(error, "HTTP error 404");

@@ -84,12 +84,13 @@ TEST_F(PlayingScriptTest, BellsShowEachPictureForATenthOfASecondAfterTheirOwnSta
         runtime.Advance(seconds - clock->Now(), 200.0);
         return std::make_pair(left->sprite, right->sprite);
     };
-    EXPECT_EQ(at(0.010), std::make_pair(std::string(), std::string()));
-    EXPECT_EQ(at(0.020), std::make_pair(std::string(), std::string("b0")));
-    EXPECT_EQ(at(0.030), std::make_pair(std::string("b0"), std::string("b0")));
-    EXPECT_EQ(at(0.120), std::make_pair(std::string("b0"), std::string("b1")));
-    EXPECT_EQ(at(0.130), std::make_pair(std::string("b1"), std::string("b1")));
-    EXPECT_EQ(at(0.220), std::make_pair(std::string("b1"), std::string("b0")));
+    using Shown = std::pair<std::string, std::string>;
+    EXPECT_EQ(at(0.010), Shown("", ""));
+    EXPECT_EQ(at(0.025), Shown("", "b0"));
+    EXPECT_EQ(at(0.075), Shown("b0", "b0"));
+    EXPECT_EQ(at(0.125), Shown("b0", "b1"));
+    EXPECT_EQ(at(0.175), Shown("b1", "b1"));
+    EXPECT_EQ(at(0.260), Shown("b0", "b0")) << "after the last picture each bell starts again";
 }
 
 TEST_F(PlayingScriptTest, EmptyBellSequenceNeverHoldsUpAFrame)

@@ -104,6 +104,17 @@ void ItemRenderer::DrawPicture(const DrawItem& item)
                 height = width / aspect;
         }
     }
+    if (item.sprite.empty() && item.quad.angle == 0.0f) {
+        // An upright plain rectangle is a fill: exact edges and clipping.
+        const float shown = width * item.fill;
+        const float left = item.quad.centerX - width * 0.5f + (item.quad.mirrored ? width - shown : 0.0f);
+        SDL_FRect rect{left, item.quad.centerY - height * 0.5f, shown, height};
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b),
+                               Channel(item.color.a));
+        SDL_RenderFillRectF(renderer, &rect);
+        return;
+    }
     SDL_Texture* texture = item.sprite.empty()
                                ? textures.White()
                                : textures.Sprite(item.sprite, static_cast<int>(std::lround(width)),

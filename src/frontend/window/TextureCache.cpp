@@ -127,7 +127,9 @@ SDL_Texture* TextureCache::White()
 {
     if (white)
         return white.get();
-    SurfaceHandle pixel(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32));
+    // Not a single pixel: software blits that are scaled up a lot and then
+    // clipped would round the visible part of their source down to nothing.
+    SurfaceHandle pixel(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32));
     if (!pixel)
         return nullptr;
     SDL_FillRect(pixel.get(), nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));

@@ -30,7 +30,7 @@ public:
     // The texture of `sprite` for a drawing of about width x height pixels;
     // null (logged once per name) when there is no such picture.
     SDL_Texture* Sprite(const std::string& sprite, int width, int height);
-    // A 1 x 1 white texture, for plain colour rectangles.
+    // A small white texture, for turned plain colour rectangles and carets.
     SDL_Texture* White();
     // The picture's own width / height, for aspect-keeping images; 0 when
     // unknown.

@@ -19,6 +19,7 @@
 #include "engine/core/ui/InputField.h"
 #include "engine/core/ui/ScrollRect.h"
 #include "engine/core/ui/Selectable.h"
+#include "engine/image/ScreenCapture.h"
 #include "frontend/headless/ClientSession.h"
 #include "frontend/headless/ControlCommand.h"
 
@@ -243,6 +244,14 @@ bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Cl
     auto& runtime = clientSession->runtime();
     runtime.SetAudioBackend(mixer);
     runtime.SetDrawCallback([this] { Draw(); });
+    // Screenshots (the share button) read the frame this window drew.
+    previousReader = Engine::ScreenCapture::SetReader([this, living]() -> std::optional<Engine::Image> {
+        if (living.expired())
+            return std::nullopt;
+        Engine::Image frame = ReadFrame();
+        return frame.Empty() ? std::nullopt : std::optional<Engine::Image>(std::move(frame));
+    });
+    readerInstalled = true;
     Engine::Log::Line(std::string("Window open: ") + info.name + " renderer, " + (mixer->HasDevice() ? "sound on" : "no sound"));
     return true;
 }
@@ -251,6 +260,8 @@ WindowClient::~WindowClient()
 {
     // The session goes first: its objects release their sounds and its
     // frames stop drawing; then what it drew with, then SDL itself.
+    if (readerInstalled)
+        Engine::ScreenCapture::SetReader(std::move(previousReader));
     if (clientSession)
         clientSession->runtime().SetDrawCallback(nullptr);
     clientSession.reset();

@@ -14,6 +14,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Lifetime.h"
 #include "engine/image/Image.h"
+#include "engine/image/ScreenCapture.h"
 #include "frontend/headless/ClientOptions.h"
 
 #include <SDL.h>
@@ -85,6 +86,7 @@ public:
     Letterbox CurrentLetterbox() const;
     // The reference screen of the last drawn frame as RGBA pixels, top row
     // first, at the window's drawable resolution. Empty before any frame.
+    // It is also what Engine::ScreenCapture reads while the window is open.
     Engine::Image ReadFrame();
     // Texture and glyph uploads so far; frames actually drawn so far.
     uint64_t Uploads() const;
@@ -145,6 +147,8 @@ private:
     uint64_t drawnFrames = 0;
     double caretSince = 0.0;
     Engine::WeakRef<Engine::UI::InputField> focusedField;
+    Engine::ScreenCapture::Reader previousReader;
+    bool readerInstalled = false;
     std::shared_ptr<char> alive = std::make_shared<char>();
 };
 

@@ -63,6 +63,7 @@ std::unique_ptr<TestSocket> TestSocket::Connect(uint16_t port, const std::string
         auto& lowest = beast::get_lowest_layer(impl->ws);
         lowest.expires_after(std::chrono::seconds(5));
         lowest.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+        lowest.socket().set_option(tcp::no_delay(true));
         impl->ws.handshake(response, "127.0.0.1:" + std::to_string(port), target);
         lowest.expires_never();
         impl->ws.text(true);

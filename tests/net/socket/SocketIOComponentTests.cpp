@@ -243,8 +243,10 @@ TEST_F(SocketIOComponentTest, AThrowingCallbackIsLoggedAndTheNextOneStillRuns)
     EXPECT_EQ(log.Count("Exception in event handler: bad payload"), 2u);
 }
 
+// Game handlers take the event by value; the bound callback keeps its
+// identity through the conversion to the component's callback type.
 struct Listener {
-    void OnEvent(const SocketIOEvent&) { ++calls; }
+    void OnEvent(SocketIOEvent) { ++calls; }
     int calls = 0;
 };
 

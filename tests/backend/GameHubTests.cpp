@@ -1,0 +1,361 @@
+#include "backend/GameHub.h"
+
+#include "backend/Calendar.h"
+#include "backend/DrawTable.h"
+#include "backend/support/ScratchDir.h"
+
+#include "engine/json/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace Backend {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int64_t kWallStart = 1'700'000'000'000;
+
+// Every frame the hub sends, by connection.
+class RecordingOutput final : public GameOutput {
+public:
+    void Send(uint64_t link, Frame frame) override
+    {
+        std::lock_guard lock(mutex);
+        frames.emplace_back(link, *frame);
+    }
+    void SendToMany(const std::vector<uint64_t>& links, const Frame& frame) override
+    {
+        for (uint64_t link : links)
+            Send(link, frame);
+    }
+    void Close(uint64_t) override {}
+
+    // The events sent to `link` so far: name and payload.
+    std::vector<std::pair<std::string, boost::json::value>> Events(uint64_t link) const
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::pair<std::string, boost::json::value>> events;
+        for (const auto& [to, text] : frames) {
+            if (to != link || text.rfind("42[", 0) != 0)
+                continue;
+            auto array = Engine::Json::Parse(std::string_view(text).substr(2))->get_array();
+            events.emplace_back(std::string(array[0].get_string()), array.size() > 1 ? array[1] : boost::json::value());
+        }
+        return events;
+    }
+    std::vector<std::string> Names(uint64_t link) const
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, payload] : Events(link))
+            names.push_back(name);
+        return names;
+    }
+    // The payload of the last event `name` sent to `link`.
+    boost::json::object Last(uint64_t link, const std::string& name) const
+    {
+        auto events = Events(link);
+        for (auto it = events.rbegin(); it != events.rend(); ++it) {
+            if (it->first == name)
+                return it->second.as_object();
+        }
+        throw std::runtime_error("no " + name + " sent");
+    }
+    std::vector<std::string> Raw(uint64_t link) const
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> raw;
+        for (const auto& [to, text] : frames) {
+            if (to == link)
+                raw.push_back(text);
+        }
+        return raw;
+    }
+    void Clear()
+    {
+        std::lock_guard lock(mutex);
+        frames.clear();
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<std::pair<uint64_t, std::string>> frames;
+};
+
+std::unique_ptr<Database> OpenOrThrow(const std::string& file)
+{
+    auto opened = Database::Open(file);
+    if (!opened)
+        throw std::runtime_error("cannot open " + file);
+    return opened;
+}
+
+SocketEvent Event(const std::string& name, boost::json::object payload, std::optional<int64_t> ackId = std::nullopt)
+{
+    return SocketEvent{name, std::move(payload), true, ackId};
+}
+
+boost::json::object Join(const std::string& userId, const std::string& gameId)
+{
+    return boost::json::object{{"playerId", userId}, {"balance", "1000"}, {"gameId", gameId}, {"userId", userId}};
+}
+
+boost::json::object Bets(const std::string& userId, const std::string& gameId, const ItemTotals& totals)
+{
+    boost::json::object bets{{"userId", userId}, {"gameID", gameId}, {"storeId", "1"}};
+    const char* keys[] = {"carrot_total_bets", "papaya_total_bets", "cabbage_total_bets", "tomato_total_bets",
+                          "roll_total_bets",   "hotdog_total_bets", "pizza_total_bets",   "chicken_total_bets"};
+    for (size_t i = 0; i < totals.size(); ++i)
+        bets[keys[i]] = totals[i];
+    return bets;
+}
+
+class GameHubTest : public ::testing::Test {
+protected:
+    GameHubTest()
+    {
+        players.Ensure("p1", "Player One", 1000, kWallStart);
+        players.Ensure("p2", "Player Two", 1000, kWallStart);
+        hub = MakeHub(*database);
+    }
+
+    std::unique_ptr<GameHub> MakeHub(Database& db, uint64_t seed = 5)
+    {
+        GameHubOptions options;
+        options.durations = RoundDurations{30s, 8s, 10s};
+        options.seed = seed;
+        options.pictureBase = "https://pictures.test/";
+        options.weeklyPrize = 5000;
+        auto made = std::make_unique<GameHub>(db, options, [this] { return steadyNow; }, [this] { return wallNow; });
+        made->Attach(output);
+        return made;
+    }
+
+    void Pass(SteadyDuration duration)
+    {
+        steadyNow += duration;
+        wallNow += std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+        hub->Pump();
+    }
+    int64_t Balance(const std::string& key) { return players.ByKey(key)->balance; }
+    int StatusOf(uint64_t link) { return static_cast<int>(output.Last(link, "OnBetsPlaced").at("data").at("status").as_int64()); }
+
+    BackendTest::ScratchDir dir;
+    std::unique_ptr<Database> database = OpenOrThrow(dir.File("zorel.db"));
+    PlayerStore players{*database};
+    SteadyTime steadyNow{};
+    int64_t wallNow = kWallStart;
+    RecordingOutput output;
+    std::unique_ptr<GameHub> hub;
+};
+
+TEST_F(GameHubTest, RegisteringAnswersTheJoinSnapshot)
+{
+    Pass(10500ms);
+    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    const auto snapshot = output.Last(1, "OnCurrentTimer");
+    EXPECT_EQ(Engine::Json::Serialize(snapshot),
+              R"({"RoundCount":1,"gametimer":19,"previousWins":[],"botsBetsDetails":[],"balance":"1000","userDailyWin":0,"currentWin":0})");
+
+    // A user id that is not a player may watch the game.
+    hub->OnEvent(2, Event("RegisterPlayer", Join("stranger", "5")));
+    EXPECT_EQ(output.Last(2, "OnCurrentTimer").at("balance"), "0");
+
+    // No game 7, no user id, no payload: no answer.
+    hub->OnEvent(3, Event("RegisterPlayer", Join("p1", "7")));
+    hub->OnEvent(3, Event("RegisterPlayer", Join("", "4")));
+    hub->OnEvent(3, SocketEvent{"RegisterPlayer", {}, false, std::nullopt});
+    hub->OnEvent(3, Event("RegisterPlayer", boost::json::object{{"userId", 5}, {"gameId", "4"}}));
+    EXPECT_TRUE(output.Raw(3).empty());
+}
+
+TEST_F(GameHubTest, BetsAreTakenOnlyFromTheRegisteredPlayerWithinItsBalance)
+{
+    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    hub->OnEvent(2, Event("RegisterPlayer", Join("stranger", "4")));
+    const ItemTotals fine = {100, 0, 0, 0, 0, 0, 0, 50};
+    auto with = [&](const char* key, boost::json::value value) {
+        auto bets = Bets("p1", "4", fine);
+        bets[key] = std::move(value);
+        return bets;
+    };
+    auto without = [&](const char* key) {
+        auto bets = Bets("p1", "4", fine);
+        bets.erase(key);
+        return bets;
+    };
+    const struct {
+        const char* what;
+        uint64_t link;
+        boost::json::object bets;
+        int status;
+    } rows[] = {
+        {"an unregistered connection", 9, Bets("p1", "4", fine), 400},
+        {"a spectator", 2, Bets("stranger", "4", fine), 400},
+        {"bets for another player", 1, Bets("p2", "4", fine), 400},
+        {"bets for another game", 1, Bets("p1", "5", fine), 400},
+        {"a negative total", 1, with("pizza_total_bets", -10), 400},
+        {"a fractional total", 1, with("pizza_total_bets", 10.5), 400},
+        {"a total as text", 1, with("pizza_total_bets", "10"), 400},
+        {"a total past 32 bits", 1, with("pizza_total_bets", 2147483648LL), 400},
+        {"a missing total", 1, without("roll_total_bets"), 400},
+        {"a missing user id", 1, without("userId"), 400},
+        {"more than the balance", 1, Bets("p1", "4", {500, 0, 0, 0, 0, 0, 0, 501}), 400},
+        {"whole totals the balance covers", 1, Bets("p1", "4", fine), 200},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        hub->OnEvent(row.link, Event("OnBetsPlaced", row.bets));
+        EXPECT_EQ(StatusOf(row.link), row.status);
+        EXPECT_EQ(Balance("p1"), row.status == 200 ? 850 : 1000);
+    }
+    EXPECT_EQ(output.Last(1, "OnBetsPlaced").at("data").at("result").at("currentBalance"), 850);
+    EXPECT_EQ(output.Last(1, "OnBetsPlaced").at("status"), 200);
+
+    Pass(30s);
+    hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {0, 0, 0, 0, 0, 0, 0, 100})));
+    EXPECT_EQ(StatusOf(1), 400);
+    EXPECT_EQ(output.Last(1, "OnBetsPlaced").at("data").at("result").at("currentBalance"), 850);
+    EXPECT_EQ(Balance("p1"), 850);
+}
+
+TEST_F(GameHubTest, AResendAfterAReconnectIsChargedOnce)
+{
+    const ItemTotals totals = {100, 0, 0, 0, 0, 0, 0, 50};
+    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", totals)));
+    hub->OnClosed(1);
+    Pass(5s);
+    hub->OnEvent(2, Event("RegisterPlayer", Join("p1", "4")));
+    EXPECT_EQ(output.Last(2, "OnCurrentTimer").at("balance"), "850");
+    hub->OnEvent(2, Event("OnBetsPlaced", Bets("p1", "4", totals)));
+    EXPECT_EQ(StatusOf(2), 200);
+    EXPECT_EQ(Balance("p1"), 850);
+
+    Pass(30s);
+    Pass(8s);
+    const auto result = output.Last(2, "OnWinNo");
+    const int winNo = static_cast<int>(result.at("winNo").as_int64());
+    const int64_t win = DrawTable::Payout(winNo, {100, 0, 0, 0, 0, 0, 0, 50});
+    ASSERT_EQ(result.at("userIds").as_array().size(), 1u);
+    const auto& entry = result.at("userIds").as_array()[0].as_object();
+    EXPECT_EQ(entry.at("bat"), 150);
+    EXPECT_EQ(entry.at("win"), win);
+    EXPECT_EQ(std::string_view(entry.at("balance").as_string()), std::to_string(850 + win));
+    EXPECT_EQ(Balance("p1"), 850 + win);
+}
+
+TEST_F(GameHubTest, ARoundReachesEachRoomWithItsOwnEvents)
+{
+    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    hub->OnEvent(2, Event("RegisterPlayer", Join("p2", "5")));
+    // Ten coins on every item: whatever is drawn pays something.
+    hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 10, 10, 10, 10, 10, 10, 10})));
+    output.Clear();
+    Pass(30s);
+    Pass(8s);
+    EXPECT_EQ(output.Names(1), (std::vector<std::string>{"OnTimeUp", "OnWinNo", "userWinAmount", "topWinner"}));
+    EXPECT_EQ(output.Names(2), (std::vector<std::string>{"OnTimeUp", "OnWinNoJungle", "userWinAmount", "topWinnerJungle"}));
+
+    const auto result = output.Last(1, "OnWinNo");
+    const int winNo = static_cast<int>(result.at("winNo").as_int64());
+    const int64_t win = DrawTable::Payout(winNo, {10, 10, 10, 10, 10, 10, 10, 10});
+    EXPECT_EQ(result.at("RoundCount"), 1);
+    EXPECT_EQ(Engine::Json::Serialize(result.at("previousWin_single")), "[" + std::to_string(winNo) + "]");
+    const auto& entry = result.at("userIds").as_array().at(0).as_object();
+    EXPECT_EQ(entry.at("userId"), "p1");
+    EXPECT_EQ(entry.at("user").at("name"), "Player One");
+    EXPECT_TRUE(std::string_view(entry.at("user").at("profile_pic").as_string()).starts_with("https://pictures.test/avatar/"));
+    EXPECT_EQ(output.Last(1, "userWinAmount").at("amount"), win);
+    EXPECT_EQ(output.Last(2, "userWinAmount").at("amount"), 0);
+    EXPECT_EQ(output.Last(1, "topWinner").at("daily").at("name"), "Player One");
+    EXPECT_EQ(output.Last(2, "topWinnerJungle").at("daily").at("name"), "");
+    EXPECT_EQ(output.Last(2, "OnWinNoJungle").at("userIds").as_array().size(), 0u);
+
+    // After the result the round that counts is the next one.
+    hub->OnEvent(3, Event("RegisterPlayer", Join("p2", "4")));
+    EXPECT_EQ(output.Last(3, "OnCurrentTimer").at("RoundCount"), 2);
+    EXPECT_EQ(output.Last(3, "OnCurrentTimer").at("gametimer"), 0);
+
+    Pass(10s);
+    EXPECT_EQ(output.Last(1, "OnTimerStart").at("RoundCount"), 2);
+    EXPECT_EQ(output.Last(2, "OnTimerStart").at("RoundCount"), 2);
+    EXPECT_EQ(hub->Round("4"), 2);
+}
+
+TEST_F(GameHubTest, TheSameSeedDrawsTheSameResultsAndRoundsGoOnAfterARestart)
+{
+    BackendTest::ScratchDir otherDir;
+    auto otherDatabase = OpenOrThrow(otherDir.File("zorel.db"));
+    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    auto twin = MakeHub(*otherDatabase);
+    twin->OnEvent(2, Event("RegisterPlayer", Join("p1", "4")));
+    auto passBoth = [&](SteadyDuration duration) {
+        Pass(duration);
+        twin->Pump();
+    };
+    for (int round = 0; round < 4; ++round) {
+        passBoth(30s);
+        passBoth(8s);
+        passBoth(10s);
+    }
+    auto winNumbers = [&](uint64_t link) {
+        std::vector<int64_t> wins;
+        for (const auto& [name, payload] : output.Events(link)) {
+            if (name == "OnWinNo")
+                wins.push_back(payload.at("winNo").as_int64());
+        }
+        return wins;
+    };
+    EXPECT_EQ(winNumbers(1).size(), 4u);
+    EXPECT_EQ(winNumbers(1), winNumbers(2));
+
+    hub.reset();
+    hub = MakeHub(*database);
+    EXPECT_EQ(hub->Round("4"), 6);
+}
+
+TEST_F(GameHubTest, WinnerListIsAnsweredThroughItsAcknowledgement)
+{
+    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 10, 10, 10, 10, 10, 10, 10})));
+    Pass(30s);
+    Pass(8s);
+    const int64_t win = output.Last(1, "userWinAmount").at("amount").as_int64();
+    output.Clear();
+
+    hub->OnEvent(1, Event("winnerList", boost::json::object{{"userId", "p1"}}));
+    EXPECT_TRUE(output.Raw(1).empty());
+    hub->OnEvent(1, Event("winnerList", boost::json::object{{"userId", "p1"}}, 7));
+    const auto raw = output.Raw(1);
+    ASSERT_EQ(raw.size(), 1u);
+    ASSERT_EQ(raw[0].rfind("437[", 0), 0u);
+    auto arguments = Engine::Json::Parse(std::string_view(raw[0]).substr(3));
+    ASSERT_TRUE(arguments && arguments->as_array().size() == 1);
+    const auto& boards = arguments->as_array()[0].as_object();
+    EXPECT_EQ(boards.at("daily").as_array().at(0).at("userId"), "p1");
+    EXPECT_EQ(boards.at("daily").as_array().at(0).at("amount"), win);
+    EXPECT_EQ(boards.at("weekly").as_array().at(0).at("amount"), win);
+    EXPECT_EQ(boards.at("userInfo").at("name"), "Player One");
+    EXPECT_EQ(boards.at("weeklyAmount"), win);
+    EXPECT_EQ(boards.at("prize"), 5000);
+    EXPECT_EQ(boards.at("lastWinner").at("amount"), 0);
+    EXPECT_EQ(boards.at("time"), Calendar::WeekEndMs(wallNow) - wallNow);
+}
+
+TEST_F(GameHubTest, LeavingTheRoomEndsItsEvents)
+{
+    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    hub->OnEvent(1, SocketEvent{"onleaveRoom", {}, false, std::nullopt});
+    EXPECT_EQ(output.Names(1).back(), "onleaveRoom");
+    output.Clear();
+    Pass(30s);
+    EXPECT_TRUE(output.Raw(1).empty());
+    hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(StatusOf(1), 400);
+}
+
+} // namespace
+} // namespace Backend

@@ -1,0 +1,262 @@
+#include "backend/WebService.h"
+
+#include "backend/support/RunningBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace BackendTest {
+namespace {
+
+std::string Str(const boost::json::value& value)
+{
+    return value.is_string() ? std::string(value.as_string()) : std::string();
+}
+
+class WebServiceTest : public ::testing::Test {
+protected:
+    // The envelope's inner record of a JSON call.
+    boost::json::object Call(const std::string& service, const std::string& json, long httpStatus = 200)
+    {
+        const auto result = PostJson(backend.Web(service), json, backend.Ca());
+        EXPECT_EQ(result.status, httpStatus) << service << " " << result.body;
+        const auto answer = JsonOf(result);
+        if (!answer.is_object() || !answer.as_object().contains("response"))
+            return {};
+        return answer.at("response").as_object();
+    }
+    // A guest player's numeric id.
+    std::string Guest(const std::string& device = "device-1")
+    {
+        const auto guest = Call("/dralo_game/WebServices/Guestlogin", R"({"device_id":")" + device + R"(","language":"en"})");
+        return std::to_string(guest.at("data").at("user_id").as_int64());
+    }
+    int64_t Chips(const std::string& user)
+    {
+        const auto safe = Call("/dralo_game/WebServices/safeLocker",
+                               R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"0"})");
+        return safe.at("data").at("chip_balance").as_int64();
+    }
+
+    RunningBackend backend;
+};
+
+TEST_F(WebServiceTest, TheCertificateIsVerifiedAgainstTheReportedCa)
+{
+    EXPECT_EQ(PostJson(backend.Web("/dralo_game/WebServices/myRank"), R"({"user_id":"0"})", backend.Ca()).status, 200);
+    const auto untrusted = PostJson(backend.Web("/dralo_game/WebServices/myRank"), R"({"user_id":"0"})", "");
+    EXPECT_EQ(untrusted.status, 0);
+    EXPECT_FALSE(untrusted.error.empty());
+}
+
+TEST_F(WebServiceTest, AGuestKeepsItsPlayerPerDevice)
+{
+    const auto first = Call("/dralo_game/WebServices/Guestlogin", R"({"device_id":"device-1","language":"en"})");
+    EXPECT_EQ(first.at("status"), true);
+    const auto& data = first.at("data");
+    EXPECT_EQ(data.at("chip_balance"), 10000);
+    EXPECT_EQ(Str(data.at("id")), std::to_string(data.at("user_id").as_int64()));
+    EXPECT_FALSE(Str(data.at("refer_id")).empty());
+    EXPECT_EQ(Guest("device-1"), std::to_string(data.at("user_id").as_int64()));
+    EXPECT_NE(Guest("device-2"), Guest("device-1"));
+    // The guest plays under its id as the game's user id.
+    EXPECT_EQ(backend.BalanceOf(Guest("device-1")), 10000);
+}
+
+TEST_F(WebServiceTest, RanksListTheRichestPlayersWithTextBalances)
+{
+    Guest();
+    const auto rank = Call("/dralo_game/WebServices/myRank", R"({"user_id":"0"})");
+    EXPECT_EQ(rank.at("status"), true);
+    const auto& rows = rank.at("data").as_array();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("rank"), 1);
+    EXPECT_EQ(rows[0].at("chip_balance"), "10000");
+    EXPECT_EQ(rows[1].at("rank"), 2);
+}
+
+TEST_F(WebServiceTest, TheSafeLockerMovesOnlyCoveredAmounts)
+{
+    const std::string user = Guest();
+    const struct {
+        const char* action;
+        const char* amount;
+        bool ok;
+        int64_t chips, safe;
+    } rows[] = {
+        {"DEPOSITE", "0", true, 10000, 0},   {"DEPOSITE", "10000", true, 0, 10000}, {"DEPOSITE", "1", false, 0, 10000},
+        {"TAKE", "10001", false, 0, 10000},  {"TAKE", "2500", true, 2500, 7500},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.action) + " " + row.amount);
+        const auto safe = Call("/dralo_game/WebServices/safeLocker",
+                               R"({"user_id":")" + user + R"(","action":")" + row.action + R"(","amount":")" + row.amount + "\"}");
+        EXPECT_EQ(safe.at("status"), row.ok);
+        EXPECT_EQ(safe.at("data").at("chip_balance"), row.chips);
+        EXPECT_EQ(safe.at("data").at("safe_balance"), row.safe);
+    }
+    EXPECT_EQ(backend.BalanceOf(user), 2500);
+    const auto unknown = Call("/dralo_game/WebServices/safeLocker", R"({"user_id":"0","action":"TAKE","amount":"1"})");
+    EXPECT_EQ(unknown.at("status"), false);
+}
+
+TEST_F(WebServiceTest, CoinsAreCreditedOnlyAfterThePayButton)
+{
+    const std::string user = Guest();
+    const std::string credit = R"({"user_id":")" + user + R"(","chip_amount":"500"})";
+    // Closing the shop without paying credits nothing.
+    auto closed = Call("/dralo_game/WebServices/AddChips", credit);
+    EXPECT_EQ(closed.at("status"), false);
+    EXPECT_EQ(closed.at("data").at("total_chip_balance"), 10000);
+
+    const auto page = Get(backend.Web("/dralo_game/Home/addMoney?user_id=" + user + "&amount=500&order_id=" + user + "12345"),
+                          backend.Ca());
+    ASSERT_EQ(page.status, 200) << page.body;
+    EXPECT_NE(page.contentType.find("text/html"), std::string::npos);
+    std::smatch token;
+    ASSERT_TRUE(std::regex_search(page.body, token, std::regex("name=\"token\" value=\"([0-9a-f]+)\"")));
+    EXPECT_EQ(Call("/dralo_game/WebServices/AddChips", credit).at("status"), false);
+
+    std::string wrong = token[1].str();
+    wrong.back() = wrong.back() == 'a' ? 'b' : 'a';
+    HttpCall pay{"POST", backend.Web("/dralo_game/Home/pay"), "application/x-www-form-urlencoded",
+                 Form({{"order_id", user + "12345"}, {"token", wrong}}), backend.Ca(), std::nullopt};
+    EXPECT_EQ(pay.Run().status, 400);
+    pay.body = Form({{"order_id", user + "12345"}, {"token", token[1].str()}});
+    const auto paid = pay.Run();
+    EXPECT_EQ(paid.status, 200);
+    EXPECT_NE(paid.body.find("Payment received"), std::string::npos);
+    EXPECT_EQ(pay.Run().status, 200);
+
+    // The order's amount counts, not the shop's.
+    auto credited = Call("/dralo_game/WebServices/AddChips", R"({"user_id":")" + user + R"(","chip_amount":"90000"})");
+    EXPECT_EQ(credited.at("status"), true);
+    EXPECT_EQ(credited.at("data").at("total_chip_balance"), 10500);
+    EXPECT_EQ(Call("/dralo_game/WebServices/AddChips", credit).at("status"), false);
+    EXPECT_EQ(backend.BalanceOf(user), 10500);
+}
+
+TEST_F(WebServiceTest, ThePaymentPageRefusesBadLinks)
+{
+    const std::string user = Guest();
+    const struct {
+        const char* what;
+        std::string query;
+        long status;
+    } rows[] = {
+        {"an unknown player", "user_id=999999&amount=10&order_id=12345", 404},
+        {"no amount", "user_id=" + user + "&order_id=12345", 400},
+        {"an amount that is not a number", "user_id=" + user + "&amount=10x&order_id=12345", 400},
+        {"a zero amount", "user_id=" + user + "&amount=0&order_id=12345", 400},
+        {"markup in the order id", "user_id=" + user + "&amount=10&order_id=%3Cb%3E", 400},
+        {"a fresh order", "user_id=" + user + "&amount=10&order_id=A1", 200},
+        {"its id for another amount", "user_id=" + user + "&amount=20&order_id=A1", 409},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto page = Get(backend.Web("/dralo_game/Home/addMoney?" + row.query), backend.Ca());
+        EXPECT_EQ(page.status, row.status);
+        EXPECT_EQ(page.body.find("<b>"), std::string::npos);
+    }
+}
+
+TEST_F(WebServiceTest, DiamondsProfileAndSignInAnswerInTheEnvelope)
+{
+    const std::string user = Guest();
+    EXPECT_EQ(Call("/dralo_game/WebServices/AddDiamond", R"({"user_id":"device-1","diamond_id":"8","free_fire_id":"123456789"})")
+                  .at("status"),
+              true);
+    EXPECT_EQ(Call("/dralo_game_new/WebServices/AddDiamond",
+                   R"({"user_id":")" + user + R"(","diamond_id":"8","free_fire_id":"123456789"})")
+                  .at("status"),
+              true);
+    EXPECT_EQ(Call("/dralo_game_new/WebServices/AddDiamond", R"({"user_id":"0","diamond_id":"8","free_fire_id":"123456789"})")
+                  .at("status"),
+              false);
+    const auto offers = Call("/dralo_game_new/WebServices/DiamondOfferDatails", R"({"user_id":")" + user + "\"}");
+    ASSERT_EQ(offers.at("data").as_array().size(), 4u);
+    for (const auto& offer : offers.at("data").as_array()) {
+        EXPECT_TRUE(offer.at("buy_amt").is_string());
+        EXPECT_EQ(Get(Str(offer.at("image")), backend.Ca()).status, 200);
+    }
+
+    const auto profile = Call("/dralo_game/WebServices/updateProfile",
+                              R"({"user_id":")" + user + R"(","name":"Neo","language":"en","profile_id":3})");
+    EXPECT_EQ(profile.at("status"), true);
+    EXPECT_EQ(profile.at("data").at("name"), "Neo");
+    EXPECT_EQ(profile.at("data").at("profile_id"), 3);
+    Call("/dralo_game/WebServices/updateProfile", R"({"user_id":")" + user + R"(","name":"","language":"en","profile_id":99})", 400);
+    Call("/dralo_game/WebServices/updateProfile", R"({"user_id":")" + user + R"(","name":"","language":"en","profile_id":"3"})", 400);
+
+    const auto signIn = Call("/dralo_game/WebServices/loginPassword", R"({"mobile_number":"9000000000","password":"x","language":"en"})");
+    EXPECT_EQ(signIn.at("status"), false);
+}
+
+TEST_F(WebServiceTest, TheCoinSellerDirectoryListsSellersWithPictures)
+{
+    HttpCall list{"PUT", backend.Web("/api/v1/coin-seller-list"), "application/x-www-form-urlencoded", "page=1", backend.Ca(),
+                  std::nullopt};
+    const auto answer = JsonOf(list.Run());
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_EQ(answer.at("status"), 200);
+    const auto& sellers = answer.at("result").at("data").as_array();
+    ASSERT_EQ(sellers.size(), 3u);
+    for (const auto& seller : sellers) {
+        const auto& user = seller.at("userId");
+        EXPECT_FALSE(Str(user.at("name")).empty());
+        EXPECT_EQ(Str(user.at("mobile")).rfind("+91", 0), 0u);
+        const auto picture = Get(Str(user.at("profile_pic")), backend.Ca());
+        EXPECT_EQ(picture.status, 200);
+        EXPECT_EQ(picture.body.substr(1, 3), "PNG");
+        EXPECT_EQ(seller.at("isActive"), true);
+    }
+    list.body = "page=2";
+    EXPECT_TRUE(JsonOf(list.Run()).at("result").at("data").as_array().empty());
+    list.body = "page=0";
+    EXPECT_EQ(list.Run().status, 400);
+    list.method = "POST";
+    EXPECT_EQ(list.Run().status, 405);
+}
+
+TEST_F(WebServiceTest, PicturesAreServedOnlyFromTheirFolders)
+{
+    EXPECT_EQ(Get(backend.Web("/pictures/avatar/0.png"), backend.Ca()).status, 200);
+    for (const char* path : {"/pictures/avatar/9.png", "/pictures/../zorel.db", "/pictures/avatar/..%2F..%2Fzorel.db",
+                             "/pictures/tls/ca.png", "/pictures/avatar/0.txt", "/pictures/avatar"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Get(backend.Web(path), backend.Ca()).status, 404);
+    }
+}
+
+TEST_F(WebServiceTest, BadRequestsAreRefusedWithoutChangingAnything)
+{
+    const std::string user = Guest();
+    const struct {
+        const char* what;
+        const char* service;
+        std::string body;
+    } rows[] = {
+        {"text that is not JSON", "/dralo_game/WebServices/safeLocker", "user_id=1"},
+        {"a JSON array", "/dralo_game/WebServices/safeLocker", "[1,2]"},
+        {"a missing field", "/dralo_game/WebServices/safeLocker", R"({"user_id":")" + user + R"(","action":"TAKE"})"},
+        {"an id as a number", "/dralo_game/WebServices/safeLocker", R"({"user_id":)" + user + R"(,"action":"TAKE","amount":"1"})"},
+        {"a negative amount", "/dralo_game/WebServices/safeLocker", R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"-5"})"},
+        {"an unknown action", "/dralo_game/WebServices/safeLocker", R"({"user_id":")" + user + R"(","action":"STEAL","amount":"5"})"},
+        {"an id with a quote", "/dralo_game/WebServices/AddChips", R"({"user_id":"1' OR '1'='1","chip_amount":"10"})"},
+        {"a deep nesting", "/dralo_game/WebServices/myRank", std::string(100, '[') + std::string(100, ']')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto refused = Call(row.service, row.body, 400);
+        EXPECT_EQ(refused.at("status"), false);
+        EXPECT_FALSE(Str(refused.at("message")).empty());
+    }
+    const auto oversized = PostJson(backend.Web("/dralo_game/WebServices/myRank"),
+                                    R"({"user_id":")" + std::string(20000, '1') + "\"}", backend.Ca());
+    EXPECT_EQ(oversized.status, 400);
+    EXPECT_EQ(Chips(user), 10000);
+}
+
+} // namespace
+} // namespace BackendTest

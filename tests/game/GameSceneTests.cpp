@@ -1,0 +1,106 @@
+#include "scenes/GameScene.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/BoxCollider2D.h"
+#include "engine/core/Clock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/ui/Button.h"
+#include "engine/host/HostBridge.h"
+#include "engine/host/RecordingHost.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/BettingSpot.h"
+#include "game/Zorel_CardController.h"
+
+namespace {
+
+// Builds the screen without running a frame: nothing connects or starts.
+class GameSceneTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        Engine::PlayerPrefs::UseMemory();
+        previousHost = Engine::HostBridge::SetCurrent(host);
+        runtime = std::make_unique<Engine::Runtime>(std::make_shared<Engine::ManualClock>());
+        Scenes::BuildGameScene(GetParam());
+        for (Engine::GameObject* object : Engine::AllObjects())
+            ++names[object->name()];
+    }
+    void TearDown() override
+    {
+        runtime.reset();
+        Engine::HostBridge::SetCurrent(previousHost);
+    }
+    Engine::GameObject* Object(const std::string& name) const
+    {
+        for (Engine::GameObject* object : Engine::AllObjects()) {
+            if (object->name() == name)
+                return object;
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<Engine::RecordingHost> host = std::make_shared<Engine::RecordingHost>();
+    std::shared_ptr<Engine::HostBridge> previousHost;
+    std::unique_ptr<Engine::Runtime> runtime;
+    std::map<std::string, int> names;
+};
+
+TEST_P(GameSceneTest, EveryObjectHasAUniqueName)
+{
+    for (const auto& [name, count] : names)
+        EXPECT_EQ(count, 1) << name;
+}
+
+TEST_P(GameSceneTest, TheControlsAreButtonsNamedAfterWhatTheyCall)
+{
+    for (const char* name : {"BetValueSelect/10", "BetValueSelect/50", "BetValueSelect/100", "BetValueSelect/1000",
+                             "BetValueSelect/10000", "RefreshCoins", "ExitLobby", "soundONOFF", "BuyCoin", "onExityes",
+                             "onNoExit"}) {
+        Engine::GameObject* object = Object(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_NE(object->GetComponent<Engine::UI::Button>(), nullptr) << name;
+    }
+}
+
+TEST_P(GameSceneTest, TheTableHoldsTheEightSpotsClosedUntilARoundStarts)
+{
+    const std::vector<std::string> items = {"carrot", "papaya", "Cabbage", "tomato",
+                                            "roll",   "hotdog", "pizza",   "chicken"};
+    auto& cards = Zorel::Gameplay::Zorel_CardController::Instance.Require();
+    ASSERT_EQ(cards.TableObjs.size(), items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+        Engine::GameObject* spot = Object(items[k]);
+        ASSERT_NE(spot, nullptr) << items[k];
+        EXPECT_EQ(static_cast<size_t>(spot->GetComponent<BettingSpot>()->spotType), k);
+        EXPECT_FALSE(spot->GetComponent<Engine::BoxCollider2D>()->enabled()) << items[k];
+        EXPECT_NE(std::find(cards.TableObjs.begin(), cards.TableObjs.end(), spot), cards.TableObjs.end());
+        for (const std::string& label : {"Bet_Text/" + std::to_string(k), "Bet_TextGameobject/" + std::to_string(k)}) {
+            ASSERT_NE(Object(label), nullptr) << label;
+            EXPECT_FALSE(Object(label)->activeSelf()) << label;
+        }
+    }
+}
+
+TEST_P(GameSceneTest, TheRoundStateStartsWaiting)
+{
+    for (const char* shown : {"waitForBetScreen", "waittext", "balanceTxt", "BalanceTextPro"}) {
+        ASSERT_NE(Object(shown), nullptr) << shown;
+        EXPECT_TRUE(Object(shown)->activeInHierarchy()) << shown;
+    }
+    for (const char* hidden : {"countdownTxt", "pausePanel", "exitPopup", "balanceBoxText", "Win_Text_base"}) {
+        ASSERT_NE(Object(hidden), nullptr) << hidden;
+        EXPECT_FALSE(Object(hidden)->activeInHierarchy()) << hidden;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameScene, GameSceneTest, ::testing::Values(1, 2));
+
+} // namespace

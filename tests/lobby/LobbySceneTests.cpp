@@ -1,0 +1,118 @@
+#include "scenes/LobbyScene.h"
+
+#include "WebRequestHandlerTestRig.h"
+
+#include "lobby/HomeScript.h"
+#include "lobby/LoginScript.h"
+#include "state/PrefKeys.h"
+#include "state/UtilityModel.h"
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/ui/Text.h"
+
+#include <map>
+
+namespace {
+
+using LobbyTest::Json;
+
+class LobbySceneTest : public LobbyTest::LobbyRig {
+protected:
+    void SetUp() override
+    {
+        LobbyRig::SetUp();
+        Engine::SceneManager::RegisterScene(3, "MainScene", Scenes::BuildLobbyScene);
+        Engine::SceneManager::LoadScene("MainScene");
+        runtime.RunFrames(2);
+    }
+
+    static Engine::GameObject* Object(const char* name)
+    {
+        for (auto* object : Engine::AllObjects()) {
+            if (object->name() == name)
+                return object;
+        }
+        return nullptr;
+    }
+    static bool Shown(const char* name)
+    {
+        auto* object = Object(name);
+        return object != nullptr && object->activeInHierarchy();
+    }
+    void Type(const char* name, const std::string& text)
+    {
+        auto* object = Engine::GameObject::Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        object->GetComponent<Engine::UI::InputField>()->Type(text);
+    }
+    void Press(const char* name)
+    {
+        std::string error;
+        ASSERT_TRUE(runtime.QueuePress(name, &error)) << error;
+        runtime.RunFrames(1);
+    }
+};
+
+TEST_F(LobbySceneTest, EveryObjectHasItsOwnNameAndSignInShowsFirst)
+{
+    std::map<std::string, int> seen;
+    for (auto* object : Engine::AllObjects())
+        ++seen[object->name()];
+    for (const auto& [name, count] : seen)
+        EXPECT_EQ(count, 1) << name;
+    EXPECT_TRUE(Shown("LoginPanel"));
+    EXPECT_TRUE(Shown("HomePanel"));
+    for (const char* hidden : {"RegisterPanel", "Otp_Verify", "ForgetPasswordPanel", "SettingPanel", "LobbyPanel",
+                               "MailPanel", "NoticePanel", "SupportPanel", "RulesPanel", "AgentScript.SafePanel",
+                               "_errorMsg"})
+        EXPECT_FALSE(Shown(hidden)) << hidden;
+}
+
+TEST_F(LobbySceneTest, SignInThroughTheControlsShowsHomeWithNameAndBalance)
+{
+    Answer(Json(R"({"status":200,"message":"ok","user":{"login":true,"balance":1234.5,"username":"Ann"}})"));
+    Type("LoginScript.EmailId", "ann@zorel.test");
+    Type("LoginScript.Password", "pw");
+    Press("LoginBtn_New");
+    ASSERT_TRUE(RunUntil([&] { return !Shown("LoginPanel"); }));
+    EXPECT_EQ(Object("HomeScript.NameTxt")->GetComponent<Engine::UI::Text>()->text, "Ann");
+    EXPECT_EQ(Object("Balance")->GetComponent<Engine::UI::Text>()->text, "1234.5");
+    EXPECT_EQ(Object("GuestName")->GetComponent<Engine::UI::Text>()->text, "Ann");
+}
+
+TEST_F(LobbySceneTest, SettingsSwitchesStoreAndTheSignInButtonForgetsThem)
+{
+    Press("PlayGuestBtn");
+    Press("ShowSettingUI");
+    ASSERT_TRUE(Shown("SettingPanel"));
+    Press("SFXButtons/true");
+    Press("MusicButtons/true");
+    EXPECT_TRUE(UtilityModel::GetSound());
+    EXPECT_TRUE(UtilityModel::GetMusic());
+    EXPECT_EQ(Object("SoundON")->GetComponent<Engine::UI::Image>()->color.a, 1.0f);
+    EXPECT_EQ(Object("SoundOFF")->GetComponent<Engine::UI::Image>()->color.a, 0.0f);
+    Press("SettingScript.LoginBtn");
+    runtime.RunFrames(2);
+    EXPECT_FALSE(UtilityModel::GetSound());
+    EXPECT_FALSE(UtilityModel::GetMusic());
+    EXPECT_TRUE(Shown("LoginPanel")) << "the lobby was loaded again";
+}
+
+TEST_F(LobbySceneTest, RegistrationMovesOnToTheOneTimePassword)
+{
+    Answer(Json(R"({"status":200,"register":true,"message":"Check your mail"})"));
+    Press("ShowRegisterUI");
+    Type("UserName", "Ann");
+    Type("RegisterScript.EmailId", "ann@zorel.test");
+    Type("RegisterScript.ReEnterPassword", "pw");
+    Press("RegisterBtn_New");
+    ASSERT_TRUE(RunUntil([&] { return Shown("Otp_Verify"); }));
+    EXPECT_FALSE(Shown("RegisterPanel"));
+    Answer(Json(R"({"status":200,"message":"verified"})"));
+    Type("RegisterScript.OTP", "123456");
+    Press("VerifyOTP");
+    ASSERT_TRUE(RunUntilRequests(2));
+    EXPECT_EQ(server.Requests()[1].body, "email=ann%40zorel.test&otp=123456");
+}
+
+} // namespace
