@@ -484,14 +484,15 @@ void BuildWithdraw(GameObject* root, Engine::Vector2 centre)
 
 // ---- Rank -------------------------------------------------------------------------------------
 
-// The rank row template; by position: 0 medallion, 1 crown, 2 name, 3 coin holder.
+// The rank row template; by position: 0 picture, 1 crown, 2 name, 3 coin holder.
 GameObject* BuildRankTemplate(GameObject* basement)
 {
     GameObject* row = Place("PlayerPrefab", basement, {0, 560}, {840, 130});
     AddImage(row, "rank_bg_other");
-    AddImage(Place("medal", row, {-340, 0}, {88, 88}), "icon_rank");
-    AddImage(Place("crown", row, {-340, 50}, {100, 80}), "crown_gold");
-    auto* name = AddText(Place("username", row, {-40, 0}, {440, 80}), "", 40, Brown);
+    AddImage(Place("avatar", row, {-250, 0}, {80, 80}), "icon_profile");
+    // Over the background's own medallion.
+    AddImage(Place("crown", row, {-340, 0}, {100, 80}), "crown_gold");
+    auto* name = AddText(Place("username", row, {0, 0}, {380, 80}), "", 40, Brown);
     name->alignment = Engine::UI::TextAnchor::MiddleLeft;
     GameObject* coins = Place("coins", row, {280, 0}, {260, 80});
     // The coin text is the holder's first child.

@@ -120,8 +120,12 @@ void DesktopHost::ShareSheet(const Engine::ShareContent& content, Engine::ShareA
 {
     HeadlessHost::ShareSheet(content, std::move(answer));
     std::error_code ec;
-    if (!content.filePath.empty() && std::filesystem::is_regular_file(content.filePath, ec))
-        Open(content.filePath, true);
+    if (content.filePath.empty() || !std::filesystem::is_regular_file(content.filePath, ec))
+        return;
+    // An absolute path never reads as an option of the opener.
+    const auto path = std::filesystem::absolute(content.filePath, ec);
+    if (!ec)
+        Open(path.string(), true);
 }
 
 void DesktopHost::OnToast(std::string_view text)

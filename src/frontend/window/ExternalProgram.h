@@ -38,6 +38,7 @@ public:
     std::optional<int> ExitStatus() const { return status; }
     // Captured standard output so far.
     const std::string& output() const { return captured; }
+    // The program's process id (reaped once ExitStatus() is set).
     pid_t pid() const { return child; }
 
 private:

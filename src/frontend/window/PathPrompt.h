@@ -19,6 +19,7 @@ public:
     // Opens the prompt; an open one is cancelled first.
     void Open(std::string title, Engine::PickAnswer answer);
     bool IsOpen() const { return open; }
+    // What has been typed so far.
     const std::string& text() const { return typed; }
 
     void Type(std::string_view utf8);

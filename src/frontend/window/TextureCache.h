@@ -47,6 +47,7 @@ public:
 
     // Textures created or re-uploaded since the cache began.
     uint64_t uploads() const { return uploadCount; }
+    // Textures held now.
     size_t size() const { return vectors.size() + registry.size(); }
 
     // The drawn size rounded up to a step (about 1/8 of it at most), so a

@@ -5,6 +5,7 @@
 #include "frontend/window/ItemRenderer.h"
 #include "frontend/window/MixerAudio.h"
 #include "frontend/window/PathPrompt.h"
+#include "frontend/window/SdlHandles.h"
 #include "frontend/window/SceneCollector.h"
 #include "frontend/window/TextLayout.h"
 #include "frontend/window/TextureCache.h"
@@ -121,6 +122,18 @@ std::string ClipboardLine()
     return text;
 }
 
+// The emblem as the window's icon, for the task bar and the window list.
+void SetWindowIcon(SDL_Window* window, const std::filesystem::path& logo)
+{
+    SDL_RWops* file = SDL_RWFromFile(logo.c_str(), "rb");
+    if (!file)
+        return;
+    SurfaceHandle icon(IMG_LoadSizedSVG_RW(file, 128, 128));
+    SDL_RWclose(file);
+    if (icon)
+        SDL_SetWindowIcon(window, icon.get());
+}
+
 } // namespace
 
 std::filesystem::path FindAssetDir()
@@ -162,6 +175,27 @@ std::unique_ptr<WindowClient> WindowClient::Create(const ClientOptions& options,
 bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock,
                         const WindowSettings& settings, std::string* error)
 {
+    if (!StartSdl(settings, error))
+        return false;
+    const auto assets = settings.assetDir.empty() ? FindAssetDir() : settings.assetDir;
+    if (!OpenWindow(settings, assets, error))
+        return false;
+    textures = std::make_unique<TextureCache>(renderer, assets);
+    glyphs = std::make_unique<GlyphCache>(renderer, settings.fontDir.empty() ? FindFontDir() : settings.fontDir);
+    itemRenderer = std::make_unique<ItemRenderer>(renderer, *textures, *glyphs);
+    toastOverlay = std::make_unique<ToastOverlay>();
+    pathPrompt = std::make_unique<PathPrompt>();
+    mixer = MixerAudio::Open();
+    StartSession(options, std::move(clock));
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    Engine::Log::Line(std::string("Window open: ") + info.name + " renderer, " +
+                      (mixer->HasDevice() ? "sound on" : "no sound"));
+    return true;
+}
+
+bool WindowClient::StartSdl(const WindowSettings& settings, std::string* error)
+{
     SDL_SetHint(SDL_HINT_APP_NAME, "Zorel");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -170,7 +204,6 @@ bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Cl
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!settings.renderDriver.empty())
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, settings.renderDriver.c_str());
-
     sdl = std::make_unique<SdlSystem>();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = std::string("cannot start SDL video: ") + SDL_GetError();
@@ -183,10 +216,15 @@ bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Cl
         return false;
     }
     sdl->fonts = true;
+    return true;
+}
 
+bool WindowClient::OpenWindow(const WindowSettings& settings, const std::filesystem::path& assets, std::string* error)
+{
     int width = settings.width;
     int height = settings.height;
     if (width <= 0 || height <= 0) {
+        // Portrait, nine tenths of the usable height of the screen.
         SDL_Rect usable{0, 0, 540, 960};
         SDL_GetDisplayUsableBounds(0, &usable);
         height = std::clamp(usable.h * 9 / 10, 480, 1920);
@@ -201,7 +239,7 @@ bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Cl
         return false;
     }
     SDL_SetWindowMinimumSize(sdlWindow, 270, 480);
-
+    SetWindowIcon(sdlWindow, assets / "logo.svg");
     renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer)
         renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -214,15 +252,11 @@ bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Cl
     targetsWork = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_StopTextInput();
+    return true;
+}
 
-    const auto assets = settings.assetDir.empty() ? FindAssetDir() : settings.assetDir;
-    textures = std::make_unique<TextureCache>(renderer, assets);
-    glyphs = std::make_unique<GlyphCache>(renderer, settings.fontDir.empty() ? FindFontDir() : settings.fontDir);
-    itemRenderer = std::make_unique<ItemRenderer>(renderer, *textures, *glyphs);
-    toastOverlay = std::make_unique<ToastOverlay>();
-    pathPrompt = std::make_unique<PathPrompt>();
-    mixer = MixerAudio::Open();
-
+void WindowClient::StartSession(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock)
+{
     std::weak_ptr<char> living = alive;
     DesktopHost::Options hostOptions;
     hostOptions.scriptedPicks = options.control;
@@ -252,8 +286,6 @@ bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Cl
         return frame.Empty() ? std::nullopt : std::optional<Engine::Image>(std::move(frame));
     });
     readerInstalled = true;
-    Engine::Log::Line(std::string("Window open: ") + info.name + " renderer, " + (mixer->HasDevice() ? "sound on" : "no sound"));
-    return true;
 }
 
 WindowClient::~WindowClient()

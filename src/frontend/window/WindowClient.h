@@ -75,6 +75,7 @@ public:
     // Flushes the store; call once when the loop ends.
     void Shutdown();
 
+    // The parts, valid for the client's life.
     ClientSession& session() { return *clientSession; }
     SDL_Window* window() const { return sdlWindow; }
     ToastOverlay& toasts() { return *toastOverlay; }
@@ -98,6 +99,9 @@ private:
     WindowClient() = default;
     bool Open(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock, const WindowSettings& settings,
               std::string* error);
+    bool StartSdl(const WindowSettings& settings, std::string* error);
+    bool OpenWindow(const WindowSettings& settings, const std::filesystem::path& assets, std::string* error);
+    void StartSession(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock);
 
     void HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(const SDL_WindowEvent& event);
