@@ -15,9 +15,12 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include <boost/json.hpp>
 
+#include "engine/base/Log.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -57,6 +60,8 @@ class Screen {
 public:
     Screen()
     {
+        // The screen's log lines would dominate the figures.
+        previousSinks = Engine::Log::SetSink(nullptr);
         Engine::PlayerPrefs::UseMemory();
         Engine::PlayerPrefs::SetString("userId", "me");
         Engine::PlayerPrefs::SetString("GameId", "4");
@@ -72,6 +77,7 @@ public:
     {
         runtime.reset();
         Engine::HostBridge::SetCurrent(previousHost);
+        Engine::Log::SetSinks(std::move(previousSinks));
     }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
@@ -100,6 +106,7 @@ private:
     std::shared_ptr<Engine::RecordingHost> host = std::make_shared<Engine::RecordingHost>();
     std::shared_ptr<Engine::HostBridge> previousHost;
     std::unique_ptr<Engine::Runtime> runtime;
+    std::vector<Engine::LogSink> previousSinks;
 };
 
 void ReportAllocations(benchmark::State& state, long long before)

@@ -23,7 +23,7 @@ function tick(left, gap) {
 }
 
 function start(command, deadline) {
-  if (io.engine.clientsCount < (command.clients || 2) && Date.now() < deadline) {
+  if (io.of('/').sockets.size < (command.clients || 2) && Date.now() < deadline) {
     setTimeout(() => start(command, deadline), 10);
     return;
   }

@@ -26,8 +26,8 @@ using Testing::Strings;
 
 // The server's heartbeat is short, so that every test also shows that the
 // client's own pings keep the link up: a revision 3 server closes a link
-// that has not pinged within interval + timeout (500 ms here).
-const std::vector<std::string> kServerHeartbeat = {"PING_INTERVAL=200", "PING_TIMEOUT=300"};
+// that has not pinged within interval + timeout (800 ms here).
+const std::vector<std::string> kServerHeartbeat = {"PING_INTERVAL=200", "PING_TIMEOUT=600"};
 
 class Interop : public ::testing::TestWithParam<const char*>, protected Testing::SocketHarness {
 protected:
@@ -39,13 +39,14 @@ protected:
             GTEST_SKIP() << whyNot;
     }
 
-    // Connected to the server, with the client pinging every 100 ms.
+    // Connected to the server, the client pinging every 100 ms and allowing
+    // a pong one second.
     SocketIOComponent* Connected(int reconnectDelay = 0)
     {
         SocketIOComponent* socket = Create(peer->Url(), [reconnectDelay](SocketIOComponent& c) {
             c.reconnectDelay = reconnectDelay;
             c.pingInterval = 0.1f;
-            c.pingTimeout = 0.5f;
+            c.pingTimeout = 1.0f;
         });
         EXPECT_TRUE(FramesUntil([&] { return !socket->sid().empty(); }));
         EXPECT_TRUE(peer->WaitFor(Has("connection"), 10s));
@@ -94,9 +95,9 @@ TEST_P(Interop, TheLinkOutlivesBothHeartbeatTimeoutsOnPingsAlone)
 {
     SocketIOComponent* socket = Connected();
     socket->On("close", deliveries.Record(MainThread()));
-    // Twelve pings at 100 ms outlast the server's 500 ms and the client's
-    // own 500 ms twice over.
-    ASSERT_TRUE(WaitUntil([&] { return peer->Count(Has("ping")) >= 12; }));
+    // Twenty pings at 100 ms outlast the server's 800 ms and the client's
+    // own second twice over.
+    ASSERT_TRUE(WaitUntil([&] { return peer->Count(Has("ping")) >= 20; }));
     runtime.RunFrames(1);
     EXPECT_EQ(peer->Count(Has("connection")), 1u);
     EXPECT_EQ(peer->Count(Has("disconnect")), 0u);

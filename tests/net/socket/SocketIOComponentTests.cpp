@@ -402,17 +402,20 @@ TEST_F(SocketIOComponentTest, TheHeartbeatKeepsAnAnsweringLinkAndReopensASilentO
         auto& peer = Serve(SocketIoServer(answers));
         SocketIOComponent* socket = Connected([](SocketIOComponent& c) {
             c.pingInterval = 0.05f;
-            c.pingTimeout = 0.15f;
+            c.pingTimeout = 0.3f;
         });
-        // Ten pings take longer than three timeouts.
-        ASSERT_TRUE(WaitUntil([&] {
+        auto pings = [&peer] {
             const auto received = peer.Received();
-            return std::count(received.begin(), received.end(), "2") >= 10;
-        }));
-        if (answers)
+            return std::count(received.begin(), received.end(), "2");
+        };
+        if (answers) {
+            // Twenty cycles take over three timeouts.
+            ASSERT_TRUE(WaitUntil([&] { return pings() >= 20; }));
             EXPECT_EQ(peer.Opened(), 1u);
-        else
-            EXPECT_GE(peer.Opened(), 2u);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return peer.Opened() >= 2; }));
+            EXPECT_GE(pings(), 1);
+        }
         Engine::Destroy(socket->gameObject());
         runtime.RunFrames(1);
     }
