@@ -461,6 +461,8 @@ std::filesystem::path NpmPeer()
     std::filesystem::path base;
     if (const char* dir = std::getenv("ZOREL_NPM_DIR"); dir && *dir)
         base = dir;
+    else if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        base = std::filesystem::path(cache) / "zorel" / "npm";
     else if (const char* home = std::getenv("HOME"))
         base = std::filesystem::path(home) / ".cache" / "zorel" / "npm";
     return base / "sio4" / "node_modules";
