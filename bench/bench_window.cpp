@@ -272,7 +272,7 @@ public:
     {
         if (const char* current = std::getenv("DISPLAY"); current && *current)
             return;
-        server = ExternalProgram::Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        server = ExternalProgram::Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                                         ExternalProgram::Output::Capture, ExternalProgram::OnClose::Kill);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (server && server->output().find('\n') == std::string::npos &&

@@ -90,7 +90,7 @@ Engine::UI::Text* AddLabel(GameObject* parent, std::string name, Vector2 centre,
 // in the middle.
 GameObject* AddModalPanel(GameObject* parent, std::string name, Vector2 cardSize = {900, 1200})
 {
-    auto* panel = Place(name, parent, {540, 960}, {1080, 1920});
+    auto* panel = Place(name, parent, {0, 0}, {1080, 1920});
     AddImage(panel, "wait_overlay", Engine::Color::White());
     panel->AddComponent<Engine::UI::Button>();
     AddImage(Place(name + "Card", panel, {0, 0}, cardSize), "panel");

@@ -17,7 +17,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/ui/Text.h"
+#include "engine/image/Image.h"
+#include "engine/image/ScreenCapture.h"
 #include "frontend/headless/ClientSession.h"
+#include "engine/core/ui/RichText.h"
+#include "game/Zorel_Timer.h"
 #include "game/Zorel_UiHandler.h"
 
 #include <SDL.h>
@@ -26,7 +30,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -171,8 +178,13 @@ TEST_F(WindowGameTest, DrawsTheTableWheelAndBalanceWhereTheLayoutPutsThem)
 {
     ASSERT_TRUE(StepUntil([&] { return TableReady(); }, 30.0));
     client->Step();
-    Engine::Image frame = client->ReadFrame();
-    ASSERT_FALSE(frame.Empty());
+    // The frame as the share button's screenshot takes it, written as PNG.
+    Engine::Image frame = Engine::ScreenCapture::ReadScreenPixels(1080, 1920);
+    ASSERT_EQ(frame.width, 540);
+    const auto png = Engine::EncodePng(frame);
+    std::ofstream(data.path() + "/table.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    EXPECT_GT(std::filesystem::file_size(data.path() + "/table.png"), 10000u);
     // The felt of the table is green; the wheel's body red and gold; the
     // balance is white text on its dark well.
     auto green = [](Rgba p) { return p.g > p.r + 30 && p.g > p.b + 30; };
@@ -198,13 +210,19 @@ TEST_F(WindowGameTest, ClicksSelectAChipAndBookItOnASpotWhileBettingIsOpen)
     auto* ring = Engine::GameObject::Find("chip_select/2");
     EXPECT_TRUE(ring && ring->activeInHierarchy());
 
-    // Betting is open while the spots take presses.
+    // Betting is open while the spots take presses; a few seconds must be
+    // left, so the click does not meet the close of betting.
     auto spotOpen = [] {
         auto* spot = Engine::GameObject::Find("carrot");
         auto* area = spot ? spot->GetComponent<Engine::BoxCollider2D>() : nullptr;
-        return area && area->enabled();
+        auto* timer = Zorel::Gameplay::Zorel_Timer::Instance.Get();
+        const auto* text = timer && timer->countdownTxt ? &timer->countdownTxt->text : nullptr;
+        int left = 0;
+        if (text)
+            std::from_chars(text->data(), text->data() + text->size(), left);
+        return area && area->enabled() && left >= 4;
     };
-    ASSERT_TRUE(StepUntil(spotOpen, 45.0));
+    ASSERT_TRUE(StepUntil(spotOpen, 60.0));
     ClickOn("carrot");
     ASSERT_TRUE(StepUntil([] {
         auto* balance = Engine::GameObject::Find("balanceTxt");

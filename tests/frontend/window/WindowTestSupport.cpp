@@ -44,9 +44,11 @@ XvfbDisplay::XvfbDisplay()
     auto xvfb = FindInPath("Xvfb");
     if (!xvfb)
         return;
-    // -displayfd makes the server pick a free display and print its number.
+    // -displayfd makes the server pick a free display and print its number;
+    // -noreset keeps it from restarting (and refusing connections for a
+    // moment) each time the last window of a test closes.
     server = std::make_unique<TestSupport::ChildProcess>(
-        std::vector<std::string>{*xvfb, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        std::vector<std::string>{*xvfb, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
     if (!server->Started())
         return;
     auto line = server->ReadLine(15.0);

@@ -1,0 +1,32 @@
+// `zorel play`: the backend inside the same process, the client wired to
+// it, and a clean exit on request.
+
+#include "e2e/ControlledClient.h"
+#include "e2e/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace E2e {
+namespace {
+
+TEST(PlayCommand, ReachesTheRunningRoundAndQuitsWithStatusZero)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    ControlledClient play({"play", "--headless", "--control", "--data-dir", folder.Path("data")});
+    ASSERT_TRUE(play.Started());
+    ASSERT_TRUE(play.WaitForLine(R"({"scene":{"index":1,"name":"Zorel"}})", 30)) << play.Tail();
+    // Joined: the embedded backend answered the registration with the round.
+    ASSERT_TRUE(play.WaitForLine("OnCurrentTimer  - ", 30)) << play.Tail();
+    auto state = play.WaitForState([](const ClientState& s) { return s.SceneIndex() == 1; }, 10);
+    ASSERT_TRUE(state) << play.Tail();
+    EXPECT_EQ(state->PrefString("userId"), "demo");
+    EXPECT_EQ(state->Text("balanceTxt"), "10000");
+
+    play.Quit();
+    EXPECT_EQ(play.Wait(20), 0) << play.Tail();
+    EXPECT_TRUE(play.Errors().empty()) << play.Errors().front();
+}
+
+} // namespace
+} // namespace E2e

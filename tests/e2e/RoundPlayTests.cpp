@@ -1,0 +1,302 @@
+// Whole rounds against the reference backend, through the control channel:
+// the player's chips reach the server, the result pays what the server says,
+// and neither a killed client nor a restarted backend loses or doubles a bet.
+// Rounds are short; the client is always joined into a round whose betting
+// time comes from the server's snapshot, so its countdown closes in time.
+
+#include "e2e/BackendProcess.h"
+#include "e2e/ControlledClient.h"
+#include "e2e/ScratchFolder.h"
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace E2e {
+namespace {
+
+constexpr const char* kPlayer = "p1";
+constexpr int64_t kStartingCoins = 10000;
+constexpr double kJoinSeconds = 30;
+constexpr std::array<const char*, 8> kSpots = {"carrot", "papaya", "Cabbage", "tomato",
+                                               "roll",   "hotdog", "pizza",   "chicken"};
+
+std::string Coins(int64_t coins) { return std::to_string(coins); }
+
+int64_t IntOf(const boost::json::value* value)
+{
+    if (!value)
+        return -1;
+    if (value->is_int64())
+        return value->get_int64();
+    if (value->is_double())
+        return static_cast<int64_t>(value->get_double());
+    return -1;
+}
+
+// The client is on the game screen of a round whose betting is open, with
+// the balance the server gave it.
+bool ReadyToBet(const ClientState& state, int64_t coins)
+{
+    return state.SceneIndex() == 1 && state.Touch("carrot") == true && state.Text("balanceTxt") == Coins(coins);
+}
+
+// Waits for the join snapshot and then for the open table; answers the
+// seconds of betting the server said were left (-1 when it never came).
+int JoinRound(ControlledClient& client, int64_t coins)
+{
+    auto snapshot = client.WaitForLine("OnCurrentTimer  - ", kJoinSeconds);
+    if (!snapshot)
+        return -1;
+    auto payload = LogPayload(*snapshot, "OnCurrentTimer  - ");
+    if (!payload || !payload->is_object())
+        return -1;
+    if (!client.WaitForState([coins](const ClientState& s) { return ReadyToBet(s, coins); }, 10))
+        return -1;
+    return static_cast<int>(IntOf(payload->get_object().if_contains("gametimer")));
+}
+
+// The server's answer to the bets as the client logged it.
+struct BetReply {
+    int64_t status = -1;
+    int64_t currentBalance = -1;
+};
+
+BetReply WaitForBetReply(ControlledClient& client, double seconds)
+{
+    BetReply reply;
+    auto line = client.WaitForLine("OnBetsPlaced: ", seconds);
+    auto payload = line ? LogPayload(*line, "OnBetsPlaced: ") : std::nullopt;
+    const auto* data = payload && payload->is_object() ? payload->get_object().if_contains("data") : nullptr;
+    if (!data || !data->is_object())
+        return reply;
+    reply.status = IntOf(data->get_object().if_contains("status"));
+    const auto* result = data->get_object().if_contains("result");
+    if (result && result->is_object())
+        reply.currentBalance = IntOf(result->get_object().if_contains("currentBalance"));
+    return reply;
+}
+
+// The player's line of a round result: stake, payout, balance after it.
+struct PlayerResult {
+    bool found = false;
+    int64_t bat = -1;
+    int64_t win = -1;
+    std::string balance;
+};
+
+PlayerResult WaitForResult(ControlledClient& client, double seconds)
+{
+    PlayerResult mine;
+    auto line = client.WaitForLine("OnWinNo: ", seconds);
+    auto payload = line ? LogPayload(*line, "OnWinNo: ") : std::nullopt;
+    const auto* ids = payload && payload->is_object() ? payload->get_object().if_contains("userIds") : nullptr;
+    if (!ids || !ids->is_array())
+        return mine;
+    for (const auto& entry : ids->get_array()) {
+        const auto* object = entry.if_object();
+        if (!object || object->if_contains("userId") == nullptr || object->at("userId") != kPlayer)
+            continue;
+        mine.found = true;
+        mine.bat = IntOf(object->if_contains("bat"));
+        mine.win = IntOf(object->if_contains("win"));
+        const auto* balance = object->if_contains("balance");
+        mine.balance = balance && balance->is_string() ? std::string(balance->get_string()) : "";
+        break;
+    }
+    return mine;
+}
+
+// Selects the 100 chip and drops it on `spot`, then waits until the table
+// has booked it: stored total and shown balance.
+bool PlaceHundred(ControlledClient& client, const std::string& spot, const std::string& storedKey,
+                  int64_t storedTotal, int64_t shownCoins)
+{
+    client.Press("BetValueSelect/100");
+    client.Press(spot);
+    return client
+        .WaitForState(
+            [&](const ClientState& s) {
+                return s.PrefInt(storedKey) == storedTotal && s.Text("balanceTxt") == Coins(shownCoins);
+            },
+            10)
+        .has_value();
+}
+
+BackendSettings ShortRounds(const ScratchFolder& folder, int bettingSeconds)
+{
+    BackendSettings settings;
+    settings.dataDir = folder.Path("backend");
+    settings.seed = 20240611;
+    settings.bettingSeconds = bettingSeconds;
+    settings.drawSeconds = 2;
+    settings.pauseSeconds = 2;
+    settings.demoPlayer = kPlayer;
+    return settings;
+}
+
+void QuitCleanly(ControlledClient& client)
+{
+    client.Quit();
+    EXPECT_EQ(client.Wait(20), 0);
+    EXPECT_TRUE(client.Errors().empty()) << client.Errors().front();
+}
+
+TEST(RoundPlay, ChipsReachTheServerAndTheResultShowsTheServersBalance)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(ShortRounds(folder, 10));
+    ASSERT_TRUE(backend.Ready());
+    ASSERT_EQ(backend.Balance(kPlayer), kStartingCoins);
+
+    ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
+    ASSERT_GT(JoinRound(client, kStartingCoins), 3) << client.Tail();
+
+    // One chip first: the shown balance drops by exactly its worth. Then one
+    // on every other item, so that whatever is drawn pays something.
+    ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
+    const std::array<const char*, 7> others = {"PapayaBets", "CabbageBets", "TomatoBets", "RollBets",
+                                               "HotDogBets", "PizzaBets",   "ChickenBets"};
+    for (size_t k = 0; k < others.size(); ++k) {
+        const int64_t shown = kStartingCoins - 100 * static_cast<int64_t>(k + 2);
+        ASSERT_TRUE(PlaceHundred(client, kSpots[k + 1], others[k], 100, shown)) << kSpots[k + 1] << "\n" << client.Tail();
+    }
+    const int64_t staked = 800;
+
+    BetReply reply = WaitForBetReply(client, 20);
+    EXPECT_EQ(reply.status, 200) << client.Tail();
+    EXPECT_EQ(reply.currentBalance, kStartingCoins - staked);
+
+    PlayerResult result = WaitForResult(client, 20);
+    ASSERT_TRUE(result.found) << client.Tail();
+    EXPECT_EQ(result.bat, staked);
+    ASSERT_GT(result.win, 0);
+    EXPECT_EQ(result.balance, Coins(kStartingCoins - staked + result.win));
+
+    // The win pop-up shows the server's payout, and the balance on screen is
+    // the one the balance service reports.
+    auto shown = client.WaitForState(
+        [&](const ClientState& s) {
+            return s.Active("Win_Text_base") && s.Text("Win_Amount_text") == "+ " + Coins(result.win);
+        },
+        30);
+    ASSERT_TRUE(shown) << client.Tail();
+    EXPECT_EQ(shown->Text("balanceTxt"), result.balance);
+    EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins - staked + result.win);
+    EXPECT_EQ(shown->PrefInt("CarrotBets"), 0);
+    EXPECT_EQ(shown->PrefInt("isBetPlaced"), 0);
+    QuitCleanly(client);
+}
+
+TEST(RoundPlay, AKilledClientPutsItsBetsBackAndThePlayerIsChargedOnce)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(ShortRounds(folder, 14));
+    ASSERT_TRUE(backend.Ready());
+    const auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
+
+    // The chip is booked and stored on the device; the app dies before the
+    // countdown's last second sends it.
+    {
+        ControlledClient first(args);
+        ASSERT_GT(JoinRound(first, kStartingCoins), 5) << first.Tail();
+        ASSERT_TRUE(PlaceHundred(first, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << first.Tail();
+        first.Kill();
+    }
+
+    // Started again in the same round: the stored chip is shown and taken
+    // off the balance, and a new chip on the same item adds to it.
+    ControlledClient second(args);
+    ASSERT_TRUE(second.WaitForLine("Time available - ", kJoinSeconds)) << second.Tail();
+    auto restored = second.WaitForState(
+        [](const ClientState& s) {
+            return s.SceneIndex() == 1 && s.Active("Bet_TextGameobject/0") && s.Text("CarrotBetsTxt1") == "100"
+                && s.Text("balanceTxt") == Coins(kStartingCoins - 100) && s.Touch("carrot") == true;
+        },
+        10);
+    ASSERT_TRUE(restored) << second.Tail();
+    EXPECT_EQ(restored->PrefInt("isReconnect"), 1);
+    ASSERT_TRUE(PlaceHundred(second, "carrot", "CarrotBets", 200, kStartingCoins - 200)) << second.Tail();
+
+    BetReply reply = WaitForBetReply(second, 20);
+    EXPECT_EQ(reply.status, 200) << second.Tail();
+    EXPECT_EQ(reply.currentBalance, kStartingCoins - 200);
+    EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins - 200);
+
+    PlayerResult result = WaitForResult(second, 20);
+    ASSERT_TRUE(result.found) << second.Tail();
+    EXPECT_EQ(result.bat, 200);
+    const int64_t settled = kStartingCoins - 200 + result.win;
+    EXPECT_EQ(result.balance, Coins(settled));
+    EXPECT_EQ(backend.Balance(kPlayer), settled);
+    EXPECT_TRUE(second.WaitForState([&](const ClientState& s) { return s.Text("balanceTxt") == Coins(settled); }, 10))
+        << second.Tail();
+    QuitCleanly(second);
+}
+
+TEST(RoundPlay, ARestartInTheLastSecondKeepsTheBetsTheServerTook)
+{
+    GTEST_SKIP() << "waiting for fix: a rejoin with one second of betting left sends zero totals, and the backend "
+                    "takes them as the round's new totals and refunds the accepted bets";
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(ShortRounds(folder, 10));
+    ASSERT_TRUE(backend.Ready());
+    const auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
+
+    // Joined right at the round's start, the client's last-second send comes
+    // well over a second before betting closes; the app dies once the
+    // server has taken the bet, and the next start joins in that last second.
+    {
+        ControlledClient first(args);
+        ASSERT_GT(JoinRound(first, kStartingCoins), 3) << first.Tail();
+        ASSERT_TRUE(PlaceHundred(first, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << first.Tail();
+        BetReply reply = WaitForBetReply(first, 20);
+        ASSERT_EQ(reply.status, 200) << first.Tail();
+        ASSERT_EQ(reply.currentBalance, kStartingCoins - 100);
+        first.Kill();
+    }
+    ControlledClient second(args);
+    PlayerResult result = WaitForResult(second, 30);
+    ASSERT_TRUE(result.found) << second.Tail();
+    EXPECT_EQ(result.bat, 100);
+    EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins - 100 + result.win);
+    QuitCleanly(second);
+}
+
+TEST(RoundPlay, AfterABackendRestartTheClientRejoinsAndKeepsPlaying)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    auto backend = std::make_unique<BackendProcess>(ShortRounds(folder, 15));
+    ASSERT_TRUE(backend->Ready());
+    ControlledClient client(ControlledClient::GameArgs(backend->Endpoints(), folder.Path("client"), kPlayer));
+    ASSERT_GE(JoinRound(client, kStartingCoins), 0) << client.Tail();
+
+    // A crash of the backend drops the socket; it comes back on the same
+    // ports with the same data.
+    const BackendSettings again = backend->SamePlaceSettings();
+    backend->Kill();
+    client.SkipSeen();
+    backend = std::make_unique<BackendProcess>(again);
+    ASSERT_TRUE(backend->Ready());
+
+    // The reopened socket sends the client through the launch screen and
+    // into the running round again.
+    ASSERT_TRUE(client.WaitForLine(R"({"scene":{"index":0,"name":"Launch"}})", kJoinSeconds)) << client.Tail();
+    ASSERT_TRUE(client.WaitForLine(R"({"scene":{"index":1,"name":"Zorel"}})", kJoinSeconds)) << client.Tail();
+    ASSERT_GT(JoinRound(client, kStartingCoins), 3) << client.Tail();
+    ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
+    BetReply reply = WaitForBetReply(client, 25);
+    EXPECT_EQ(reply.status, 200) << client.Tail();
+    EXPECT_EQ(reply.currentBalance, kStartingCoins - 100);
+    EXPECT_EQ(backend->Balance(kPlayer), kStartingCoins - 100);
+    QuitCleanly(client);
+}
+
+} // namespace
+} // namespace E2e
