@@ -22,7 +22,9 @@ public:
     // {"response":{"status":ok,"message":message,"data":data}}.
     static HttpResponse Envelope(bool ok, std::string_view message, boost::json::value data = boost::json::object(),
                                  int httpStatus = 200);
+    // A page that runs no script and may not be framed.
     static HttpResponse Html(int httpStatus, std::string page);
+    // A picture's bytes as image/png.
     static HttpResponse Png(std::string bytes);
     // 404 / 405 with a JSON message, for paths and methods no service has.
     static HttpResponse NotFound();

@@ -146,8 +146,8 @@ TEST_F(GameServerTest, MalformedPacketsAreLoggedAndTheConnectionStays)
 TEST_F(GameServerTest, ASilentClientIsClosedAfterPingIntervalPlusTimeout)
 {
     GameServerOptions options;
-    options.pingIntervalMs = 150;
-    options.pingTimeoutMs = 150;
+    options.pingIntervalMs = 300;
+    options.pingTimeoutMs = 300;
     Start(options);
     auto pinging = Client();
     auto silent = Client();
@@ -160,9 +160,9 @@ TEST_F(GameServerTest, ASilentClientIsClosedAfterPingIntervalPlusTimeout)
     while (!silent->WaitClosed(100ms) && std::chrono::steady_clock::now() - start < 3s)
         ping();
     EXPECT_TRUE(silent->Closed());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 550ms);
     // The one that pings every 100 ms outlives it by far.
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 10; ++i) {
         ping();
         EXPECT_FALSE(pinging->Next(100ms));
     }

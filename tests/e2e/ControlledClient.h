@@ -37,6 +37,8 @@ public:
     void Press(const std::string& name);
     void Type(const std::string& name, const std::string& text);
     void Quit();
+    // Any other command, as its JSON object.
+    void Send(const boost::json::value& command);
     // SIGKILL and reap: the client dies as a killed app does.
     void Kill() { process->Kill(); }
     // Exit status within `seconds`.
@@ -64,7 +66,6 @@ public:
 private:
     // Reads one line within `seconds`; false on time-out or end of output.
     bool ReadOne(double seconds);
-    void Send(const boost::json::value& command);
 
     std::unique_ptr<TestSupport::ChildProcess> process;
     std::vector<std::string> lines;

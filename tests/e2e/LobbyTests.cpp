@@ -81,17 +81,18 @@ TEST(Lobby, SignUpWithTheMailedCodeThenSignInShowsTheAccountOnHome)
     client.Press("VerifyOTP");
     ASSERT_TRUE(client.WaitForLine("verified", 15)) << client.Tail();
 
-    // A wrong password: the fields are cleared and the error line shows.
+    // A wrong password: the error line shows, the typed e-mail is cleared
+    // (the field shows its placeholder) and the sign-in panel stays.
     client.Type("LoginScript.EmailId", email);
     client.Type("LoginScript.Password", "not-the-password");
     client.Press("LoginBtn_New");
     auto refused = client.WaitForState(
-        [](const ClientState& s) {
-            return s.Active("_errorMsg") && s.Text("LoginScript.EmailId") == "" && s.Active("LoginPanel");
+        [&](const ClientState& s) {
+            return s.Active("_errorMsg") && s.Text("LoginScript.EmailId") != email && s.Active("LoginPanel");
         },
         15);
     ASSERT_TRUE(refused) << client.Tail();
-    EXPECT_FALSE(refused->Active("HomeScript.NameTxt") && !refused->Active("LoginPanel"));
+    EXPECT_FALSE(refused->PrefString("email"));
 
     // The right one: the sign-in panel goes and home shows the account.
     const std::string coins = AccountBalance(backend.Endpoints(), email, password);
@@ -111,9 +112,10 @@ TEST(Lobby, SignUpWithTheMailedCodeThenSignInShowsTheAccountOnHome)
     client.Quit();
     EXPECT_EQ(client.Wait(20), 0);
     EXPECT_TRUE(client.Errors().empty()) << client.Errors().front();
-    // Neither secret ever reaches a log line.
+    // No secret ever reaches a log line.
     for (const auto& line : client.Lines()) {
         EXPECT_EQ(line.find(password), std::string::npos) << line;
+        EXPECT_EQ(line.find("not-the-password"), std::string::npos) << line;
         EXPECT_EQ(line.find(otp), std::string::npos) << line;
     }
 }

@@ -125,6 +125,25 @@ bool PlaceHundred(ControlledClient& client, const std::string& spot, const std::
         .has_value();
 }
 
+// After a reload through the launch screen, the game shows the stored
+// 100 on carrot again and takes it off the balance.
+::testing::AssertionResult ReloadedWithTheChipRestored(ControlledClient& client)
+{
+    if (!client.WaitForLine(R"({"scene":{"index":0,"name":"Launch"}})", 20))
+        return ::testing::AssertionFailure() << "no reload\n" << client.Tail();
+    if (!client.WaitForLine("Time available - ", kJoinSeconds))
+        return ::testing::AssertionFailure() << "no rejoin with time left\n" << client.Tail();
+    auto restored = client.WaitForState(
+        [](const ClientState& s) {
+            return s.SceneIndex() == 1 && s.Active("Bet_TextGameobject/0") && s.Text("CarrotBetsTxt1") == "100"
+                && s.Text("balanceTxt") == Coins(kStartingCoins - 100);
+        },
+        10);
+    if (!restored)
+        return ::testing::AssertionFailure() << "the chip was not restored\n" << client.Tail();
+    return ::testing::AssertionSuccess();
+}
+
 BackendSettings ShortRounds(const ScratchFolder& folder, int bettingSeconds)
 {
     BackendSettings settings;
@@ -295,6 +314,39 @@ TEST(RoundPlay, AfterABackendRestartTheClientRejoinsAndKeepsPlaying)
     EXPECT_EQ(reply.status, 200) << client.Tail();
     EXPECT_EQ(reply.currentBalance, kStartingCoins - 100);
     EXPECT_EQ(backend->Balance(kPlayer), kStartingCoins - 100);
+    QuitCleanly(client);
+}
+
+TEST(RoundPlay, PauseAndNetworkLossReloadTheGameAndKeepTheRoundsBet)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(ShortRounds(folder, 18));
+    ASSERT_TRUE(backend.Ready());
+    ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
+    ASSERT_GT(JoinRound(client, kStartingCoins), 12) << client.Tail();
+    ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
+
+    // To the background and back: the table is covered, then the game is
+    // rebuilt through the launch screen with the stored chip.
+    client.SkipSeen();
+    client.Send(boost::json::object{{"do", "pause"}, {"paused", true}});
+    EXPECT_TRUE(client.WaitForState([](const ClientState& s) { return s.Active("pausePanel"); }, 10)) << client.Tail();
+    client.Send(boost::json::object{{"do", "pause"}, {"paused", false}});
+    ASSERT_TRUE(ReloadedWithTheChipRestored(client));
+
+    // The network goes and comes back: the same, some seconds later.
+    client.SkipSeen();
+    client.Send(boost::json::object{{"do", "network"}, {"reachable", false}});
+    EXPECT_TRUE(client.WaitForState([](const ClientState& s) { return s.Active("pausePanel"); }, 10)) << client.Tail();
+    client.Send(boost::json::object{{"do", "network"}, {"reachable", true}});
+    ASSERT_TRUE(ReloadedWithTheChipRestored(client));
+
+    // The chip is sent once, in the round it was placed in.
+    BetReply reply = WaitForBetReply(client, 25);
+    EXPECT_EQ(reply.status, 200) << client.Tail();
+    EXPECT_EQ(reply.currentBalance, kStartingCoins - 100);
+    EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins - 100);
     QuitCleanly(client);
 }
 
