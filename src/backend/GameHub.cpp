@@ -51,7 +51,7 @@ int SecondsOf(SteadyDuration duration)
 } // namespace
 
 GameHub::GameHub(Database& database_, GameHubOptions options_, SteadyClock steady_, WallClock wall_)
-    : database(database_), players(database_), rounds(database_), options(std::move(options_)),
+    : players(database_), rounds(database_), options(std::move(options_)),
       payloads(options.pictureBase), steady(steady_ ? std::move(steady_) : SteadyClock(RealSteadyNow)),
       wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
 {

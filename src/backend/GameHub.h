@@ -106,7 +106,6 @@ private:
     void FinishRound(size_t room, int64_t round);
     void RunRounds();
 
-    Database& database;
     PlayerStore players;
     RoundStore rounds;
     GameHubOptions options;

@@ -1,5 +1,7 @@
 #include "backend/RoundStore.h"
 
+#include <algorithm>
+
 #include "backend/Calendar.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -40,13 +42,20 @@ std::optional<int64_t> Balance(SQLite::Database& db, int64_t playerId)
     return query.getColumn(0).getInt64();
 }
 
-int64_t OpenStake(SQLite::Database& db, const std::string& gameId, int64_t round, int64_t playerId)
+// The player's stored totals of an open round, item by item (zeros when none).
+ItemTotals OpenTotals(SQLite::Database& db, const std::string& gameId, int64_t round, int64_t playerId)
 {
-    SQLite::Statement query(db, "SELECT bat FROM bets WHERE game_id = ? AND round_no = ? AND player_id = ? AND state = 0");
+    SQLite::Statement query(db, std::string("SELECT ") + kItemColumns
+                                    + " FROM bets WHERE game_id = ? AND round_no = ? AND player_id = ? AND state = 0");
     query.bind(1, gameId);
     query.bind(2, round);
     query.bind(3, playerId);
-    return query.executeStep() ? query.getColumn(0).getInt64() : 0;
+    ItemTotals totals{};
+    if (query.executeStep()) {
+        for (int item = 0; item < kItemCount; ++item)
+            totals[static_cast<size_t>(item)] = query.getColumn(item).getInt64();
+    }
+    return totals;
 }
 
 void WriteBets(SQLite::Database& db, const std::string& gameId, int64_t round, int64_t playerId, const ItemTotals& totals,
@@ -126,14 +135,22 @@ BetOutcome RoundStore::PlaceBets(const std::string& gameId, int64_t round, int64
         auto balance = Balance(db, playerId);
         if (!balance)
             return BetOutcome{false, "Unknown player", 0};
-        const int64_t difference = Sum(totals) - OpenStake(db, gameId, round, playerId);
+        // A player cannot take a chip back, so a total lower than the stored
+        // one only comes from a client that lost its own record (a restart in
+        // the last second sends zeros). Keeping the larger total per item
+        // means no accepted bet is ever refunded by such a resend.
+        const ItemTotals stored = OpenTotals(db, gameId, round, playerId);
+        ItemTotals merged{};
+        for (size_t item = 0; item < merged.size(); ++item)
+            merged[item] = std::max(stored[item], totals[item]);
+        const int64_t difference = Sum(merged) - Sum(stored);
         if (difference > *balance)
             return BetOutcome{false, "Not enough balance for these bets", *balance};
         SQLite::Statement charge(db, "UPDATE players SET balance = balance - ? WHERE id = ?");
         charge.bind(1, difference);
         charge.bind(2, playerId);
         charge.exec();
-        WriteBets(db, gameId, round, playerId, totals, nowMs);
+        WriteBets(db, gameId, round, playerId, merged, nowMs);
         transaction.commit();
         return BetOutcome{true, "Bets placed", *balance - difference};
     });

@@ -43,7 +43,7 @@ protected:
     int64_t bob = 0;
 };
 
-TEST_F(StoreTest, TotalsReplaceEarlierTotalsSoAResendIsChargedOnce)
+TEST_F(StoreTest, TotalsReplaceEarlierTotalsSoAResendIsChargedOnceAndNothingIsRefunded)
 {
     const struct {
         ItemTotals totals;
@@ -53,9 +53,10 @@ TEST_F(StoreTest, TotalsReplaceEarlierTotalsSoAResendIsChargedOnce)
         {{100, 0, 0, 0, 0, 0, 0, 50}, true, 850},   // first send: 150
         {{100, 0, 0, 0, 0, 0, 0, 50}, true, 850},   // the same totals again: nothing more
         {{100, 0, 0, 0, 0, 0, 0, 250}, true, 650},  // raised: only the difference
-        {{0, 0, 0, 0, 0, 0, 0, 100}, true, 900},    // lowered: the rest comes back
-        {{0, 0, 0, 0, 0, 0, 0, 1001}, false, 900},  // beyond balance + stake: refused
-        {{0, 0, 0, 0, 0, 0, 0, 0}, true, 1000},     // withdrawn entirely
+        {{0, 0, 0, 0, 0, 0, 0, 100}, true, 650},    // lowered: the accepted bets stay
+        {{0, 0, 0, 0, 0, 0, 0, 1001}, false, 650},  // beyond balance + stake: refused
+        {{0, 0, 0, 0, 0, 0, 0, 0}, true, 650},      // zeros from a client that lost its record
+        {{200, 0, 0, 0, 0, 0, 0, 250}, true, 550},  // a later chip still counts
     };
     for (const auto& step : steps) {
         const BetOutcome outcome = rounds.PlaceBets("4", 1, alice, step.totals, kNow);

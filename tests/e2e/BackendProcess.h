@@ -46,7 +46,6 @@ public:
     const BackendEndpoints& Endpoints() const { return *endpoints; }
     // The settings of a second run on the same ports and data (a restart).
     BackendSettings SamePlaceSettings() const;
-    pid_t Pid() const { return process->Pid(); }
     // SIGKILL and reap: the backend dies as in a crash.
     void Kill() { process->Kill(); }
     // The coins of `userId` as the balance service answers; nothing on failure.

@@ -32,7 +32,6 @@ public:
                                               const std::string& userId, const std::string& scene);
 
     bool Started() const { return process->Started(); }
-    pid_t Pid() const { return process->Pid(); }
 
     void Press(const std::string& name);
     void Type(const std::string& name, const std::string& text);

@@ -259,8 +259,6 @@ TEST(RoundPlay, AKilledClientPutsItsBetsBackAndThePlayerIsChargedOnce)
 
 TEST(RoundPlay, ARestartInTheLastSecondKeepsTheBetsTheServerTook)
 {
-    GTEST_SKIP() << "waiting for fix: a rejoin with one second of betting left sends zero totals, and the backend "
-                    "takes them as the round's new totals and refunds the accepted bets";
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
     BackendProcess backend(ShortRounds(folder, 10));
