@@ -30,6 +30,8 @@ int RemainingMs(Clock::time_point deadline)
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool captureStderr)
 {
+    // A write to a program that already exited must fail, not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
     int toChild[2] = {-1, -1};
     int fromChild[2] = {-1, -1};
     if (argv.empty() || pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -211,6 +212,9 @@ TestCertificates TestCertificates::Make(const std::string& directory, const std:
 
 TestServer::TestServer(Handler onRequest, const TestCertificates* tls) : handler(std::move(onRequest))
 {
+    // SSL_write goes through write(): a client that drops the connection
+    // (a refused certificate) must fail the write, not kill the test binary.
+    std::signal(SIGPIPE, SIG_IGN);
     if (tls != nullptr) {
         SSL_CTX* context = SSL_CTX_new(TLS_server_method());
         if (context == nullptr || SSL_CTX_use_certificate_file(context, tls->certFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
