@@ -327,11 +327,16 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
 {
     // The countdown sits on the wheel's hub; it shows from the first round
     // start, the wait text until then.
-    timer.countdownTxt = RichLabel("countdownTxt", screen, {540, 1330}, {150, 110}, "", 72, kGold);
+    // A child of the hub, so it is drawn right above it and below every
+    // panel the boards open over the wheel; dark on the gold hub.
+    GameObject* hub = screen->FindChild("wheel_hub");
+    timer.countdownTxt = hub ? RichLabel("countdownTxt", hub, {0, 0}, {150, 110}, "", 72, kBrown)
+                             : RichLabel("countdownTxt", screen, {540, 1330}, {150, 110}, "", 72, kBrown);
     Hidden(timer.countdownTxt->gameObject());
-    GameObject* banner = Place("waittextBanner", screen, {540, 985}, {720, 60});
-    AddImage(banner, "amount_label");
-    timer.waittext = RichLabel("waittext", banner, {0, 0}, {700, 56}, "Wait for the next round", 34);
+    // The banner is drawn by the wait text's own object, so hiding the text
+    // at the first round start hides its backing too.
+    timer.waittext = RichLabel("waittext", screen, {540, 985}, {720, 60}, "Wait for the next round", 34);
+    AddImage(timer.waittext->gameObject(), "amount_label");
 
     GameObject* low = Hidden(Place("balanceBoxText", screen, kTableCentre, {700, 200}));
     AddImage(low, "panel_small");

@@ -301,7 +301,7 @@ void BuildTopWinnerBar(GameObject* boards)
         b.userNameDaily = Label("userNameDaily", bar, {-270, 5}, {260, 44}, "Winner", 30);
         b.WinAmountDaily = Label("WinAmountDaily", bar, {-270, -40}, {260, 40}, "0", 30, kGold);
         Label("WeeklyCaption", bar, {270, 50}, {260, 36}, "This week", 28, kGold);
-        b.WeeklyDp = Picture("WeeklyDp", bar, {80, -10}, {100, 100}, "avatar_2");
+        b.WeeklyDp = Picture("WeeklyDp", bar, {460, -10}, {100, 100}, "avatar_2");
         b.userNameWeekly = Label("userNameWeekly", bar, {270, 5}, {260, 44}, "Winner", 30);
         b.WinAmountWeekly = Label("WinAmountWeekly", bar, {270, -40}, {260, 40}, "0", 30, kGold);
     });
@@ -385,10 +385,12 @@ void BuildLeaderBoard(GameObject* boards)
         s.Loadingbg = Hidden(Place("Loadingbg", panel, {0, 0}, {900, 1200}));
         AddImage(s.Loadingbg, "wait_overlay");
     });
-    AddButton("ShowDailyList", panel, {-160, 360}, {300, 100}, "tab_on",
-              Engine::Bind(screen, &LeaderBoardScreen::ShowDailyList));
-    AddButton("ShowWeeklyList", panel, {160, 360}, {300, 100}, "tab_off",
-              Engine::Bind(screen, &LeaderBoardScreen::ShowWeeklyList));
+    auto* daily = AddButton("ShowDailyList", panel, {-160, 360}, {300, 100}, "tab_on",
+                            Engine::Bind(screen, &LeaderBoardScreen::ShowDailyList));
+    Label("ShowDailyListText", daily->gameObject(), {0, 0}, {280, 60}, "Today", 36, kBrown);
+    auto* weekly = AddButton("ShowWeeklyList", panel, {160, 360}, {300, 100}, "tab_off",
+                             Engine::Bind(screen, &LeaderBoardScreen::ShowWeeklyList));
+    Label("ShowWeeklyListText", weekly->gameObject(), {0, 0}, {280, 60}, "This week", 36, kBrown);
     auto* close = AddButton("OnExitTopWinnerPanel", panel, {400, 560}, {100, 100}, "icon_close",
                             Engine::Bind(screen, &LeaderBoardScreen::OnExitTopWinnerPanel));
     close->onClick.AddListener(ShowCallback(panel, false));

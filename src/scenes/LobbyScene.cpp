@@ -158,10 +158,10 @@ void BuildHomeButtons(GameObject* panel)
         if (auto* home = HomeScript::Instance.Get())
             home->ZorelBtn("Zorel");
     }, "button_yellow", {520, 160});
-    AddButton(panel, "Logout", {360, 840}, "", OnInstance(&HomeScript::Logout), "button_round", {120, 120});
+    AddButton(panel, "Logout", {360, 840}, "", OnInstance(&HomeScript::Logout), "icon_exit", {120, 120});
     AddButton(panel, "ShowSettingUI", {200, 840}, "", OnInstance(&SettingScript::ShowSettingUI), "icon_settings",
               {120, 120});
-    AddButton(panel, "LobbyBtn", {-440, 840}, "", OnInstance(&PlayingScript::LobbyBtn), "button_round", {120, 120});
+    AddButton(panel, "LobbyBtn", {-440, 840}, "", OnInstance(&PlayingScript::LobbyBtn), "icon_back", {120, 120});
     AddButton(panel, "ShowMailUI", {-360, -820}, "Mail", OnInstance(&MailScript::ShowMailUI), "button_blue",
               {200, 100});
     AddButton(panel, "ShowNoticeUI", {-120, -820}, "News", OnInstance(&NoticeScript::ShowNoticeUI), "button_blue",

@@ -29,8 +29,10 @@ TEST_F(LobbyServerRequestTest, OpensTheLobbyAndFollowsTheSocketsOpenAndDisconnec
 
     // The watch outlives its scene on the socket; "open" comes from the
     // network thread.
+    // The pseudo-event runs on the network thread, after the packet's sid is
+    // taken, so the flag is awaited rather than read at once.
     Deliver(GameScreenTest::Strings{});
-    EXPECT_TRUE(flag->load());
+    EXPECT_TRUE(Engine::Testing::WaitUntil([&] { return flag->load(); }));
     EXPECT_EQ(Lines("connected"), 1u);
     Deliver("disconnected");
     EXPECT_FALSE(flag->load());

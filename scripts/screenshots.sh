@@ -1,0 +1,336 @@
+#!/usr/bin/env bash
+# Makes the pictures in docs/ (betting.png, result.png, leaderboard.png,
+# lobby.png) from the real program: the window front end on a private Xvfb
+# screen, driven through the control channel, the window grabbed from the X
+# server. Needs Xvfb (in scripts/debian-packages.txt), python3 and libX11
+# (which SDL's X11 video driver already pulls in); no grabbing tool needed.
+#
+#   scripts/screenshots.sh [ZOREL_BINARY] [OUTPUT_DIR]
+#
+# The binary defaults to build/default/zorel (built with the window front
+# end), the folder to docs/. Every wait is bounded; a step that does not come
+# in time fails the script with the client's last lines.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+zorel=${1:-build/default/zorel}
+out=${2:-docs}
+[ -x "$zorel" ] || { echo "screenshots: no program at $zorel (build it first)" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "screenshots: Xvfb is missing" >&2; exit 1; }
+mkdir -p "$out"
+exec python3 - "$zorel" "$out" <<'PY'
+import ctypes, ctypes.util, json, os, queue, shutil, struct, subprocess, sys, tempfile, threading, time, zlib
+
+ZOREL, OUT = sys.argv[1], sys.argv[2]
+# The window fits nine tenths of the screen's height in portrait: a screen
+# 1067 pixels high gives a 540 x 960 window, half the 1080 x 1920 reference,
+# so the program itself draws the pictures at their final size.
+SCREEN = "600x1067x24"
+# The client counts every round it sees start from 30 seconds and sends the
+# chips in its last second, so betting keeps its full 30 seconds; the rest
+# of the round is short.
+ROUND = ["--betting-seconds", "30", "--draw-seconds", "6", "--pause-seconds", "8", "--seed", "7"]
+
+
+# ---- X screen and grabbing ------------------------------------------------------------------------
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormaps", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+                ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                ("screen", ctypes.c_void_p)]
+
+
+def load_x11():
+    lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    lib.XOpenDisplay.restype = ctypes.c_void_p
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XDefaultRootWindow.restype = ctypes.c_ulong
+    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]
+    lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+    lib.XGetImage.restype = ctypes.POINTER(XImage)
+    lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    lib.XFree.argtypes = [ctypes.c_void_p]
+    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return lib
+
+
+def window_rect(lib, dpy):
+    """The largest mapped top-level window: with no window manager on the
+    screen that is the client's own window, at its place on the root."""
+    root = lib.XDefaultRootWindow(dpy)
+    r, p, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+    if not lib.XQueryTree(dpy, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(children), ctypes.byref(count)):
+        return None
+    best = None
+    for i in range(count.value):
+        attrs = XWindowAttributes()
+        if not lib.XGetWindowAttributes(dpy, children[i], ctypes.byref(attrs)):
+            continue
+        if attrs.map_state != 2:  # IsViewable
+            continue
+        area = attrs.width * attrs.height
+        if best is None or area > best[0]:
+            best = (area, attrs.x, attrs.y, attrs.width, attrs.height)
+    if children:
+        lib.XFree(children)
+    return best[1:] if best else None
+
+
+def grab(display):
+    """RGB bytes of the client's window as the X server shows it now."""
+    lib = load_x11()
+    dpy = lib.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        rect = window_rect(lib, dpy)
+        if not rect:
+            raise RuntimeError("no window on the screen")
+        x, y, w, h = rect
+        image = lib.XGetImage(dpy, lib.XDefaultRootWindow(dpy), x, y, w, h, (1 << 64) - 1, 2)  # ZPixmap
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        img = image.contents
+        if img.bits_per_pixel != 32:
+            raise RuntimeError("unexpected %d bits per pixel" % img.bits_per_pixel)
+        stride = img.bytes_per_line
+        raw = ctypes.string_at(img.data, stride * h)
+        shifts = [(m & -m).bit_length() - 1 for m in (img.red_mask, img.green_mask, img.blue_mask)]
+        lib.XFree(img.data)
+        lib.XFree(image)
+        # A 24-bit TrueColor visual in 32-bit little-endian pixels keeps blue
+        # in the lowest byte; read the masks instead of assuming it.
+        offsets = [s // 8 for s in shifts]
+        rows = []
+        for row in range(h):
+            line = raw[row * stride: row * stride + w * 4]
+            rgb = bytearray(w * 3)
+            for channel, offset in enumerate(offsets):
+                rgb[channel::3] = line[offset::4]
+            rows.append(bytes(rgb))
+        return w, h, rows
+    finally:
+        lib.XCloseDisplay(dpy)
+
+
+def write_png(path, w, h, rows):
+    """An 8-bit RGB PNG; each row with the None, Sub or Up filter, whichever
+    leaves the most zero bytes (flat areas then compress to almost nothing)."""
+    body = bytearray()
+    previous = bytes(w * 3)
+    for line in rows:
+        up = bytes((a - b) & 0xFF for a, b in zip(line, previous))
+        sub = bytes((a - b) & 0xFF for a, b in zip(line, b"\0\0\0" + line))
+        best = max(((line.count(0), 0, line), (sub.count(0), 1, sub), (up.count(0), 2, up)), key=lambda c: c[0])
+        body += bytes([best[1]]) + best[2]
+        previous = line
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(body), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+    return len(png)
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+                            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        piece = os.read(read, 16)
+        if not piece:
+            break
+        number += piece
+    os.close(read)
+    if not number.strip():
+        proc.terminate()
+        raise RuntimeError("Xvfb did not start")
+    return proc, ":" + number.decode().strip()
+
+
+# ---- the client through its control channel --------------------------------------------------------
+
+class Client:
+    def __init__(self, display, data_dir, extra):
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+        env.pop("WAYLAND_DISPLAY", None)
+        args = [ZOREL, "play", "--control", "--data-dir", data_dir] + ROUND + extra
+        self.proc = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, text=True, bufsize=1)
+        self.lines = queue.Queue()
+        self.tail = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, command):
+        self.proc.stdin.write(json.dumps(command) + "\n")
+        self.proc.stdin.flush()
+
+    def next_line(self, deadline):
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return ""
+        try:
+            line = self.lines.get(timeout=left)
+        except queue.Empty:
+            return ""
+        if line is None:
+            raise RuntimeError("the client exited\n" + "\n".join(self.tail[-30:]))
+        self.tail = (self.tail + [line])[-60:]
+        return line
+
+    def state(self, seconds=5):
+        self.send({"do": "state"})
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            line = self.next_line(deadline)
+            if line.startswith('{"state"'):
+                return State(json.loads(line)["state"])
+        raise RuntimeError("no state answer\n" + "\n".join(self.tail[-30:]))
+
+    def wait_for(self, what, test, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            s = self.state()
+            if test(s):
+                return s
+            time.sleep(0.2)
+        raise RuntimeError("timed out waiting for " + what + "\n" + "\n".join(self.tail[-30:]))
+
+    def settle(self, frames=20):
+        """Lets the window draw and show a few more frames (animations of a
+        panel that has just opened run on)."""
+        start = self.state().frame
+        self.wait_for("frames", lambda s: s.frame >= start + frames, 10)
+        time.sleep(0.3)
+
+    def quit(self):
+        try:
+            self.send({"do": "quit"})
+            self.proc.stdin.close()
+        except (BrokenPipeError, OSError):
+            pass
+        try:
+            self.proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class State:
+    def __init__(self, raw):
+        self.raw = raw
+        self.frame = raw.get("frame", 0)
+        self.scene = raw.get("scene", {})
+        self.objects = {}
+        for o in raw.get("objects", []):
+            self.objects.setdefault(o.get("name"), o)
+
+    def active(self, name):
+        return bool(self.objects.get(name, {}).get("active"))
+
+    def touch(self, name):
+        return bool(self.objects.get(name, {}).get("touch"))
+
+    def text(self, name):
+        return self.objects.get(name, {}).get("text", "")
+
+
+def shoot(display, name):
+    w, h, rows = grab(display)
+    size = write_png(os.path.join(OUT, name), w, h, rows)
+    print("screenshots: %s %dx%d %d KB" % (name, w, h, size // 1024))
+
+
+def game_pictures(display, data_dir):
+    client = Client(display, data_dir, [])
+    try:
+        # The client joins in the middle of a round; the pictures are of the
+        # next one, whose countdown runs from its start.
+        client.wait_for("the game screen", lambda s: s.scene.get("index") == 1, 60)
+        client.wait_for("a round start", lambda s: s.active("countdownTxt") and s.touch("carrot")
+                        and s.text("balanceTxt") not in ("", "0"), 120)
+        # A few chips on the table, as a player would put them.
+        for chip, spot in (("100", "carrot"), ("100", "carrot"), ("1000", "pizza"), ("50", "tomato"),
+                           ("10", "chicken"), ("100", "roll"), ("50", "hotdog")):
+            client.send({"do": "press", "name": "BetValueSelect/" + chip})
+            client.send({"do": "press", "name": spot})
+        client.settle()
+        shoot(display, "betting.png")
+        client.wait_for("the result", lambda s: s.active("Win_Panel"), 60)
+        client.settle(45)
+        shoot(display, "result.png")
+        client.send({"do": "press", "name": "OpenLeaderBoard"})
+        client.wait_for("the leaderboard", lambda s: s.active("LeaderBoardScreen") and not s.active("Loadingbg")
+                        and s.text("selfName") != "" and s.text("thisWeekPrize") != "", 20)
+        client.settle()
+        shoot(display, "leaderboard.png")
+    finally:
+        client.quit()
+
+
+def lobby_picture(display, data_dir):
+    client = Client(display, data_dir, ["--lobby"])
+    try:
+        client.wait_for("the sign-in panel", lambda s: s.scene.get("name") == "MainScene"
+                        and s.active("PlayGuestBtn"), 60)
+        # Signed in as a guest the home screen shows with its wallet.
+        client.send({"do": "press", "name": "PlayGuestBtn"})
+        client.wait_for("the home screen", lambda s: not s.active("LoginPanel"), 30)
+        client.settle(60)
+        shoot(display, "lobby.png")
+    finally:
+        client.quit()
+
+
+def main():
+    xvfb, display = start_xvfb()
+    data_dir = tempfile.mkdtemp(prefix="zorel-shots-")
+    try:
+        game_pictures(display, data_dir)
+        lobby_picture(display, data_dir)
+    except RuntimeError as error:
+        print("screenshots: %s" % error, file=sys.stderr)
+        return 1
+    finally:
+        xvfb.terminate()
+        try:
+            xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+        shutil.rmtree(data_dir, ignore_errors=True)
+    return 0
+
+
+sys.exit(main())
+PY
