@@ -4,10 +4,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/Values.h"
 #include "engine/json/Json.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "lobby/HomeScript.h"
 #include "lobby/net/SafeRecords.h"
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/WebRequestHandler.h"
+#include "state/PrefKeys.h"
 #include "state/UserDetail.h"
 
 namespace LobbyScripts {
@@ -113,6 +115,8 @@ void SafeScript::OnRaferRequestProcessed(std::string json, bool /*success*/)
         return;
     UserDetail::Safechip = answer->response.data.safe_balance;
     UserDetail::Balance = answer->response.data.chip_balance;
+    // Kept where the home screen reads it, so its next refresh agrees.
+    Engine::PlayerPrefs::SetFloat(PrefKeys::balance, static_cast<float>(UserDetail::Balance));
     if (auto* home = HomeScript::Instance.Get())
         PanelUi::SetText(home->Balance, std::to_string(UserDetail::Balance));
     PanelUi::SetInput(depositechip, "");

@@ -4,9 +4,11 @@
 #include "engine/base/Log.h"
 #include "engine/host/HostBridge.h"
 #include "engine/json/Json.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "lobby/HomeScript.h"
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/ShopRecords.h"
+#include "state/PrefKeys.h"
 #include "lobby/net/WebRequestHandler.h"
 #include "state/UserDetail.h"
 
@@ -103,8 +105,12 @@ void ShopScript::OnShopRequestProcessed(std::string json, bool /*success*/)
         Engine::Log::Line("Shop answer not read: " + error);
         return;
     }
-    if (answer->response.status)
+    if (answer->response.status) {
         UserDetail::Balance = answer->response.data.total_chip_balance;
+        // The home screen shows the stored balance: without this it would
+        // go back to the figure of the sign-in.
+        Engine::PlayerPrefs::SetFloat(PrefKeys::balance, static_cast<float>(UserDetail::Balance));
+    }
     PanelUi::SetText(TotalChips, std::to_string(UserDetail::Balance));
     if (auto* home = HomeScript::Instance.Get())
         home->ShowHomeUI();

@@ -5,6 +5,8 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "GameScreenTestKit.h"
 #include "game/Zorel_RoundWinningHandler.h"
 #include "game/Zorel_ServerRequest.h"
@@ -35,6 +37,11 @@ struct TopWinnerCase {
     bool shown;
 };
 
+void PrintTo(const TopWinnerCase& c, std::ostream* os)
+{
+    *os << "game " << c.gameId << ", " << c.event;
+}
+
 class TopWinnerRouting : public Zorel_ServerResponseTest, public ::testing::WithParamInterface<TopWinnerCase> {};
 
 TEST_P(TopWinnerRouting, EachGamesTopWinnersReachTheBarOnlyWhileThatGameIsPlayed)
@@ -49,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Zorel_ServerResponse, TopWinnerRouting,
                          ::testing::Values(TopWinnerCase{"4", "topWinner", true},
                                            TopWinnerCase{"5", "topWinner", false},
                                            TopWinnerCase{"5", "topWinnerJungle", true},
-                                           TopWinnerCase{"4", "topWinnerJungle", false}));
+                                           TopWinnerCase{"4", "topWinnerJungle", false}),
+                         [](const ::testing::TestParamInfo<TopWinnerCase>& c) {
+                             return "Game" + c.param.gameId + "_" + c.param.event;
+                         });
 
 class ResultEvents : public Zorel_ServerResponseTest, public ::testing::WithParamInterface<std::string> {};
 
@@ -63,7 +73,8 @@ TEST_P(ResultEvents, BothResultEventsReachTheResultHandlingWhateverTheGame)
     EXPECT_EQ(PlayerPrefs::GetInt("CarrotBets"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zorel_ServerResponse, ResultEvents, ::testing::Values("OnWinNo", "OnWinNoJungle"));
+INSTANTIATE_TEST_SUITE_P(Zorel_ServerResponse, ResultEvents, ::testing::Values("OnWinNo", "OnWinNoJungle"),
+                         [](const ::testing::TestParamInfo<std::string>& c) { return c.param; });
 
 TEST_F(Zorel_ServerResponseTest, TodaysWinAmountIsWrittenInTheGeneralNumberFormat)
 {

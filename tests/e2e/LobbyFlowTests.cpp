@@ -1,0 +1,416 @@
+// The lobby's wallet and account flows against the reference backend,
+// through the control channel, each from a fresh backend and a signed-in
+// account: the safe locker, the coin shop with its payment page, a
+// withdrawal to a UPI account, the rank list, the settings store and the
+// way into the game.
+
+#include "e2e/BackendProcess.h"
+#include "e2e/ControlledClient.h"
+#include "e2e/LoopbackHttp.h"
+#include "e2e/ScratchFolder.h"
+
+#include <boost/json.hpp>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace E2e {
+namespace {
+
+const std::string kEmail = "ravi.flow@example.test";
+const std::string kPassword = "Mango-Guava-42";
+const std::string kName = "Ravi";
+
+const boost::json::value* Member(const boost::json::value* value, const char* key)
+{
+    const auto* object = value ? value->if_object() : nullptr;
+    return object ? object->if_contains(key) : nullptr;
+}
+
+std::optional<std::string> TextOf(const boost::json::value* value)
+{
+    if (value && value->is_string())
+        return std::string(value->get_string());
+    return std::nullopt;
+}
+
+// Member `field` of the last message the backend mailed to `email`; empty when none.
+std::string LastMailField(const std::string& outboxFile, const std::string& email, const char* field)
+{
+    std::ifstream outbox(outboxFile);
+    std::string line, found;
+    while (std::getline(outbox, line)) {
+        boost::system::error_code ec;
+        auto message = boost::json::parse(line, ec);
+        if (ec || TextOf(Member(&message, "to")) != email)
+            continue;
+        if (auto text = TextOf(Member(&message, field)))
+            found = *text;
+    }
+    return found;
+}
+
+// What the account server's own sign-in says the account holds.
+struct AccountFigures {
+    int64_t balance = -1;
+    std::string safe;
+};
+
+std::optional<AccountFigures> Figures(const BackendEndpoints& backend)
+{
+    auto answer = PostForm(backend.account + "/auth/login", "email=" + kEmail + "&password=" + kPassword);
+    if (!answer)
+        return std::nullopt;
+    auto json = answer->Json();
+    const auto* user = Member(&json, "user");
+    const auto* balance = Member(user, "balance");
+    auto safe = TextOf(Member(Member(user, "profile"), "safe_balance"));
+    if (!balance || !balance->is_int64() || !safe)
+        return std::nullopt;
+    return AccountFigures{balance->get_int64(), *safe};
+}
+
+size_t Collect(char* data, size_t size, size_t count, void* sink)
+{
+    static_cast<std::string*>(sink)->append(data, size * count);
+    return size * count;
+}
+
+// GETs (or POSTs `form` to) an HTTPS `url` of the backend, trusting only
+// `caFile`; the body, or nothing on any failure or non-200 status.
+std::optional<std::string> Https(const std::string& url, const std::string& caFile, const std::string* form = nullptr,
+                                 const char* contentType = "application/x-www-form-urlencoded")
+{
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return std::nullopt;
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_slist* headers = curl_slist_append(nullptr, (std::string("Content-Type: ") + contentType).c_str());
+    if (form) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form->c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+    long status = 0;
+    const CURLcode result = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK || status != 200)
+        return std::nullopt;
+    return body;
+}
+
+// The value of the hidden input `name` of a page's form.
+std::string HiddenValue(const std::string& page, const std::string& name)
+{
+    const std::string marker = "name=\"" + name + "\" value=\"";
+    const size_t at = page.find(marker);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + marker.size();
+    const size_t end = page.find('"', start);
+    return end == std::string::npos ? "" : page.substr(start, end - start);
+}
+
+// The first argument of a {"host":{"call":NAME,"args":[...]}} line.
+std::optional<std::string> HostArgument(const std::string& line)
+{
+    boost::system::error_code ec;
+    auto value = boost::json::parse(line, ec);
+    const auto* args = ec ? nullptr : Member(Member(&value, "host"), "args");
+    if (!args || !args->is_array() || args->get_array().empty())
+        return std::nullopt;
+    return TextOf(&args->get_array().front());
+}
+
+std::optional<double> Alpha(const ClientState& state, const std::string& name)
+{
+    const auto* object = state.Object(name);
+    const auto* color = object ? object->if_contains("color") : nullptr;
+    if (!color || !color->is_array() || color->get_array().size() != 4 || !color->get_array()[3].is_number())
+        return std::nullopt;
+    return color->get_array()[3].to_number<double>();
+}
+
+// A fresh backend with one verified account (made through the account
+// server itself), and a client in the lobby signed in to it.
+class LobbyFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Ok());
+        BackendSettings settings;
+        settings.dataDir = folder.Path("backend");
+        backend = std::make_unique<BackendProcess>(settings);
+        ASSERT_TRUE(backend->Ready());
+        const auto& at = backend->Endpoints();
+        auto signUp = PostForm(at.account + "/auth/signUp",
+                               "username=" + kName + "&email=" + kEmail + "&password=" + kPassword + "&phone=9123456780");
+        ASSERT_TRUE(signUp && signUp->status == 200);
+        const std::string otp = LastMailField(folder.Path("backend/outbox.jsonl"), kEmail, "otp");
+        ASSERT_FALSE(otp.empty());
+        auto verified = PostForm(at.account + "/auth/verifyemail", "email=" + kEmail + "&otp=" + otp);
+        ASSERT_TRUE(verified && verified->status == 200);
+        auto figures = Figures(at);
+        ASSERT_TRUE(figures);
+        startCoins = figures->balance;
+        StartClient();
+        SignIn();
+    }
+
+    void TearDown() override
+    {
+        if (!client)
+            return;
+        client->Quit();
+        EXPECT_EQ(client->Wait(20), 0);
+        const auto errors = client->Errors();
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+
+    void StartClient()
+    {
+        client = std::make_unique<ControlledClient>(
+            ControlledClient::SceneArgs(backend->Endpoints(), folder.Path("client"), "p1", "MainScene"));
+        ASSERT_TRUE(client->WaitForLine(R"("name":"MainScene")", 30)) << client->Tail();
+    }
+
+    void SignIn()
+    {
+        client->Type("LoginScript.EmailId", kEmail);
+        client->Type("LoginScript.Password", kPassword);
+        client->Press("LoginBtn_New");
+        const std::string coins = std::to_string(startCoins);
+        // The web services know this device by the identity the guest
+        // sign-in gave it; the account server by the e-mail.
+        auto home = Until([&](const ClientState& s) {
+            return !s.Active("LoginPanel") && s.Active("HomePanel") && s.Text("Balance") == coins
+                && s.PrefString("email") == kEmail && s.PrefString("GuestData");
+        });
+        ASSERT_TRUE(home) << client->Tail();
+        boost::system::error_code ec;
+        auto guest = boost::json::parse(*home->PrefString("GuestData"), ec);
+        const auto* id = Member(Member(Member(&guest, "response"), "data"), "user_id");
+        ASSERT_TRUE(id && id->is_int64());
+        webUserId = std::to_string(id->get_int64());
+    }
+
+    // The coins and locker figures the web service holds for this device's identity.
+    std::optional<std::pair<int64_t, int64_t>> WebFigures() const
+    {
+        const std::string ask = R"({"user_id":")" + webUserId + R"(","action":"DEPOSITE","amount":"0"})";
+        auto body = Https(At().web + "/dralo_game/WebServices/safeLocker", At().ca, &ask, "application/json");
+        if (!body)
+            return std::nullopt;
+        boost::system::error_code ec;
+        auto json = boost::json::parse(*body, ec);
+        const auto* data = Member(Member(&json, "response"), "data");
+        const auto* chips = Member(data, "chip_balance");
+        const auto* safe = Member(data, "safe_balance");
+        if (!chips || !safe || !chips->is_number() || !safe->is_number())
+            return std::nullopt;
+        return std::pair{chips->to_number<int64_t>(), safe->to_number<int64_t>()};
+    }
+
+    std::optional<ClientState> Until(const std::function<bool(const ClientState&)>& condition, double seconds = 15)
+    {
+        return client->WaitForState(condition, seconds);
+    }
+
+    const BackendEndpoints& At() const { return backend->Endpoints(); }
+
+    ScratchFolder folder;
+    std::unique_ptr<BackendProcess> backend;
+    std::unique_ptr<ControlledClient> client;
+    int64_t startCoins = 0;
+    std::string webUserId;
+};
+
+TEST_F(LobbyFlow, SafeLockerMovesCoinsBothWaysAndRefusesANegativeAmount)
+{
+    auto moved = [&](int64_t locked) {
+        const std::string coins = std::to_string(startCoins - locked);
+        const std::string safe = std::to_string(locked);
+        return [coins, safe](const ClientState& s) {
+            return s.Active("SafeScript.SafePanel") && s.Text("Currentchip") == coins && s.Text("Safechip") == safe
+                && s.Text("Balance") == coins;
+        };
+    };
+    client->Press("ShowSafeUI");
+    ASSERT_TRUE(Until(moved(0))) << client->Tail();
+
+    client->Type("depositechip", "1500");
+    client->Press("YesBtn");
+    ASSERT_TRUE(Until(moved(1500))) << client->Tail();
+    EXPECT_EQ(WebFigures(), std::pair(startCoins - 1500, int64_t{1500}));
+
+    // The tab clears the amount, so the amount is typed once it shows.
+    client->Press("TakeBtn");
+    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("TakeoutBG"); })) << client->Tail();
+    client->Type("depositechip", "500");
+    client->Press("YesBtn");
+    ASSERT_TRUE(Until(moved(1000))) << client->Tail();
+    EXPECT_EQ(WebFigures(), std::pair(startCoins - 1000, int64_t{1000}));
+
+    // A take of -300 is not sent: it would turn into a deposit. Reopening
+    // the locker asks the server again, after the press was handled.
+    client->Type("depositechip", "-300");
+    client->Press("YesBtn");
+    client->Press("CloseSafeUI");
+    client->SkipSeen();
+    client->Press("ShowSafeUI");
+    ASSERT_TRUE(client->WaitForLine("safeLocker json response", 15)) << client->Tail();
+    ASSERT_TRUE(Until(moved(1000))) << client->Tail();
+    EXPECT_EQ(WebFigures(), std::pair(startCoins - 1000, int64_t{1000}));
+}
+
+TEST_F(LobbyFlow, ShopCreditsAPaidOrderOnceWhenClosed)
+{
+    auto open = [&] {
+        client->Press("ShowShopUI");
+        return Until([](const ClientState& s) { return s.Active("ShopPanel"); });
+    };
+    auto close = [&](const std::string& coins) {
+        client->SkipSeen();
+        client->Press("CloseShopUI");
+        // The home screen shows what the shop's answer says.
+        return client->WaitForLine("AddChips json response", 15) && Until([&](const ClientState& s) {
+            return !s.Active("ShopPanel") && s.Text("Balance") == coins && s.Text("TotalChips") == coins;
+        });
+    };
+    const std::string before = std::to_string(startCoins);
+    const std::string after = std::to_string(startCoins + 500);
+
+    ASSERT_TRUE(open()) << client->Tail();
+    client->Press("SelectChip/500");
+    client->Press("AddChips");
+    auto opened = client->WaitForLine(R"({"host":{"call":"openWebView")", 10);
+    ASSERT_TRUE(opened) << client->Tail();
+    auto url = HostArgument(*opened);
+    ASSERT_TRUE(url);
+    ASSERT_EQ(url->rfind(At().web + "/dralo_game/Home/addMoney?", 0), 0u) << *url;
+    // Closing without paying credits nothing.
+    ASSERT_TRUE(close(before)) << client->Tail();
+    EXPECT_EQ(backend->Balance(webUserId), startCoins);
+
+    auto page = Https(*url, At().ca);
+    ASSERT_TRUE(page);
+    const std::string form = "order_id=" + HiddenValue(*page, "order_id") + "&token=" + HiddenValue(*page, "token");
+    ASSERT_TRUE(Https(At().web + "/dralo_game/Home/pay", At().ca, &form));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(open()) << client->Tail();
+        ASSERT_TRUE(close(after)) << "pass " << pass << "\n" << client->Tail();
+        EXPECT_EQ(backend->Balance(webUserId), startCoins + 500) << "pass " << pass;
+    }
+}
+
+TEST_F(LobbyFlow, WithdrawalToASavedUpiAccountIsHeldByTheBackend)
+{
+    client->Press("ShowWithDrawUI");
+    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("WithDrawPanel"); })) << client->Tail();
+    client->Press("NewUPI_OriginalPos");
+    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("UPIPanel"); })) << client->Tail();
+    client->Type("_upiActualName", "Ravi Kumar");
+    client->Type("_upiAddress", "ravi.kumar@okbank");
+    client->Type("_upiConfirmAddress", "ravi.kumar@okbank");
+    client->Press("UPIbtn");
+    ASSERT_TRUE(Until([](const ClientState& s) {
+        return !s.Active("UPIPanel") && s.Active("PaymentMethodPanel") && s.Text("UserIdUPI_withdraw") == "ravi.kumar@okbank";
+    })) << client->Tail();
+
+    // Below the smallest withdrawal nothing is asked; the account list
+    // fetched after it marks when that press was handled.
+    client->Type("_withdrawalAmt", "299");
+    client->Press("withdrawalBtn");
+    client->SkipSeen();
+    client->Press("FetchUPIBank");
+    ASSERT_TRUE(client->WaitForLine("upi", 15)) << client->Tail();
+    auto untouched = Figures(At());
+    ASSERT_TRUE(untouched);
+    EXPECT_EQ(untouched->balance, startCoins);
+
+    client->Type("_withdrawalAmt", "300");
+    client->Press("withdrawalBtn");
+    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("SuccessWithdrawal_Panel"); })) << client->Tail();
+    auto held = Figures(At());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->balance, startCoins - 300);
+    const std::string mail = LastMailField(folder.Path("backend/outbox.jsonl"), kEmail, "text");
+    EXPECT_NE(mail.find("300"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("/user/confirmWithdrawal"), std::string::npos) << mail;
+}
+
+TEST_F(LobbyFlow, RankPanelListsThePlayers)
+{
+    client->Press("ShowRankUI");
+    auto shown = Until([](const ClientState& s) {
+        return s.Active("RankPanel") && s.Active("Basement/0") && !s.Text("Basement/0/username").value_or("").empty();
+    });
+    ASSERT_TRUE(shown) << client->Tail();
+    EXPECT_FALSE(shown->Text("Basement/0/coins/chip_balance").value_or("").empty());
+    EXPECT_FALSE(shown->Active("PlayerPrefab"));
+}
+
+TEST_F(LobbyFlow, SoundSettingOutlivesARestartAndLogOutClearsTheStore)
+{
+    client->Press("ShowSettingUI");
+    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("SettingPanel"); })) << client->Tail();
+    client->Press("SFXButtons/true");
+    auto toggled = Until([](const ClientState& s) { return s.PrefString("Murvelox_Sound") == "true"; });
+    ASSERT_TRUE(toggled) << client->Tail();
+    EXPECT_EQ(Alpha(*toggled, "SoundON"), 1.0);
+    client->Press("CloseSettingUI");
+    client->Quit();
+    ASSERT_EQ(client->Wait(20), 0);
+
+    StartClient();
+    auto again = client->State();
+    ASSERT_TRUE(again) << client->Tail();
+    EXPECT_EQ(again->PrefString("Murvelox_Sound"), "true");
+    EXPECT_EQ(again->PrefString("email"), kEmail);
+    // A stored e-mail may or may not bring the sign-in panel back.
+    if (again->Active("LoginPanel"))
+        SignIn();
+    client->Press("ShowSettingUI");
+    auto shown = Until([](const ClientState& s) { return s.Active("SettingPanel"); });
+    ASSERT_TRUE(shown) << client->Tail();
+    EXPECT_EQ(Alpha(*shown, "SoundON"), 1.0);
+    EXPECT_EQ(Alpha(*shown, "SoundOFF"), 0.0);
+    client->Press("CloseSettingUI");
+    ASSERT_TRUE(Until([](const ClientState& s) { return !s.Active("SettingPanel"); })) << client->Tail();
+
+    client->Press("Logout");
+    auto out = Until([](const ClientState& s) { return s.Active("LoginPanel") && !s.Active("HomePanel"); });
+    ASSERT_TRUE(out) << client->Tail();
+    EXPECT_FALSE(out->PrefString("email"));
+    EXPECT_FALSE(out->PrefString("Murvelox_Sound"));
+}
+
+TEST_F(LobbyFlow, PlayButtonOpensTheGame)
+{
+    client->Press("ZorelBtn/Zorel");
+    auto loaded = client->WaitForLine(R"("name":"Zorel"})", 30);
+    ASSERT_TRUE(loaded) << client->Tail();
+    EXPECT_NE(loaded->find(R"({"scene":)"), std::string::npos);
+    auto state = client->State();
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->SceneIndex() == 1 || state->SceneIndex() == 2) << state->SceneIndex();
+}
+
+} // namespace
+} // namespace E2e
