@@ -128,15 +128,14 @@ private:
             std::lock_guard lock(shared.mutex);
             shared.lastTarget = std::string(request.target());
             shared.lastProtocols = std::string(request[http::field::sec_websocket_protocol]);
+            // Counted before the answer goes out, so a client that has seen
+            // its handshake complete always finds itself counted.
+            ++shared.opened;
         }
         ws.async_accept(request, [self = this->shared_from_this()](ErrorCode ec) {
             if (ec)
                 return;
             self->open = true;
-            {
-                std::lock_guard lock(self->shared.mutex);
-                ++self->shared.opened;
-            }
             for (const auto& text : self->options.greeting)
                 self->Send(text);
             if (self->options.readMessages)
