@@ -15,6 +15,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -305,14 +306,27 @@ std::string LoopbackWsServer::LastProtocols() const
     return impl->shared.lastProtocols;
 }
 
+// A client whose handshake completed may be ahead of the server's accept
+// handler by a moment: a send finds no open connection yet. It is tried
+// again on the server's thread for up to about two seconds.
+void LoopbackWsServer::SendToNewest(Impl& server, std::string text, int attemptsLeft)
+{
+    for (auto it = server.connections.rbegin(); it != server.connections.rend(); ++it) {
+        if ((*it)->IsOpen())
+            return (*it)->Send(std::move(text));
+    }
+    if (attemptsLeft <= 0)
+        return;
+    auto timer = std::make_shared<net::steady_timer>(server.io, std::chrono::milliseconds(5));
+    timer->async_wait([&server, timer, text = std::move(text), attemptsLeft](ErrorCode ec) mutable {
+        if (!ec)
+            SendToNewest(server, std::move(text), attemptsLeft - 1);
+    });
+}
+
 void LoopbackWsServer::Send(std::string text)
 {
-    net::post(impl->io, [this, text = std::move(text)]() mutable {
-        for (auto it = impl->connections.rbegin(); it != impl->connections.rend(); ++it) {
-            if ((*it)->IsOpen())
-                return (*it)->Send(std::move(text));
-        }
-    });
+    net::post(impl->io, [this, text = std::move(text)]() mutable { SendToNewest(*impl, std::move(text), 400); });
 }
 
 void LoopbackWsServer::CloseAll(uint16_t code, std::string reason)

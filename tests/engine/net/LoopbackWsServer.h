@@ -60,6 +60,7 @@ public:
 
 private:
     struct Impl;
+    static void SendToNewest(Impl& server, std::string text, int attemptsLeft);
     std::unique_ptr<Impl> impl;
 };
 
