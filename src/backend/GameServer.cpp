@@ -5,15 +5,7 @@
 
 #include "engine/base/Log.h"
 
-// GCC's -Wnull-dereference misfires inside Asio's inlined scheduler code, and
-// under the thread sanitizer GCC warns that Asio's fenced blocks use
-// atomic_thread_fence; Asio's queues are guarded by mutexes either way.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#if __GNUC__ >= 12
-#pragma GCC diagnostic ignored "-Wtsan"
-#endif
-#endif
+#include "engine/net/AsioDiagnostics.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
