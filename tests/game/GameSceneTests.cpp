@@ -1,4 +1,5 @@
 #include "scenes/GameScene.h"
+#include "support/Need.h"
 
 #include <algorithm>
 #include <map>
@@ -47,6 +48,14 @@ protected:
         return nullptr;
     }
 
+    // The component T of object `name`; a missing one fails this test by name.
+    template <class T>
+    T& Need(const std::string& name) const
+    {
+        Engine::GameObject& object = TestSupport::Need(Object(name), name);
+        return TestSupport::Need(object.GetComponent<T>(), name);
+    }
+
     std::shared_ptr<Engine::RecordingHost> host = std::make_shared<Engine::RecordingHost>();
     std::shared_ptr<Engine::HostBridge> previousHost;
     std::unique_ptr<Engine::Runtime> runtime;
@@ -77,27 +86,22 @@ TEST_P(GameSceneTest, TheTableHoldsTheEightSpotsClosedUntilARoundStarts)
     auto& cards = Zorel::Gameplay::Zorel_CardController::Instance.Require();
     ASSERT_EQ(cards.TableObjs.size(), items.size());
     for (size_t k = 0; k < items.size(); ++k) {
-        Engine::GameObject* spot = Object(items[k]);
-        ASSERT_NE(spot, nullptr) << items[k];
-        EXPECT_EQ(static_cast<size_t>(spot->GetComponent<BettingSpot>()->spotType), k);
-        EXPECT_FALSE(spot->GetComponent<Engine::BoxCollider2D>()->enabled()) << items[k];
-        EXPECT_NE(std::find(cards.TableObjs.begin(), cards.TableObjs.end(), spot), cards.TableObjs.end());
-        for (const std::string& label : {"Bet_Text/" + std::to_string(k), "Bet_TextGameobject/" + std::to_string(k)}) {
-            ASSERT_NE(Object(label), nullptr) << label;
-            EXPECT_FALSE(Object(label)->activeSelf()) << label;
-        }
+        Engine::GameObject& spot = TestSupport::Need(Object(items[k]), items[k]);
+        EXPECT_EQ(static_cast<size_t>(Need<BettingSpot>(items[k]).spotType), k);
+        EXPECT_FALSE(Need<Engine::BoxCollider2D>(items[k]).enabled()) << items[k];
+        EXPECT_NE(std::find(cards.TableObjs.begin(), cards.TableObjs.end(), &spot), cards.TableObjs.end());
+        for (const std::string& label : {"Bet_Text/" + std::to_string(k), "Bet_TextGameobject/" + std::to_string(k)})
+            EXPECT_FALSE(TestSupport::Need(Object(label), label).activeSelf()) << label;
     }
 }
 
 TEST_P(GameSceneTest, TheRoundStateStartsWaiting)
 {
     for (const char* shown : {"waitForBetScreen", "waittext", "balanceTxt", "BalanceTextPro"}) {
-        ASSERT_NE(Object(shown), nullptr) << shown;
-        EXPECT_TRUE(Object(shown)->activeInHierarchy()) << shown;
+        EXPECT_TRUE(TestSupport::Need(Object(shown), shown).activeInHierarchy()) << shown;
     }
     for (const char* hidden : {"countdownTxt", "pausePanel", "exitPopup", "balanceBoxText", "Win_Text_base"}) {
-        ASSERT_NE(Object(hidden), nullptr) << hidden;
-        EXPECT_FALSE(Object(hidden)->activeInHierarchy()) << hidden;
+        EXPECT_FALSE(TestSupport::Need(Object(hidden), hidden).activeInHierarchy()) << hidden;
     }
 }
 

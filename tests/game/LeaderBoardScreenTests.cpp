@@ -96,7 +96,7 @@ TEST_F(LeaderBoardScreenTest, ShowingThePanelAsksForTheBoardsAfterTwoSeconds)
 
 TEST_F(LeaderBoardScreenTest, OwnRankIsTheLastMatchingRowOrOnePastTheBoard)
 {
-    Object("TodayWinText")->GetComponent<Engine::UI::Text>()->text = "321";
+    Need<Engine::UI::Text>("TodayWinText").text = "321";
     struct Case {
         bool weekly;
         int rows;

@@ -96,7 +96,7 @@ TEST_F(Zorel_UiHandlerTest, ChipButtonsSelectTheirValueAndMoveTheHighlight)
     for (int i = 0; i < 5; ++i) {
         const std::string index = std::to_string(i);
         EXPECT_EQ(Shown("chip_select/" + index), i == 3) << i;
-        const auto color = Object("chip_select_text/" + index)->GetComponent<Engine::UI::Text>()->color;
+        const auto color = Need<Engine::UI::Text>("chip_select_text/" + index).color;
         EXPECT_EQ(color, i == 3 ? Engine::Color::White() : Engine::Color::Black()) << i;
     }
     for (int notAChip : {20, 0, -10, 100000})

@@ -24,7 +24,7 @@ std::string Packs(const std::vector<std::string>& prices)
 
 class DiamondOfferTest : public LobbyPanelsFixture {
 protected:
-    DiamondOffer& offer() { return *DiamondOffer::Instance.Get(); }
+    DiamondOffer& offer() { return TestSupport::Need(DiamondOffer::Instance.Get(), "DiamondOffer.Instance"); }
     Engine::UI::Button& confirm() { return *offer().AddGemsButton; }
     void ShowList(const std::vector<std::string>& prices)
     {
@@ -52,10 +52,10 @@ TEST_F(DiamondOfferTest, AnOpenOfferListsOneRowPerPackWithThePictureOfItsPlace)
     EXPECT_FALSE(Active("OfferMessage"));
     EXPECT_EQ(TextOf("Content/0/buy_amt"), "10");
     EXPECT_EQ(TextOf("Content/0/qty"), "10");
-    EXPECT_EQ(Get<Engine::UI::Image>("Content/0/DiamondImage")->sprite, "diamond_1");
-    EXPECT_EQ(Get<Engine::UI::Image>("Content/5/DiamondImage")->sprite, "diamond_6");
+    EXPECT_EQ(Need<Engine::UI::Image>("Content/0/DiamondImage").sprite, "diamond_1");
+    EXPECT_EQ(Need<Engine::UI::Image>("Content/5/DiamondImage").sprite, "diamond_6");
     // Past the configured pictures, rows keep the last one.
-    EXPECT_EQ(Get<Engine::UI::Image>("Content/7/DiamondImage")->sprite, "diamond_6");
+    EXPECT_EQ(Need<Engine::UI::Image>("Content/7/DiamondImage").sprite, "diamond_6");
 }
 
 TEST_F(DiamondOfferTest, ARefusedOfferShowsTheServersMessageAndListsNothing)

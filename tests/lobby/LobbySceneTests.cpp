@@ -1,6 +1,7 @@
 #include "scenes/LobbyScene.h"
 
 #include "WebRequestHandlerTestRig.h"
+#include "support/Need.h"
 
 #include "lobby/HomeScript.h"
 #include "lobby/LoginScript.h"
@@ -33,6 +34,13 @@ protected:
                 return object;
         }
         return nullptr;
+    }
+    // The component T of object `name`; a missing one fails this test by name.
+    template <class T>
+    static T& Need(const char* name)
+    {
+        Engine::GameObject& object = TestSupport::Need(Object(name), name);
+        return TestSupport::Need(object.GetComponent<T>(), name);
     }
     static bool Shown(const char* name)
     {
@@ -75,9 +83,9 @@ TEST_F(LobbySceneTest, SignInThroughTheControlsShowsHomeWithNameAndBalance)
     Type("LoginScript.Password", "pw");
     Press("LoginBtn_New");
     ASSERT_TRUE(RunUntil([&] { return !Shown("LoginPanel"); }));
-    EXPECT_EQ(Object("HomeScript.NameTxt")->GetComponent<Engine::UI::Text>()->text, "Ann");
-    EXPECT_EQ(Object("Balance")->GetComponent<Engine::UI::Text>()->text, "1234.5");
-    EXPECT_EQ(Object("GuestName")->GetComponent<Engine::UI::Text>()->text, "Ann");
+    EXPECT_EQ(Need<Engine::UI::Text>("HomeScript.NameTxt").text, "Ann");
+    EXPECT_EQ(Need<Engine::UI::Text>("Balance").text, "1234.5");
+    EXPECT_EQ(Need<Engine::UI::Text>("GuestName").text, "Ann");
 }
 
 TEST_F(LobbySceneTest, SettingsSwitchesStoreAndTheSignInButtonForgetsThem)
@@ -89,8 +97,8 @@ TEST_F(LobbySceneTest, SettingsSwitchesStoreAndTheSignInButtonForgetsThem)
     Press("MusicButtons/true");
     EXPECT_TRUE(UtilityModel::GetSound());
     EXPECT_TRUE(UtilityModel::GetMusic());
-    EXPECT_EQ(Object("SoundON")->GetComponent<Engine::UI::Image>()->color.a, 1.0f);
-    EXPECT_EQ(Object("SoundOFF")->GetComponent<Engine::UI::Image>()->color.a, 0.0f);
+    EXPECT_EQ(Need<Engine::UI::Image>("SoundON").color.a, 1.0f);
+    EXPECT_EQ(Need<Engine::UI::Image>("SoundOFF").color.a, 0.0f);
     Press("SettingScript.LoginBtn");
     runtime.RunFrames(2);
     EXPECT_FALSE(UtilityModel::GetSound());

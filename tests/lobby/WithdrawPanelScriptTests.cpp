@@ -21,8 +21,8 @@ protected:
         Engine::PlayerPrefs::SetString(PrefKeys::email, "guest@zorel.invalid");
         LobbyScripts::WithDrawScript::Instance->ShowWithDrawUI();
     }
-    WithdrawPanelScript& withdraw() { return *WithdrawPanelScript::Instance.Get(); }
-    std::string Input(const char* name) { return Get<Engine::UI::InputField>(name)->text(); }
+    WithdrawPanelScript& withdraw() { return TestSupport::Need(WithdrawPanelScript::Instance.Get(), "WithdrawPanelScript.Instance"); }
+    std::string Input(const char* name) { return Need<Engine::UI::InputField>(name).text(); }
 };
 
 TEST_F(WithdrawPanelScriptTest, OnlyWholeAmountsOfAtLeast300AreRequested)

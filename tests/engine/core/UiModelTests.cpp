@@ -12,6 +12,7 @@
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/ScrollRect.h"
 #include "engine/core/ui/Text.h"
+#include "support/Need.h"
 
 namespace CoreTests {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(ListViewTest, AHandlerThatShrinksTheListNeverSeesAStaleIndex)
     };
     list->SetItemCount(4);
     for (size_t slot = 0; slot < list->rowCount(); ++slot)
-        list->GetRow(slot)->GetComponent<Row>()->seen = &seen;
+        TestSupport::Need(TestSupport::Need(list->GetRow(slot), "row").GetComponent<Row>(), "Row").seen = &seen;
     list->SetItemCount(4);
     EXPECT_EQ(seen, (std::vector<int>{0, 0}));
     EXPECT_EQ(list->itemCount(), 1);

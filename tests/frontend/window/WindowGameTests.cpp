@@ -226,7 +226,8 @@ TEST_F(WindowGameTest, ClicksSelectAChipAndBookItOnASpotWhileBettingIsOpen)
     ClickOn("carrot");
     ASSERT_TRUE(StepUntil([] {
         auto* balance = Engine::GameObject::Find("balanceTxt");
-        return balance && balance->GetComponent<Engine::UI::Text>()->text == "9900";
+        auto* label = balance != nullptr ? balance->GetComponent<Engine::UI::Text>() : nullptr;
+        return label != nullptr && label->text == "9900";
     }, 5.0));
 }
 

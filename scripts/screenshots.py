@@ -1,26 +1,36 @@
-#!/usr/bin/env bash
-# Makes the pictures in docs/ (betting.png, result.png, leaderboard.png,
-# lobby.png) from the real program: the window front end on a private Xvfb
-# screen, driven through the control channel, the window grabbed from the X
-# server. Needs Xvfb (in scripts/debian-packages.txt), python3 and libX11
-# (which SDL's X11 video driver already pulls in); no grabbing tool needed.
-#
-#   scripts/screenshots.sh [ZOREL_BINARY] [OUTPUT_DIR]
-#
-# The binary defaults to build/default/zorel (built with the window front
-# end), the folder to docs/. Every wait is bounded; a step that does not come
-# in time fails the script with the client's last lines.
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-zorel=${1:-build/default/zorel}
-out=${2:-docs}
-[ -x "$zorel" ] || { echo "screenshots: no program at $zorel (build it first)" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "screenshots: Xvfb is missing" >&2; exit 1; }
-mkdir -p "$out"
-exec python3 - "$zorel" "$out" <<'PY'
-import ctypes, ctypes.util, json, os, queue, shutil, struct, subprocess, sys, tempfile, threading, time, zlib
+#!/usr/bin/python3
+"""Makes the pictures in docs/ (betting.png, result.png, leaderboard.png,
+lobby.png) from the real program: the window front end on a private Xvfb
+screen, driven through the control channel, the window grabbed from the X
+server. Needs Xvfb and Pillow with X support (Debian's python3-pil, hence
+Debian's own python3), both in scripts/debian-packages.txt.
 
-ZOREL, OUT = sys.argv[1], sys.argv[2]
+    scripts/screenshots.py [ZOREL_BINARY] [OUTPUT_DIR]
+
+The binary defaults to build/default/zorel (built with the window front
+end), the folder to docs/. Every wait is bounded; a step that does not come
+in time fails the script with the client's last lines.
+"""
+import ctypes
+import ctypes.util
+import json
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+try:
+    from PIL import ImageGrab
+except ImportError:
+    sys.exit("screenshots: Pillow is missing (Debian package python3-pil; run with /usr/bin/python3)")
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ZOREL = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/default/zorel")
+OUT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs")
 # The window fits nine tenths of the screen's height in portrait: a screen
 # 1067 pixels high gives a 540 x 960 window, half the 1080 x 1920 reference,
 # so the program itself draws the pictures at their final size.
@@ -97,62 +107,19 @@ def window_rect(lib, dpy):
 
 
 def grab(display):
-    """RGB bytes of the client's window as the X server shows it now."""
+    """The client's window as the X server shows it now."""
     lib = load_x11()
     dpy = lib.XOpenDisplay(display.encode())
     if not dpy:
         raise RuntimeError("cannot open display " + display)
     try:
         rect = window_rect(lib, dpy)
-        if not rect:
-            raise RuntimeError("no window on the screen")
-        x, y, w, h = rect
-        image = lib.XGetImage(dpy, lib.XDefaultRootWindow(dpy), x, y, w, h, (1 << 64) - 1, 2)  # ZPixmap
-        if not image:
-            raise RuntimeError("XGetImage failed")
-        img = image.contents
-        if img.bits_per_pixel != 32:
-            raise RuntimeError("unexpected %d bits per pixel" % img.bits_per_pixel)
-        stride = img.bytes_per_line
-        raw = ctypes.string_at(img.data, stride * h)
-        shifts = [(m & -m).bit_length() - 1 for m in (img.red_mask, img.green_mask, img.blue_mask)]
-        lib.XFree(img.data)
-        lib.XFree(image)
-        # A 24-bit TrueColor visual in 32-bit little-endian pixels keeps blue
-        # in the lowest byte; read the masks instead of assuming it.
-        offsets = [s // 8 for s in shifts]
-        rows = []
-        for row in range(h):
-            line = raw[row * stride: row * stride + w * 4]
-            rgb = bytearray(w * 3)
-            for channel, offset in enumerate(offsets):
-                rgb[channel::3] = line[offset::4]
-            rows.append(bytes(rgb))
-        return w, h, rows
     finally:
         lib.XCloseDisplay(dpy)
-
-
-def write_png(path, w, h, rows):
-    """An 8-bit RGB PNG; each row with the None, Sub or Up filter, whichever
-    leaves the most zero bytes (flat areas then compress to almost nothing)."""
-    body = bytearray()
-    previous = bytes(w * 3)
-    for line in rows:
-        up = bytes((a - b) & 0xFF for a, b in zip(line, previous))
-        sub = bytes((a - b) & 0xFF for a, b in zip(line, b"\0\0\0" + line))
-        best = max(((line.count(0), 0, line), (sub.count(0), 1, sub), (up.count(0), 2, up)), key=lambda c: c[0])
-        body += bytes([best[1]]) + best[2]
-        previous = line
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(body), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-    return len(png)
+    if not rect:
+        raise RuntimeError("no window on the screen")
+    x, y, w, h = rect
+    return ImageGrab.grab(bbox=(x, y, x + w, y + h), xdisplay=display).convert("RGB")
 
 
 def start_xvfb():
@@ -267,9 +234,10 @@ class State:
 
 
 def shoot(display, name):
-    w, h, rows = grab(display)
-    size = write_png(os.path.join(OUT, name), w, h, rows)
-    print("screenshots: %s %dx%d %d KB" % (name, w, h, size // 1024))
+    picture = grab(display)
+    path = os.path.join(OUT, name)
+    picture.save(path, optimize=True)
+    print("screenshots: %s %dx%d %d KB" % (name, picture.width, picture.height, os.path.getsize(path) // 1024))
 
 
 def game_pictures(display, data_dir):
@@ -314,6 +282,13 @@ def lobby_picture(display, data_dir):
 
 
 def main():
+    if not os.access(ZOREL, os.X_OK):
+        print("screenshots: no program at %s (build it first)" % ZOREL, file=sys.stderr)
+        return 1
+    if not shutil.which("Xvfb"):
+        print("screenshots: Xvfb is missing", file=sys.stderr)
+        return 1
+    os.makedirs(OUT, exist_ok=True)
     xvfb, display = start_xvfb()
     data_dir = tempfile.mkdtemp(prefix="zorel-shots-")
     try:
@@ -332,5 +307,5 @@ def main():
     return 0
 
 
-sys.exit(main())
-PY
+if __name__ == "__main__":
+    sys.exit(main())
