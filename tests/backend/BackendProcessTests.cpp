@@ -124,6 +124,8 @@ TEST(BackendProcess, PrintsWhereItListensAndStopsOnSigterm)
     const auto& where = listening->at("listening");
     for (const char* key : {"game", "balance", "account", "web", "ca"})
         EXPECT_TRUE(where.as_object().contains(key)) << key;
+    EXPECT_EQ(where.at("demo").at("userId"), "demo");
+    EXPECT_EQ(where.at("demo").at("url"), where.at("balance"));
     EXPECT_EQ(PostForm(std::string(where.at("balance").as_string()) + "/auth/login", "userId=demo").status, 200);
     auto status = process.Signal(SIGTERM);
     ASSERT_TRUE(status);
@@ -141,7 +143,10 @@ TEST(BackendProcess, AKilledBackendLosesNoAcceptedBet)
         ASSERT_TRUE(line);
         auto listening = Engine::Json::Parse(*line);
         ASSERT_TRUE(listening && listening->is_object());
-        auto socket = TestSocket::Connect(PortOf(listening->at("listening").at("game")));
+        // As the demo player, through the launch extras the line gives.
+        const std::string socketUrl(listening->at("listening").at("demo").at("socketUrl").as_string());
+        auto socket = TestSocket::Connect(PortOf(listening->at("listening").at("game")),
+                                          socketUrl.substr(socketUrl.find("/socket.io/")));
         ASSERT_TRUE(socket);
         socket->Emit("RegisterPlayer", boost::json::object{{"playerId", "demo"}, {"balance", "1000"}, {"gameId", "4"}, {"userId", "demo"}});
         ASSERT_TRUE(socket->WaitEvent("OnCurrentTimer"));
