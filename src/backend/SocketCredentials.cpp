@@ -25,8 +25,13 @@ std::string Base64(std::string_view bytes)
     return out;
 }
 
+// Only the canonical text of some bytes: libsodium's decoder also takes
+// other bytes as aliases of the alphabet and ignores stray low bits, and a
+// token must have one spelling only.
 std::optional<std::string> FromBase64(std::string_view text, size_t maxBytes)
 {
+    if (text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") != std::string_view::npos)
+        return std::nullopt;
     std::string out(maxBytes, '\0');
     size_t length = 0;
     const char* end = nullptr;
@@ -36,6 +41,8 @@ std::optional<std::string> FromBase64(std::string_view text, size_t maxBytes)
         || end != text.data() + text.size())
         return std::nullopt;
     out.resize(length);
+    if (Base64(out) != text)
+        return std::nullopt;
     return out;
 }
 

@@ -264,6 +264,8 @@ TEST_F(GameServerTest, EachConnectionIsAdmittedByTheCredentialOfItsUrl)
     auto carrying = TestSocket::Connect(server->Port(), "/socket.io/?token=abc.123.xyz&EIO=3&transport=websocket");
     auto bare = TestSocket::Connect(server->Port());
     ASSERT_TRUE(carrying && bare);
+    // The open frame goes out once the connection counts.
+    EXPECT_TRUE(carrying->Next() && bare->Next());
     EXPECT_EQ(server->Connections(), 2u);
     const auto seen = input.Credentials();
     ASSERT_EQ(seen.size(), 3u);
