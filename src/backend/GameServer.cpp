@@ -138,7 +138,8 @@ private:
     void OnRun()
     {
         if constexpr (Tls) {
-            // The same deadline covers the TLS handshake and the upgrade.
+            // A peer that never finishes its TLS handshake is dropped as one
+            // that never finishes its upgrade.
             beast::get_lowest_layer(ws).expires_after(kUpgradeTimeout);
             ws.next_layer().async_handshake(ssl::stream_base::server, [self = Self()](beast::error_code ec) {
                 if (ec)
