@@ -104,16 +104,19 @@ size_t AccountService::BodyLimit(std::string_view, std::string_view path)
 HttpResponse AccountService::Handle(const HttpRequest& request)
 {
     using Handler = HttpResponse (AccountService::*)(RequestFields&);
+    // The password calls also count by the client's address.
+    using PeerHandler = HttpResponse (AccountService::*)(RequestFields&, const std::string& peer);
     struct Route {
         std::string_view path;
         Handler handler;
+        PeerHandler peerHandler = nullptr;
     };
     static const std::array<Route, 10> routes = {{
         {"/auth/signUp", &AccountService::SignUp},
         {"/auth/verifyemail", &AccountService::VerifyEmail},
-        {"/auth/login", &AccountService::Login},
+        {"/auth/login", nullptr, &AccountService::Login},
         {"/auth/forgotPassword", &AccountService::ForgotPassword},
-        {"/auth/verifyForgetOTP", &AccountService::ResetPassword},
+        {"/auth/verifyForgetOTP", nullptr, &AccountService::ResetPassword},
         {"/user/UPI", &AccountService::SaveUpi},
         {"/user/Bank", &AccountService::SaveBank},
         {"/user/withdrawRequest", &AccountService::Withdraw},
@@ -135,6 +138,8 @@ HttpResponse AccountService::Handle(const HttpRequest& request)
     if (upload)
         return Upload(*form);
     RequestFields fields(*form);
+    if (route->peerHandler)
+        return (this->*(route->peerHandler))(fields, request.peerAddress);
     return (this->*(route->handler))(fields);
 }
 
@@ -217,7 +222,7 @@ HttpResponse AccountService::VerifyEmail(RequestFields& fields)
     return HttpAnswers::Account(200, "Your e-mail address is verified; you can sign in", registered);
 }
 
-HttpResponse AccountService::Login(RequestFields& fields)
+HttpResponse AccountService::Login(RequestFields& fields, const std::string& peer)
 {
     auto emailText = fields.Text("email", 320);
     auto password = fields.Text("password", kMaxPassword);
@@ -228,14 +233,14 @@ HttpResponse AccountService::Login(RequestFields& fields)
     if (!email)
         return Refused(401, wrong);
     const int64_t now = wall();
-    if (!throttle.Allows(*email, now))
-        return Refused(401, "Too many wrong passwords; try again in 15 minutes");
+    if (const int64_t wait = throttle.WaitMs(*email, peer, now); wait > 0)
+        return Refused(401, LoginThrottle::RefusalText(wait));
     auto player = players.ByEmail(*email);
     if (!player || !Credentials::VerifyPassword(player->passwordHash, *password)) {
-        throttle.Failed(*email, now);
+        throttle.Failed(*email, peer, now);
         return Refused(401, wrong);
     }
-    throttle.Succeeded(*email);
+    throttle.Succeeded(*email, peer);
     boost::json::object extra;
     extra["user"] = LoginUser(*player, true);
     return HttpAnswers::Account(200, "Signed in", std::move(extra));
@@ -255,7 +260,7 @@ HttpResponse AccountService::ForgotPassword(RequestFields& fields)
     return Refused(200, "If an account uses this e-mail address, we sent a one-time password to it");
 }
 
-HttpResponse AccountService::ResetPassword(RequestFields& fields)
+HttpResponse AccountService::ResetPassword(RequestFields& fields, const std::string& peer)
 {
     auto emailText = fields.Text("email", 320);
     auto otp = fields.Text("otp", 16);
@@ -281,7 +286,7 @@ HttpResponse AccountService::ResetPassword(RequestFields& fields)
     auto hash = Credentials::HashPassword(*password);
     if (!player || !hash || !players.SetPassword(player->id, *hash))
         return HttpAnswers::Account(500, "The password could not be changed", {}, 500);
-    throttle.Succeeded(*email);
+    throttle.Succeeded(*email, peer);
     return Refused(200, "Your password was changed");
 }
 

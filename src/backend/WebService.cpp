@@ -98,7 +98,7 @@ HttpResponse WebService::Handle(const HttpRequest& request)
         std::string_view path;
         JsonHandler handler;
     };
-    static const std::array<Route, 9> routes = {{
+    static const std::array<Route, 8> routes = {{
         {"/dralo_game/WebServices/myRank", &WebService::Rank},
         {"/dralo_game/WebServices/safeLocker", &WebService::Safe},
         {"/dralo_game/WebServices/AddChips", &WebService::AddChips},
@@ -106,13 +106,15 @@ HttpResponse WebService::Handle(const HttpRequest& request)
         {"/dralo_game_new/WebServices/AddDiamond", &WebService::DiamondOfferCheck},
         {"/dralo_game_new/WebServices/DiamondOfferDatails", &WebService::DiamondOffers},
         {"/dralo_game/WebServices/updateProfile", &WebService::UpdateProfile},
-        {"/dralo_game/WebServices/loginPassword", &WebService::LoginPassword},
         {"/dralo_game/WebServices/Guestlogin", &WebService::GuestLogin},
     }};
     for (const auto& route : routes) {
         if (route.path == request.path)
             return request.method == "POST" ? Json(request, route.handler) : HttpAnswers::MethodNotAllowed("POST");
     }
+    // Wrong passwords also count by the client's address.
+    if (request.path == "/dralo_game/WebServices/loginPassword")
+        return request.method == "POST" ? LoginPassword(request) : HttpAnswers::MethodNotAllowed("POST");
     if (request.path == "/dralo_game/Home/addMoney")
         return request.method == "GET" ? PaymentPage(request) : HttpAnswers::MethodNotAllowed("GET");
     if (request.path == "/dralo_game/Home/pay")
@@ -271,8 +273,13 @@ HttpResponse WebService::UpdateProfile(RequestFields& fields)
     return Yes("Profile updated", std::move(data));
 }
 
-HttpResponse WebService::LoginPassword(RequestFields& fields)
+HttpResponse WebService::LoginPassword(const HttpRequest& request)
 {
+    std::string problem;
+    auto body = RequestFields::ParseObject(request.body, &problem);
+    if (!body)
+        return Invalid(problem);
+    RequestFields fields(*body);
     auto mobile = fields.Text("mobile_number", 32);
     auto password = fields.Text("password", 128);
     fields.Text("language", 16, true);
@@ -280,14 +287,14 @@ HttpResponse WebService::LoginPassword(RequestFields& fields)
         return Invalid(fields.Problem());
     const std::string key = "mobile:" + *mobile;
     const int64_t now = wall();
-    if (!throttle.Allows(key, now))
-        return No("Too many wrong passwords; try again in 15 minutes");
+    if (const int64_t wait = throttle.WaitMs(key, request.peerAddress, now); wait > 0)
+        return No(LoginThrottle::RefusalText(wait));
     auto player = Validation::IsDigits(*mobile, 6, 15) ? players.ByPhone(*mobile) : std::nullopt;
     if (!player || !Credentials::VerifyPassword(player->passwordHash, *password)) {
-        throttle.Failed(key, now);
+        throttle.Failed(key, request.peerAddress, now);
         return No("Wrong mobile number or password");
     }
-    throttle.Succeeded(key);
+    throttle.Succeeded(key, request.peerAddress);
     boost::json::object data;
     data["id"] = player->id;
     data["user_id"] = player->id;

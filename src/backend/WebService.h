@@ -54,7 +54,7 @@ private:
     HttpResponse DiamondOfferCheck(RequestFields& fields);
     HttpResponse DiamondOffers(RequestFields& fields);
     HttpResponse UpdateProfile(RequestFields& fields);
-    HttpResponse LoginPassword(RequestFields& fields);
+    HttpResponse LoginPassword(const HttpRequest& request);
     HttpResponse GuestLogin(RequestFields& fields);
 
     HttpResponse PaymentPage(const HttpRequest& request);

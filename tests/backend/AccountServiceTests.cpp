@@ -118,6 +118,31 @@ TEST_F(AccountServiceTest, SignInChecksThePasswordAndSlowsDownGuessing)
     EXPECT_EQ(Status("/auth/login", Form({{"email", kEmail}, {"password", kPassword}})), 401);
 }
 
+TEST_F(AccountServiceTest, GuessingFromAnotherAddressNeverLocksTheOwnerOut)
+{
+    Register();
+    auto from = [&](const char* address, const char* password) {
+        HttpCall call{"POST", backend.Account("/auth/login"), "application/x-www-form-urlencoded",
+                      Form({{"email", kEmail}, {"password", password}}), {}, std::nullopt};
+        return JsonOf(call.Run(address));
+    };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(from("127.0.0.2", "guess").at("status"), 401);
+    // The guesser now waits, even with the right password, and is told how long.
+    const auto held = from("127.0.0.2", kPassword);
+    EXPECT_EQ(held.at("status"), 401);
+    EXPECT_NE(std::string_view(held.at("message").as_string()).find("try again in"), std::string_view::npos) << held;
+    // The owner, from their own address, signs in at once.
+    EXPECT_EQ(from("127.0.0.1", kPassword).at("status"), 200);
+    // The same for the web services' sign-in by phone number.
+    HttpCall web{"POST", backend.Web("/dralo_game/WebServices/loginPassword"), "application/json",
+                 R"({"mobile_number":"9876543210","password":"guess","language":"en"})", backend.Ca(), std::nullopt};
+    for (int i = 0; i < 6; ++i)
+        web.Run("127.0.0.2");
+    EXPECT_NE(web.Run("127.0.0.2").body.find("try again in"), std::string::npos);
+    EXPECT_FALSE(AccountUserId().empty());
+}
+
 TEST_F(AccountServiceTest, APasswordResetNeedsTheMailedCode)
 {
     Register();

@@ -11,6 +11,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -207,6 +208,40 @@ TEST(RoundPlay, ChipsReachTheServerAndTheResultShowsTheServersBalance)
     EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins - staked + result.win);
     EXPECT_EQ(shown->PrefInt("CarrotBets"), 0);
     EXPECT_EQ(shown->PrefInt("isBetPlaced"), 0);
+    QuitCleanly(client);
+}
+
+TEST(RoundPlay, AClientWithoutThePlayersCredentialWatchesButCannotSpendItsCoins)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(ShortRounds(folder, 10));
+    ASSERT_TRUE(backend.Ready());
+
+    // The player's id, but the bare game URL: no credential.
+    auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
+    auto url = std::find(args.begin(), args.end(), "--socketUrl");
+    ASSERT_NE(url, args.end());
+    *(url + 1) = backend.Endpoints().game;
+    ControlledClient client(args);
+    ASSERT_GT(JoinRound(client, kStartingCoins), 3) << client.Tail();
+    // The server said why, in the registration answer the client logs.
+    const auto& lines = client.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("OnRegisterPlayer ") != std::string::npos && line.find("403") != std::string::npos;
+    })) << client.Tail();
+
+    ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
+    BetReply reply = WaitForBetReply(client, 20);
+    EXPECT_EQ(reply.status, 400) << client.Tail();
+    EXPECT_TRUE(client.WaitForLine(R"({"toast":)", 5)) << client.Tail();
+    // It still follows the room to the result, in which the player has no stake.
+    auto result = client.WaitForLine("OnWinNo: ", 20);
+    ASSERT_TRUE(result) << client.Tail();
+    auto payload = LogPayload(*result, "OnWinNo: ");
+    ASSERT_TRUE(payload && payload->is_object()) << *result;
+    EXPECT_TRUE(payload->at("userIds").as_array().empty()) << *result;
+    EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins);
     QuitCleanly(client);
 }
 

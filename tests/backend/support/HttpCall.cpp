@@ -20,7 +20,7 @@ struct CurlDeleter {
 
 } // namespace
 
-HttpResult HttpCall::Run() const
+HttpResult HttpCall::Run(const std::string& fromAddress) const
 {
     HttpResult result;
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -37,6 +37,9 @@ HttpResult HttpCall::Run() const
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &result.body);
     if (!caFile.empty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    const std::string from = "host!" + fromAddress;
+    if (!fromAddress.empty())
+        curl_easy_setopt(easy, CURLOPT_INTERFACE, from.c_str());
     curl_slist* headers = nullptr;
     if (!contentType.empty())
         headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());

@@ -29,7 +29,9 @@ struct HttpCall {
     };
     std::optional<Multipart> multipart;
 
-    HttpResult Run() const;
+    // `fromAddress` is the local address to call from ("127.0.0.2": another
+    // client on loopback); the system's choice when empty.
+    HttpResult Run(const std::string& fromAddress = {}) const;
 };
 
 // POST of a form body ("a=1&b=2") or of JSON text.
