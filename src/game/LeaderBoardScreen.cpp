@@ -54,6 +54,7 @@ void LeaderBoardScreen::OnDestroy()
 
 void LeaderBoardScreen::OnEnable()
 {
+    ShowSelectedTab();
     StartCoroutine(showTopwinners());
 }
 
@@ -148,6 +149,11 @@ void LeaderBoardScreen::Populate(std::vector<Row>& rows, std::vector<Row> root, 
     ShowListViews(weekly);
 
     rows = std::move(root);
+    ShowSelectedTab();
+    if (emptyBoardText != nullptr) {
+        emptyBoardText->text = std::string(weekly ? emptyWeeklyText : emptyDailyText);
+        emptyBoardText->gameObject()->SetActive(rows.empty());
+    }
     Engine::UI::ListView* view = weekly ? WeeklyDynamicView : DailyDynamicView;
     if (view != nullptr)
         view->SetItemCount(static_cast<int>(rows.size()));
@@ -190,9 +196,18 @@ void LeaderBoardScreen::SetPlayerRanking(std::string rank, bool weekly)
 
 void LeaderBoardScreen::SetupLastWinner()
 {
-    SetText(LastWinnername, winData.lastWinner.name);
-    SetText(lastwinnerprize, std::to_string(winData.lastWinner.prize));
-    SetText(lastwinneramount, std::to_string(winData.lastWinner.amount));
+    // A last winner who won nothing (the server's empty entry) is no winner:
+    // the row says so instead of showing zeros.
+    const LastWinner& last = winData.lastWinner;
+    if (last.amount > 0) {
+        SetText(LastWinnername, last.name);
+        SetText(lastwinnerprize, std::to_string(last.prize));
+        SetText(lastwinneramount, std::to_string(last.amount));
+    } else {
+        SetText(LastWinnername, std::string(noLastWinnerText));
+        SetText(lastwinnerprize, "");
+        SetText(lastwinneramount, "");
+    }
     SetImageFromURL(winData.userInfo.profile_pic, selfDP);
     SetText(thisWeekPrize, "Prize : " + std::to_string(winData.prize));
     if (isTimerSet) {
@@ -225,6 +240,7 @@ Engine::Routine LeaderBoardScreen::Countdown(int totalSeconds)
 void LeaderBoardScreen::ShowWeeklyList()
 {
     isWeekly = true;
+    ShowSelectedTab();
     SetActive(Loadingbg, true);
     StartCoroutine(showTopwinners());
 }
@@ -232,8 +248,17 @@ void LeaderBoardScreen::ShowWeeklyList()
 void LeaderBoardScreen::ShowDailyList()
 {
     isWeekly = false;
+    ShowSelectedTab();
     SetActive(Loadingbg, true);
     StartCoroutine(showTopwinners());
+}
+
+void LeaderBoardScreen::ShowSelectedTab() const
+{
+    if (dailyTab != nullptr)
+        dailyTab->sprite = isWeekly ? tabOffSprite : tabOnSprite;
+    if (weeklyTab != nullptr)
+        weeklyTab->sprite = isWeekly ? tabOnSprite : tabOffSprite;
 }
 
 bool LeaderBoardScreen::IsViewRow(const Engine::GameObject* object) const

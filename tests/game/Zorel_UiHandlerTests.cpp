@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,12 +156,24 @@ struct RejoinCase {
     int storedRound;
     std::string savedGameId;
     int betPlaced;
+    int betSent;
     int serverRound;
     int secondsLeft;
     bool restored;
     std::string logLine;
     int roundAfter;
+    // The stored carrot total after the join: kept for this round, dropped
+    // when the bets can never be placed.
+    int carrotAfter;
+    // What the player is told about bets that were not placed.
+    std::vector<std::string> toasts;
 };
+
+void PrintTo(const RejoinCase& c, std::ostream* os)
+{
+    *os << "stored round " << c.storedRound << ", placed " << c.betPlaced << ", sent " << c.betSent << ", server round "
+        << c.serverRound << " with " << c.secondsLeft << " s left";
+}
 
 class Rejoin : public Zorel_UiHandlerTest, public ::testing::WithParamInterface<RejoinCase> {};
 
@@ -170,6 +183,7 @@ TEST_P(Rejoin, StoredBetsComeBackOnlyInTheSameRoundOfTheSameGameWithTimeLeft)
     PlayerPrefs::SetInt("RoundNumber", c.storedRound);
     PlayerPrefs::SetString("GameIdSaved", c.savedGameId);
     PlayerPrefs::SetInt("isBetPlaced", c.betPlaced);
+    PlayerPrefs::SetInt("isBetSentServer", c.betSent);
     PlayerPrefs::SetInt("CarrotBets", 70);
     PlayerPrefs::SetInt("PizzaBets", 30);
     Table().balance = 1000;
@@ -180,25 +194,49 @@ TEST_P(Rejoin, StoredBetsComeBackOnlyInTheSameRoundOfTheSameGameWithTimeLeft)
     EXPECT_EQ(Shown("Bet_TextGameobject/0"), c.restored);
     EXPECT_EQ(Shown("Bet_TextGameobject/6"), c.restored);
     EXPECT_FALSE(Shown("Bet_TextGameobject/1"));
-    EXPECT_DOUBLE_EQ(Table().balance, c.restored ? 900 : 1000);
+    // Bets the server already has are in the balance the launch fetched.
+    const bool takenOff = c.restored && c.betSent == 0;
+    EXPECT_DOUBLE_EQ(Table().balance, takenOff ? 900 : 1000);
     EXPECT_EQ(Stored("isReconnect"), c.restored ? 1 : 0);
+    EXPECT_EQ(Table().isBetPlaced, c.restored);
     if (c.restored) {
         EXPECT_EQ(TextOf("CarrotBetsTxt1"), "70");
         EXPECT_EQ(TextOf("PizzaBetsTxt1"), "30");
+        EXPECT_EQ(Zorel::Gameplay::Zorel_RoundWinningHandler::Instance->total_bet, 100);
+    }
+    if (takenOff) {
         EXPECT_TRUE(log.Contains("Balance after rebetss - 900 , balanceTxt.text - 900 ,  total bet - 100"));
     }
-    // The countdown start that follows clears the live totals, not the keys.
+    // The countdown start that follows clears the live totals; the keys
+    // hold what is still to be sent or settled.
     EXPECT_EQ(Table().CarrotBets, 0);
-    EXPECT_EQ(Stored("CarrotBets"), 70);
+    EXPECT_EQ(Stored("CarrotBets"), c.carrotAfter);
+    EXPECT_EQ(Stored("PizzaBets"), c.carrotAfter == 0 ? 0 : 30);
+    if (c.carrotAfter == 0) {
+        EXPECT_EQ(Stored("isBetPlaced"), 0);
+    }
+    EXPECT_EQ(Toasts(), c.toasts);
 }
+
+const std::string kTooLate = "Your bets came too late for this round and were not placed. Nothing was charged.";
+const std::string kEarlier = "Your bets of an earlier round were not placed. Nothing was charged.";
 
 INSTANTIATE_TEST_SUITE_P(
     Zorel_UiHandler, Rejoin,
-    ::testing::Values(RejoinCase{7, "4", 1, 7, 12, true, "Time available - 12", 7},
-                      RejoinCase{7, "4", 1, 7, 1, false, "Time not available - 1", 7},
-                      RejoinCase{7, "4", 0, 7, 12, false, "else stop here \n isBetPlaced - 0 And isBetSentServer - 0", 7},
-                      RejoinCase{6, "4", 1, 7, 12, false, "different game running RoundNumber - 7", 7},
-                      RejoinCase{7, "5", 1, 7, 12, false, "different game running RoundNumber - 7", 7}));
+    ::testing::Values(
+        RejoinCase{7, "4", 1, 0, 7, 12, true, "Time available - 12", 7, 70, {}},
+        // Restored after they went out: shown and resent, not charged again.
+        RejoinCase{7, "4", 1, 1, 7, 12, true, "Time available - 12", 7, 70, {}},
+        // Too late to send: the player hears that nothing was placed.
+        RejoinCase{7, "4", 1, 0, 7, 1, false, "Time not available - 1", 7, 0, {kTooLate}},
+        // Too late, but the server took them before the restart.
+        RejoinCase{7, "4", 1, 1, 7, 1, false, "Time not available - 1", 7, 70, {}},
+        RejoinCase{7, "4", 0, 0, 7, 12, false, "else stop here \n isBetPlaced - 0 And isBetSentServer - 0", 7, 70, {}},
+        // Another round: the old round's bets never come back, and unsent
+        // ones are reported.
+        RejoinCase{6, "4", 1, 0, 7, 12, false, "different game running RoundNumber - 7", 7, 0, {kEarlier}},
+        RejoinCase{6, "4", 1, 1, 7, 12, false, "different game running RoundNumber - 7", 7, 0, {}},
+        RejoinCase{7, "5", 1, 0, 7, 12, false, "different game running RoundNumber - 7", 7, 0, {kEarlier}}));
 
 TEST_F(Zorel_UiHandlerTest, RestoredBetsAndChipsAddedSinceAreResentTogether)
 {
@@ -325,6 +363,9 @@ TEST_F(Zorel_UiHandlerTest, PausingCoversClearsAndUnsubscribesAndResumingRestore
     runtime->QueuePause(true);
     Frames(1);
     EXPECT_TRUE(Shown("pausePanel"));
+    // A pause is no network loss, and the panel says which it is.
+    EXPECT_EQ(TextOf("pauseMessage"), "Game paused");
+    EXPECT_EQ(Object("pauseIcon")->GetComponent<Engine::UI::Image>()->sprite, "pause_icon");
     EXPECT_EQ(Table().CarrotBets, 0);
     EXPECT_FALSE(Shown("Bet_Text/0"));
     EXPECT_EQ(Stored("CarrotBets"), 100);
@@ -332,7 +373,7 @@ TEST_F(Zorel_UiHandlerTest, PausingCoversClearsAndUnsubscribesAndResumingRestore
     EXPECT_EQ(log.Count("OnCurrentTimer  - "), 1u);
 
     runtime->QueuePause(false);
-    ASSERT_TRUE(FramesUntil([&] { return launches == 2 && Zorel::UI::Zorel_UiHandler::Instance.Get() != nullptr; }));
+    ASSERT_TRUE(FramesUntil([&] { return launches == 1 && Zorel::UI::Zorel_UiHandler::Instance.Get() != nullptr; }));
     Frames(1);
     Deliver("OnCurrentTimer", {{"RoundCount", 9}, {"gametimer", 15}});
     EXPECT_TRUE(Shown("Bet_TextGameobject/0"));
@@ -345,6 +386,8 @@ TEST_F(Zorel_UiHandlerTest, ALostNetworkCoversTheTableAndItsReturnReloadsFiveSec
     host->SetReachable(false);
     Advance(0.1 + kFrame);
     EXPECT_TRUE(Shown("pausePanel"));
+    EXPECT_EQ(TextOf("pauseMessage"), "No network. Reconnecting...");
+    EXPECT_EQ(Object("pauseIcon")->GetComponent<Engine::UI::Image>()->sprite, "no_network");
     Advance(1);
     EXPECT_EQ(log.Count("3 . NotReachable====="), 1u);
     EXPECT_GE(log.Count("1 . NotReachable====="), 10u);
@@ -353,14 +396,15 @@ TEST_F(Zorel_UiHandlerTest, ALostNetworkCoversTheTableAndItsReturnReloadsFiveSec
     host->SetReachable(true);
     Advance(0.1 + kFrame);
     EXPECT_TRUE(log.Contains("Reachable Exit lobby and relaod====="));
+    EXPECT_EQ(TextOf("pauseMessage"), "Back online. Rejoining...");
     // The game events are off the socket before the reload.
     Deliver("OnCurrentTimer", {{"RoundCount", 9}, {"gametimer", 15}});
     EXPECT_EQ(log.Count("OnCurrentTimer  - "), 0u);
     Advance(4.8);
-    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(launches, 0);
     Advance(0.3);
     EXPECT_TRUE(log.Contains("Now loading new scene...."));
-    EXPECT_EQ(launches, 2);
+    EXPECT_EQ(launches, 1);
 }
 
 TEST_F(Zorel_UiHandlerTest, TheBackKeyOpensTheExitPopupWhichHoldsTheTableUntilNo)
