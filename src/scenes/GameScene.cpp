@@ -342,7 +342,10 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
                            : RichLabel("waittext", screen, {540, 985}, {720, 60}, "Wait for the next round", 34);
     AddImage(timer.waittext->gameObject(), "amount_label");
 
-    GameObject* low = Hidden(Place("balanceBoxText", screen, kTableCentre, {700, 200}));
+    // Over the table it speaks for, and under every panel the boards open.
+    GameObject* table = screen->FindChild("table");
+    GameObject* low = table ? Hidden(Place("balanceBoxText", table, {0, 0}, {700, 200}))
+                            : Hidden(Place("balanceBoxText", screen, kTableCentre, {700, 200}));
     AddImage(low, "panel_small");
     Label("balanceBoxMessage", low, {0, 0}, {620, 120}, "Not enough balance", 44, kBrown);
     ui.balanceBoxText = low;

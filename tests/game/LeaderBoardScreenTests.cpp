@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardsTestKit.h"
+#include "engine/core/ui/Image.h"
 #include "engine/core/ui/ListView.h"
 #include "engine/core/ui/ScrollRect.h"
 #include "game/Zorel_RoundWinningHandler.h"
@@ -184,6 +185,44 @@ TEST_F(LeaderBoardScreenTest, TabsSelectTheBoardAndAskAgain)
     EXPECT_EQ(Rows("WeeklyDynamicView"), (std::vector<std::string>{"1 R1 999", "2 R2 998", "3 R3 997"}));
     EXPECT_EQ(TextOf("selfRank"), "2");
     EXPECT_FALSE(Shown("Loadingbg"));
+}
+
+TEST_F(LeaderBoardScreenTest, TheSelectedTabIsLitAndAnEmptyBoardSaysSo)
+{
+    auto sprite = [&](const char* name) { return Object(name)->GetComponent<Engine::UI::Image>()->sprite; };
+    EXPECT_EQ(sprite("ShowDailyList"), "tab_on");
+    EXPECT_EQ(sprite("ShowWeeklyList"), "tab_off");
+    screen->HandleAction(Ack(Board(0, 0), Board(0, 0)));
+    EXPECT_TRUE(Shown("emptyBoardText"));
+    EXPECT_EQ(TextOf("emptyBoardText"), "No winners yet today");
+
+    // The tab lights at the press, before the answer comes.
+    ASSERT_TRUE(runtime->QueuePress("ShowWeeklyList"));
+    runtime->RunFrames(1);
+    EXPECT_EQ(sprite("ShowDailyList"), "tab_off");
+    EXPECT_EQ(sprite("ShowWeeklyList"), "tab_on");
+    screen->HandleAction(Ack(Board(0, 0), Board(2, 0)));
+    EXPECT_EQ(TextOf("emptyBoardText"), "No winners yet this week");
+    screen->HandleAction(Ack(Board(2, 0), Board(0, 0)));
+    EXPECT_FALSE(Shown("emptyBoardText"));
+    EXPECT_EQ(Rows("WeeklyDynamicView").size(), 2u);
+
+    // Shown again, the panel lights the board it shows.
+    ASSERT_TRUE(runtime->QueuePress("OnExitTopWinnerPanel"));
+    runtime->RunFrames(1);
+    ASSERT_TRUE(runtime->QueuePress("OpenLeaderBoard"));
+    runtime->RunFrames(1);
+    EXPECT_EQ(sprite("ShowWeeklyList"), "tab_on");
+}
+
+TEST_F(LeaderBoardScreenTest, ALastWinnerWhoWonNothingReadsAsNoWinnerYet)
+{
+    boost::json::value ack = Ack(Board(1, 0), Board(1, 0));
+    ack.as_array()[0].as_object()["lastWinner"] = {{"name", "Demo player"}, {"prize", 0}, {"amount", 0}, {"userId", ""}};
+    screen->HandleAction(ack);
+    EXPECT_EQ(TextOf("LastWinnername"), "No winner yet");
+    EXPECT_EQ(TextOf("lastwinnerprize"), "");
+    EXPECT_EQ(TextOf("lastwinneramount"), "");
 }
 
 TEST_F(LeaderBoardScreenTest, UnreadableAcknowledgementFillsNothing)
