@@ -161,7 +161,9 @@ void LeaderBoardScreen::Populate(std::vector<Row>& rows, std::vector<Row> root, 
         scroll->verticalNormalizedPosition = 1.0f;
 
     if (rows.empty()) {
-        SetPlayerRanking("0", weekly);
+        // Nobody is on the board, so the player has no place on it yet; a
+        // rank of 0 would read as a figure.
+        SetPlayerRanking(std::string(unrankedText), weekly);
     } else {
         // Off the board the player is placed one past its last row; a row
         // of the player's own decides otherwise (the last such row wins).
@@ -199,7 +201,8 @@ void LeaderBoardScreen::SetupLastWinner()
     // A last winner who won nothing (the server's empty entry) is no winner:
     // the row says so instead of showing zeros.
     const LastWinner& last = winData.lastWinner;
-    if (last.amount > 0) {
+    const bool winner = last.amount > 0;
+    if (winner) {
         SetText(LastWinnername, last.name);
         SetText(lastwinnerprize, std::to_string(last.prize));
         SetText(lastwinneramount, std::to_string(last.amount));
@@ -208,6 +211,7 @@ void LeaderBoardScreen::SetupLastWinner()
         SetText(lastwinnerprize, "");
         SetText(lastwinneramount, "");
     }
+    SetActive(lastWinnerFigures, winner);
     SetImageFromURL(winData.userInfo.profile_pic, selfDP);
     SetText(thisWeekPrize, "Prize : " + std::to_string(winData.prize));
     if (isTimerSet) {

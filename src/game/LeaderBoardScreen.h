@@ -78,6 +78,9 @@ public:
     std::string tabOffSprite = "tab_off";
     // Shown in place of the rows when the selected board is empty.
     Engine::UI::Text* emptyBoardText = nullptr;
+    // The last winner's prize and amount with their captions: hidden while
+    // there is no last winner.
+    Engine::GameObject* lastWinnerFigures = nullptr;
 
     // Register and clear the class-wide instance.
     void Awake() override;
@@ -119,6 +122,8 @@ public:
     static constexpr std::string_view emptyDailyText = "No winners yet today";
     static constexpr std::string_view emptyWeeklyText = "No winners yet this week";
     static constexpr std::string_view noLastWinnerText = "No winner yet";
+    // The player's rank on an empty board: no place to show.
+    static constexpr std::string_view unrankedText = "-";
 
     // Sends the board request; the game socket unless replaced (tests).
     std::function<void(std::string json, std::function<void(const boost::json::value&)> ack)> sendWinnerList;

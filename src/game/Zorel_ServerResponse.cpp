@@ -31,8 +31,7 @@ using Zorel::UI::Zorel_UiHandler;
 
 namespace {
 
-// The round's length when the server's round start does not say.
-constexpr int kRoundSeconds = 30;
+constexpr int kRoundSeconds = Zorel_ServerResponse::defaultRoundSeconds;
 // A betting period beyond this is no round length a server means; the
 // default keeps the table usable instead.
 constexpr int kLongestRoundSeconds = 600;

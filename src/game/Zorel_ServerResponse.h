@@ -65,9 +65,11 @@ public:
     void OntopWinnerJungle(const SocketIO::SocketIOEvent& e);
     void OnwinnerList(const SocketIO::SocketIOEvent& e);
 
+    // The betting seconds of a round whose start does not say.
+    static constexpr int defaultRoundSeconds = 30;
     // What the round-start handlers do, for a betting period of `seconds`;
     // needs no handler object.
-    static void StartRound(int seconds);
+    static void StartRound(int seconds = defaultRoundSeconds);
     // The betting seconds a round start announces in `gametimer`: a whole
     // number from 1 to 600, else 30 (logged).
     static int RoundSeconds(const boost::json::value& payload);

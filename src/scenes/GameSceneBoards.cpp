@@ -227,7 +227,7 @@ void BuildResultPanel(GameObject* boards, Zorel_RoundWinningHandler& h)
 
     // A round in which the server took nothing of the player's: no loss.
     h.No_Bet_Description = Hidden(Place("No_Bet_Description", h.Win_Panel, {150, 0}, {420, 420}));
-    h.No_Bet_text = Label("No_Bet_text", h.No_Bet_Description, {0, 0}, {420, 300},
+    h.No_Bet_text = Label("No_Bet_text", h.No_Bet_Description, {0, 0}, {360, 300},
                           std::string(Zorel_RoundWinningHandler::noBetText), 40);
 }
 
@@ -362,14 +362,19 @@ void BuildOwnRow(GameObject* panel, LeaderBoardScreen& s)
 
 void BuildLastWinner(GameObject* panel, LeaderBoardScreen& s)
 {
-    // Each figure of the last winner under a caption of its own, so that a
-    // bare number never stands for itself.
-    Label("LastWinnerCaption", panel, {-220, -490}, {360, 40}, "Last winner", 28, kBrown);
-    s.LastWinnername = Label("LastWinnername", panel, {-220, -530}, {360, 40}, "", 28, kBrown);
-    Label("LastWinnerPrizeCaption", panel, {60, -490}, {180, 40}, "Prize", 28, kBrown);
-    s.lastwinnerprize = Label("lastwinnerprize", panel, {60, -530}, {180, 40}, "", 28, kBrown);
-    Label("LastWinnerAmountCaption", panel, {280, -490}, {180, 40}, "Won", 28, kBrown);
-    s.lastwinneramount = Label("lastwinneramount", panel, {280, -530}, {180, 40}, "", 28, kBrown);
+    // A row of its own, so that it never reads as the player's row above it,
+    // and each figure under a caption, so that a bare number never stands
+    // for itself.
+    GameObject* row = Place("LastWinnerRow", panel, {0, -515}, {780, 100});
+    AddImage(row, "rank_bg_other", Color{1, 1, 1, 0.6f});
+    Label("LastWinnerCaption", row, {-220, 22}, {340, 40}, "Last winner", 26, kBrown);
+    s.LastWinnername = Label("LastWinnername", row, {-220, -18}, {340, 40}, "", 30, kBrown);
+    s.lastWinnerFigures = Place("LastWinnerFigures", row, {170, 0}, {400, 100});
+    Label("LastWinnerPrizeCaption", s.lastWinnerFigures, {-90, 22}, {180, 40}, "Prize", 26, kBrown);
+    s.lastwinnerprize = Label("lastwinnerprize", s.lastWinnerFigures, {-90, -18}, {180, 40}, "", 30, kBrown);
+    Label("LastWinnerAmountCaption", s.lastWinnerFigures, {110, 22}, {180, 40}, "Won", 26, kBrown);
+    s.lastwinneramount = Label("lastwinneramount", s.lastWinnerFigures, {110, -18}, {180, 40}, "", 30, kBrown);
+    Hidden(s.lastWinnerFigures);
     s.thisWeekPrize = Label("thisWeekPrize", panel, {-200, 440}, {380, 50}, "", 32, kBrown);
     s.thisweektimer = Label("thisweektimer", panel, {200, 440}, {380, 50}, "", 32, kBrown);
 }

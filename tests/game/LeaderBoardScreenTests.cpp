@@ -105,8 +105,9 @@ TEST_F(LeaderBoardScreenTest, OwnRankIsTheLastMatchingRowOrOnePastTheBoard)
         std::string rank;
         std::string amount;
     };
-    const Case cases[] = {{true, 25, 7, "7", "4321"}, {false, 25, 0, "26", "321"}, {false, 0, 0, "0", "321"},
-                          {true, 0, 0, "0", "4321"}};
+    // An empty board gives the player no place: no stray "0" for a rank.
+    const Case cases[] = {{true, 25, 7, "7", "4321"}, {false, 25, 0, "26", "321"}, {false, 0, 0, "-", "321"},
+                          {true, 0, 0, "-", "4321"}};
     for (const Case& c : cases) {
         screen->isWeekly = c.weekly;
         screen->HandleAction(Ack(Board(c.rows, c.self), Board(c.rows, c.self)));
@@ -118,6 +119,7 @@ TEST_F(LeaderBoardScreenTest, OwnRankIsTheLastMatchingRowOrOnePastTheBoard)
     EXPECT_EQ(TextOf("LastWinnername"), "Last");
     EXPECT_EQ(TextOf("lastwinnerprize"), "700");
     EXPECT_EQ(TextOf("lastwinneramount"), "900");
+    EXPECT_TRUE(Shown("LastWinnerFigures"));
     EXPECT_EQ(TextOf("thisWeekPrize"), "Prize : 5000");
 }
 
@@ -223,6 +225,7 @@ TEST_F(LeaderBoardScreenTest, ALastWinnerWhoWonNothingReadsAsNoWinnerYet)
     EXPECT_EQ(TextOf("LastWinnername"), "No winner yet");
     EXPECT_EQ(TextOf("lastwinnerprize"), "");
     EXPECT_EQ(TextOf("lastwinneramount"), "");
+    EXPECT_FALSE(Shown("LastWinnerFigures"));
 }
 
 TEST_F(LeaderBoardScreenTest, UnreadableAcknowledgementFillsNothing)
