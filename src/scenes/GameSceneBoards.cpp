@@ -334,7 +334,8 @@ GameObject* BuildRankRowTemplate(GameObject* panel)
 Engine::UI::ListView* BuildRankList(const char* viewName, const char* containerName, GameObject* panel, GameObject* rowTemplate, GameObject** container,
                                     Engine::UI::ScrollRect** scroll)
 {
-    GameObject* viewObject = Place(viewName, panel, {0, 10}, {780, kRankRowHeight * kRankRowsShown});
+    // Just below the tabs and just above the player's own row.
+    GameObject* viewObject = Place(viewName, panel, {0, -5}, {780, kRankRowHeight * kRankRowsShown});
     *container = Place(containerName, viewObject, {0, kRankRowHeight * (kRankRowsShown - 1) * 0.5f}, {780, 0});
     // The view and its scroll area are one object.
     *scroll = viewObject->AddComponent<Engine::UI::ScrollRect>();
@@ -362,11 +363,9 @@ void BuildOwnRow(GameObject* panel, LeaderBoardScreen& s)
 
 void BuildLastWinner(GameObject* panel, LeaderBoardScreen& s)
 {
-    // A row of its own, so that it never reads as the player's row above it,
-    // and each figure under a caption, so that a bare number never stands
-    // for itself.
-    GameObject* row = Place("LastWinnerRow", panel, {0, -515}, {780, 100});
-    AddImage(row, "rank_bg_other", Color{1, 1, 1, 0.6f});
+    // Each figure under a caption, so that a bare number never stands for
+    // itself, and the whole apart from the player's row above it.
+    GameObject* row = Place("LastWinnerRow", panel, {0, -520}, {780, 100});
     Label("LastWinnerCaption", row, {-220, 22}, {340, 40}, "Last winner", 26, kBrown);
     s.LastWinnername = Label("LastWinnername", row, {-220, -18}, {340, 40}, "", 30, kBrown);
     s.lastWinnerFigures = Place("LastWinnerFigures", row, {170, 0}, {400, 100});
