@@ -388,8 +388,11 @@ void Zorel_UiHandler::BetRecieveData(const boost::json::value& o)
     if (status == 400) {
         Log::Line("400 - " + message);
         AndroidToastMsg::ShowAndroidToastMessage(message.empty() ? std::string("Your bets were not placed") : message);
-        betsRefused = true;
-        refusalMessage = message;
+        // Only a send that carried chips makes a refused round of it.
+        if (isBetSentServer) {
+            betsRefused = true;
+            refusalMessage = message;
+        }
     }
 }
 

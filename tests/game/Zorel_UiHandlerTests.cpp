@@ -286,6 +286,8 @@ TEST_P(Reply, TheServersBalanceWinsAndARefusalIsShown)
 {
     const ReplyCase& c = GetParam();
     Table().balance = 900;
+    // The round's send carried chips.
+    Table().isBetSentServer = true;
     PlayerPrefs::DeleteKey("nowcoins");
     Deliver(GameScreenTest::Strings{"42[\"OnBetsPlaced\"," + c.reply + "]"});
 
