@@ -35,9 +35,9 @@ OUT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs")
 # 1067 pixels high gives a 540 x 960 window, half the 1080 x 1920 reference,
 # so the program itself draws the pictures at their final size.
 SCREEN = "600x1067x24"
-# The client counts every round it sees start from 30 seconds and sends the
-# chips in its last second, so betting keeps its full 30 seconds; the rest
-# of the round is short.
+# The client counts each round down from the length the server announces
+# and sends the chips in its last second; betting keeps its usual 30
+# seconds here, and the rest of the round is short.
 ROUND = ["--betting-seconds", "30", "--draw-seconds", "6", "--pause-seconds", "8", "--seed", "7"]
 
 

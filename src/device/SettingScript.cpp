@@ -2,6 +2,7 @@
 
 #include "device/SoundControls.h"
 #include "state/DBPlayerPrefs.h"
+#include "device/SoundSettings.h"
 #include "state/UtilityModel.h"
 
 #include "engine/core/SceneManager.h"
@@ -36,7 +37,7 @@ void SettingScript::SFXButtons(bool isChange)
         SoundControls::ButtonClick();
         SoundControls::ToggleSound();
     }
-    bool on = UtilityModel::GetSound();
+    bool on = SoundSettings::Sound();
     SetOpaque(SoundON, on);
     SetOpaque(SoundOFF, !on);
 }
@@ -47,7 +48,7 @@ void SettingScript::MusicButtons(bool isChange)
         SoundControls::ButtonClick();
         SoundControls::ToggleMusic();
     }
-    bool muted = UtilityModel::GetMusic();
+    bool muted = SoundSettings::Music();
     // Without notifying: the toggle's own press is what calls this.
     if (MusicToggle != nullptr)
         MusicToggle->SetIsOnWithoutNotify(!muted);

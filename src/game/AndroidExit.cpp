@@ -11,7 +11,7 @@ void AndroidExit::OnDestroy() { instance.ClearIf(this); }
 
 void AndroidExit::Update()
 {
-    if (Engine::Input::GetKeyDown(Engine::Key::Back))
+    if (backKeyOpens && Engine::Input::GetKeyDown(Engine::Key::Back))
         onExitpopup();
 }
 

@@ -15,10 +15,13 @@ public:
     Engine::GameObject* exitPopup = nullptr;
     // True while the popup is open.
     bool isExit = false;
+    // Whether the back key opens the popup by itself. A screen that decides
+    // what back does (close the topmost panel first) clears it.
+    bool backKeyOpens = true;
 
     void Awake() override;
     void OnDestroy() override;
-    // Opens the popup in the frame the back key goes down.
+    // Opens the popup in the frame the back key goes down (when backKeyOpens).
     void Update() override;
 
     // Shows the popup and sets isExit.

@@ -9,6 +9,8 @@
 #include "device/SettingScript.h"
 #include "device/SoundManager.h"
 #include "device/UtilitySound.h"
+#include "game/LobbyServerRequest.h"
+#include "game/SocketConnectionManager.h"
 #include "lobby/AgentScript.h"
 #include "lobby/DiamondOffer.h"
 #include "lobby/DiamondScript.h"
@@ -28,6 +30,7 @@
 #include "lobby/SupportScript.h"
 #include "lobby/WithDrawScript.h"
 #include "lobby/net/WebRequestHandler.h"
+#include "state/HostSettings.h"
 
 #include "engine/core/AudioSource.h"
 #include "engine/core/ui/Button.h"
@@ -128,6 +131,17 @@ void BuildServices()
         sound.DragonRoar->clip = Engine::AudioClip::Create("roar_high", 1.5);
         sound.Cardflip->clip = Engine::AudioClip::Create("card_flip", 0.3);
     });
+}
+
+// The lobby's watch on the game socket, and the separate keep-alive socket
+// when the build names an address for it (--keepalive-url).
+void BuildConnectionWatch()
+{
+    GameObject::Create("LobbyServerRequest")->AddComponent<LobbyServerRequest>();
+    const std::string& keepalive = HostSettings::Current().keepaliveUrl;
+    if (!keepalive.empty())
+        GameObject::Create("SocketConnectionManager")->AddComponent<SocketConnectionManager>(
+            [&](SocketConnectionManager& manager) { manager.url = keepalive; });
 }
 
 void BuildSoundManager()
@@ -474,6 +488,7 @@ void BuildLobbyScene()
     // registration and reset panels it opens on top of it.
     auto* root = Place("MainCanvas", nullptr, {540, 960}, {1080, 1920});
     BuildServices();
+    BuildConnectionWatch();
     BuildSoundManager();
     auto* home = BuildHome(root);
     BuildLobbyPanels(root);

@@ -35,6 +35,8 @@ inline constexpr std::string_view PizzaBets = "PizzaBets";
 inline constexpr std::string_view ChickenBets = "ChickenBets";
 inline constexpr std::string_view TotalBetServer = "TotalBetServer"; // int
 inline constexpr std::string_view nowcoins = "nowcoins";             // float
+// The chip the player last selected, in coins, so a reload keeps it.
+inline constexpr std::string_view SelectedChip = "SelectedChip"; // int
 
 // The eight per-item bet keys in the order of the bet items (carrot 0 ...
 // chicken 7).

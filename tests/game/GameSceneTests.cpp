@@ -14,6 +14,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/ui/Button.h"
+#include "engine/core/ui/Image.h"
+#include "engine/core/ui/RichText.h"
+#include "engine/core/ui/Selectable.h"
+#include "engine/core/ui/Text.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/RecordingHost.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -103,6 +107,53 @@ TEST_P(GameSceneTest, TheRoundStateStartsWaiting)
     for (const char* hidden : {"countdownTxt", "pausePanel", "exitPopup", "balanceBoxText", "Win_Text_base"}) {
         EXPECT_FALSE(TestSupport::Need(Object(hidden), hidden).activeInHierarchy()) << hidden;
     }
+}
+
+// Drawing order is hierarchy order. A modal panel's veil must lie over
+// everything that is not part of a panel drawn above it: nothing below may
+// draw over the veil or take a press through it.
+TEST_P(GameSceneTest, NothingBelowAModalPanelIsDrawnOverItsVeil)
+{
+    const std::vector<std::string> modals = {"LeaderBoardScreen", "CoinSellerPanel", "pausePanel", "exitPopup"};
+    const std::vector<Engine::GameObject*> all = Engine::AllObjects();
+    auto within = [](const Engine::GameObject* object, const Engine::GameObject* panel) {
+        for (const Engine::GameObject* at = object; at != nullptr; at = at->parent()) {
+            if (at == panel)
+                return true;
+        }
+        return false;
+    };
+    auto visible = [](const Engine::GameObject* object) {
+        return object->GetComponent<Engine::UI::Image>() || object->GetComponent<Engine::UI::Text>() ||
+               object->GetComponent<Engine::UI::RichText>() || object->GetComponent<Engine::UI::Selectable>();
+    };
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (std::find(modals.begin(), modals.end(), all[i]->name()) == modals.end())
+            continue;
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            if (!visible(all[j]) || within(all[j], all[i]))
+                continue;
+            const bool inLaterModal = std::any_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
+                                                  [&](const Engine::GameObject* m) {
+                                                      return std::find(modals.begin(), modals.end(), m->name()) !=
+                                                                 modals.end() &&
+                                                             within(all[j], m);
+                                                  });
+            EXPECT_TRUE(inLaterModal) << all[j]->name() << " is drawn over " << all[i]->name();
+        }
+    }
+}
+
+// The wait text lies below the result panel, which shows the round's own
+// figures while the player waits.
+TEST_P(GameSceneTest, TheWaitTextIsDrawnBelowTheResultPanel)
+{
+    const std::vector<Engine::GameObject*> all = Engine::AllObjects();
+    auto at = [&](const std::string& name) {
+        return std::find(all.begin(), all.end(), Object(name)) - all.begin();
+    };
+    EXPECT_LT(at("waittext"), at("Win_Panel"));
+    EXPECT_LT(at("waittext"), at("Win_Text_base"));
 }
 
 INSTANTIATE_TEST_SUITE_P(GameScene, GameSceneTest, ::testing::Values(1, 2));

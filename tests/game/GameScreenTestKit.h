@@ -74,8 +74,8 @@ protected:
     }
 
     // Starts the peer and the socket (reconnecting at once when dropped),
-    // opens the game screen, and waits until the first open has restarted
-    // it through the launch screen, as every first connection does.
+    // opens the game screen, and waits until the first open has registered
+    // the player from that screen, without a restart.
     void Open(int buildIndex = 1)
     {
         Engine::Testing::LoopbackWsServer::Options options;
@@ -88,7 +88,7 @@ protected:
                          s.reconnectDelay = 0;
                      });
         Engine::SceneManager::LoadScene(buildIndex);
-        ASSERT_TRUE(FramesUntil([&] { return Count("RegisterPlayer") >= 2 && launches == 1; }));
+        ASSERT_TRUE(FramesUntil([&] { return Count("RegisterPlayer") >= 1 && !socket->MyScoketDisconnected; }));
         runtime->RunFrames(2, kFps);
         sentBefore = Sent().size();
     }

@@ -177,3 +177,19 @@ TEST_F(Zorel_TimerTest, ASnapshotShowsTodaysWinInTheGeneralNumberFormat)
 }
 
 } // namespace
+
+// Every launch, pause and reload joins mid-round: while the player may bet,
+// the countdown shows how long, and "wait for the next round" would be wrong.
+TEST_F(Zorel_TimerTest, JoinedWhileBettingIsOpenTheCountdownShowsInPlaceOfTheWaitText)
+{
+    struct Case {
+        int secondsLeft;
+        bool countdown;
+    };
+    for (const Case c : {Case{20, true}, Case{2, true}, Case{1, false}, Case{0, false}}) {
+        Deliver("OnCurrentTimer", {{"RoundCount", 5}, {"gametimer", c.secondsLeft}});
+        EXPECT_EQ(Shown("countdownTxt"), c.countdown) << c.secondsLeft;
+        EXPECT_EQ(Shown("waittext"), !c.countdown) << c.secondsLeft;
+        EXPECT_EQ(SpotsOn(), c.countdown) << c.secondsLeft;
+    }
+}
