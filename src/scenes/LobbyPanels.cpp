@@ -186,7 +186,10 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     AddButton(card, "NameChangeBtn", {0, -310}, "button_blue", "Change name",
               Engine::Bind(profile, &ProfileScript::NameChangeBtn));
     CloseButton(card, "CloseProfileUI", Engine::Bind(profile, &ProfileScript::CloseProfileUI));
-    CloseButton(rename, "NameChangecloseUI", Engine::Bind(profile, &ProfileScript::NameChangecloseUI));
+    AddButton(rename, "NameChangecloseUI", {380, 230}, "icon_close", "", Engine::Bind(profile, &ProfileScript::NameChangecloseUI),
+              RoundSize);
+    Label(rename, "ChangeNamePanel/title", {0, 200}, "Change your name", 48);
+    AddButton(rename, "SubmitName", {0, -120}, "button_green", "Save", Engine::Bind(profile, &ProfileScript::SubmitName));
     BuildSupportButtons(root, card);
     BuildAvatarChooser(*profile, avatars);
 }
@@ -532,8 +535,11 @@ void BuildRefer(GameObject* root, Engine::Vector2 centre)
     GameObject* card = Overlay("ReferAndEarnPanel", root, centre, &panel, {900, 1100});
     Label(card, "ReferAndEarnPanel/title", {0, 440}, "Refer and earn", 56);
     Label(card, "ReferAndEarnPanel/text", {0, 330}, "Invite friends to play", 40);
-    auto* refer = Holder("ReferAndEarnScript", root)->AddComponent<ReferAndEarnScript>(
-        [&](ReferAndEarnScript& r) { r.ReferAndEarnPanel = panel; });
+    auto* code = Label(card, "ReferCode", {0, 260}, "", 40);
+    auto* refer = Holder("ReferAndEarnScript", root)->AddComponent<ReferAndEarnScript>([&](ReferAndEarnScript& r) {
+        r.ReferAndEarnPanel = panel;
+        r.ReferCode = code;
+    });
     auto* shot = Holder("Takeandsharescreenshot", root)->AddComponent<Takeandsharescreenshot>();
     AddButton(card, "ShareWhatsAppBtn", {0, 160}, "button_green", "WhatsApp", Engine::Bind(refer, &ReferAndEarnScript::ShareWhatsAppBtn));
     AddButton(card, "SharefacebookBtn", {0, 20}, "button_blue", "Facebook", Engine::Bind(refer, &ReferAndEarnScript::SharefacebookBtn));

@@ -76,6 +76,10 @@ protected:
         FormAnswers::UpiAccountAnswered.Clear();
         FormAnswers::BankAccountSaved.Clear();
         FormAnswers::WithdrawAccepted.Clear();
+        FormAnswers::EmailVerified.Clear();
+        FormAnswers::EmailRefused.Clear();
+        FormAnswers::ResetCodeSent.Clear();
+        FormAnswers::PayoutAccountsFetched.Clear();
         server.Stop();
         Engine::HostBridge::SetCurrent(previousHost);
         HostSettings::Current() = HostSettings{};
