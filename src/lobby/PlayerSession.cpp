@@ -18,8 +18,10 @@ using Engine::PlayerPrefs;
 
 namespace {
 
-// The identity fields UserDetail has no place for.
+// The identity fields UserDetail has no place for, and whose they are:
+// UserDetail may be changed by others (tests, the older sign-ins).
 struct Extras {
+    int32_t owner = 0;
     std::string userId;
     std::string profilePic;
     bool guest = false;
@@ -44,7 +46,7 @@ void Fill(const SignedInUser& player)
     UserDetail::ProfileId = player.profile_id;
     UserDetail::refer_id = player.refer_id;
     UserDetail::MobileNo = player.mobile_number;
-    CurrentExtras() = Extras{player.userId.empty() ? player.id : player.userId, player.profile_pic, player.guest};
+    CurrentExtras() = Extras{player.user_id, player.userId, player.profile_pic, player.guest};
 }
 
 void ShowHomeBalance()
@@ -95,8 +97,13 @@ std::optional<SignedInUser> PlayerSession::Current()
 {
     if (!IsSignedIn())
         return std::nullopt;
-    const Extras& extras = CurrentExtras();
-    return SignedInUser{UserDetail::UserId, UserDetail::ID,      extras.userId,       UserDetail::Name,
+    Extras& extras = CurrentExtras();
+    if (extras.owner != UserDetail::UserId)
+        extras = Extras{UserDetail::UserId, {}, {}, false};
+    // The game knows accounts and guests by their decimal id unless the
+    // server named another user id.
+    const std::string userId = extras.userId.empty() ? std::to_string(UserDetail::UserId) : extras.userId;
+    return SignedInUser{UserDetail::UserId, UserDetail::ID,      userId,              UserDetail::Name,
                         UserDetail::ProfileId, UserDetail::refer_id, UserDetail::MobileNo, extras.profilePic,
                         extras.guest};
 }
@@ -130,9 +137,12 @@ void PlayerSession::SetAvatar(int profileId)
 
 void PlayerSession::SetPicture(const std::string& url)
 {
+    auto player = Current();
+    if (!player)
+        return;
     CurrentExtras().profilePic = url;
-    if (auto player = Current())
-        Keep(*player);
+    player->profile_pic = url;
+    Keep(*player);
 }
 
 void PlayerSession::SignOut()

@@ -105,7 +105,7 @@ TEST_F(LoginScriptTest, EmailSignInNeedsOneFieldAndARefusalClearsBoth)
     EXPECT_TRUE(loginPanel->activeSelf());
     EXPECT_FALSE(PlayerPrefs::HasKey(PrefKeys::email));
     runtime.RunFrames(2);
-    EXPECT_EQ(host->Toasts(), std::vector<std::string>{"wrong password"});
+    EXPECT_EQ(Toasts(), std::vector<std::string>{"wrong password"});
 }
 
 TEST_F(LoginScriptTest, AcceptedEmailSignInStoresTheAccountAndShowsHome)
@@ -215,8 +215,8 @@ TEST_F(LoginScriptTest, RefusedOrUnreachableGuestSignInIsShownAndKeepsThePanel)
 {
     auto web = WebServer(R"({"response":{"status":false,"message":"Guests are closed today","data":{}}})");
     login->PlayGuestBtn();
-    ASSERT_TRUE(RunUntil([&] { return !host->Toasts().empty(); }));
-    EXPECT_EQ(host->Toasts(), std::vector<std::string>{"Guests are closed today"});
+    ASSERT_TRUE(RunUntil([&] { return !Toasts().empty(); }));
+    EXPECT_EQ(Toasts(), std::vector<std::string>{"Guests are closed today"});
     EXPECT_TRUE(loginPanel->activeSelf());
     EXPECT_EQ(UserDetail::UserId, 0);
     EXPECT_FALSE(PlayerPrefs::HasKey(PrefKeys::email));
@@ -224,7 +224,7 @@ TEST_F(LoginScriptTest, RefusedOrUnreachableGuestSignInIsShownAndKeepsThePanel)
     host->ClearCalls();
     login->OnGuestRequestProcessed("Couldn't connect to server", false);
     runtime.RunFrames(2);
-    EXPECT_EQ(host->Toasts(), std::vector<std::string>{"The server cannot be reached; try again"});
+    EXPECT_EQ(Toasts(), std::vector<std::string>{"The server cannot be reached; try again"});
     EXPECT_TRUE(loginPanel->activeSelf());
 }
 

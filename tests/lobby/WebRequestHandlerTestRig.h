@@ -89,6 +89,13 @@ protected:
         std::filesystem::remove_all(dataFolder, ignored);
     }
 
+    // The toasts shown so far, once the host's UI thread has run.
+    std::vector<std::string> Toasts()
+    {
+        host->RunPending();
+        return host->Toasts();
+    }
+
     // The server's answer to every request from now on.
     void Answer(std::function<Reply(const Received&)> handler)
     {

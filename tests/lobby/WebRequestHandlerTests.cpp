@@ -245,7 +245,7 @@ TEST_F(WebRequestHandlerTest, RefusedAccountCallsShowTheServersMessage)
         c.call();
         ASSERT_TRUE(RunUntilRequests(++sent));
         runtime.RunFrames(2);
-        EXPECT_EQ(host->Toasts(), std::vector<std::string>{std::string(c.message)});
+        EXPECT_EQ(Toasts(), std::vector<std::string>{std::string(c.message)});
     }
 }
 
