@@ -100,7 +100,7 @@ HttpResponse WebService::Handle(const HttpRequest& request)
         std::string_view path;
         JsonHandler handler;
     };
-    static const std::array<Route, 10> routes = {{
+    static const std::array<Route, 11> routes = {{
         {"/dralo_game/WebServices/myRank", &WebService::Rank},
         {"/dralo_game/WebServices/safeLocker", &WebService::Safe},
         {"/dralo_game/WebServices/AddChips", &WebService::AddChips},
@@ -111,6 +111,7 @@ HttpResponse WebService::Handle(const HttpRequest& request)
         {"/dralo_game/WebServices/updateProfile", &WebService::UpdateProfile},
         {"/dralo_game/WebServices/loginPassword", &WebService::LoginPassword},
         {"/dralo_game/WebServices/Guestlogin", &WebService::GuestLogin},
+        {"/dralo_game/WebServices/profile", &WebService::Profile},
     }};
     for (const auto& route : routes) {
         if (route.path == request.path)
@@ -349,6 +350,26 @@ HttpResponse WebService::LoginPassword(RequestFields& fields)
     data["mobile_number"] = player->phone;
     AddPlayerExtras(data, *player);
     return Yes("Signed in", std::move(data));
+}
+
+HttpResponse WebService::Profile(RequestFields& fields)
+{
+    auto userId = fields.WholeText("user_id", 0, kMaxId);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    auto player = PlayerOf(userId);
+    if (!player)
+        return No("Unknown player");
+    boost::json::object data;
+    data["id"] = player->id;
+    data["user_id"] = player->id;
+    data["name"] = player->name;
+    data["chip_balance"] = player->balance;
+    data["profile_id"] = player->profileId;
+    data["refer_id"] = player->referId;
+    data["mobile_number"] = player->phone;
+    AddPlayerExtras(data, *player);
+    return Yes("Profile", std::move(data));
 }
 
 HttpResponse WebService::GuestLogin(RequestFields& fields)

@@ -58,6 +58,9 @@ private:
     HttpResponse UpdateProfile(RequestFields& fields);
     HttpResponse LoginPassword(RequestFields& fields);
     HttpResponse GuestLogin(RequestFields& fields);
+    // The player's details as a sign-in gives them, for a client that
+    // comes back with a stored identity.
+    HttpResponse Profile(RequestFields& fields);
 
     HttpResponse PaymentPage(const HttpRequest& request);
     HttpResponse Pay(const HttpRequest& request);

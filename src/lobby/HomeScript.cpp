@@ -3,8 +3,8 @@
 #include "device/AndroidToastMsg.h"
 #include "lobby/LoginScript.h"
 #include "lobby/PlayerSession.h"
-#include "lobby/net/SafeRecords.h"
-#include "lobby/net/ServiceUrls.h"
+#include "lobby/net/Constants.h"
+#include "lobby/net/LoginRecords.h"
 #include "lobby/net/WebRequestHandler.h"
 #include "state/GameOrigin.h"
 #include "state/HostSettings.h"
@@ -113,23 +113,48 @@ void HomeScript::RefreshFromServer()
     auto* client = Com::Kolvar::WebUtils::WebRequestHandler::instance.Get();
     if (client == nullptr || !PlayerSession::IsSignedIn())
         return;
-    SafeForm form{std::to_string(UserDetail::UserId), "DEPOSITE", "0"};
-    client->Post(ServiceUrls::SafeURL(), Engine::Json::Write(form), Engine::Bind(this, &HomeScript::OnBalancesProcessed));
+    const int userId = UserDetail::UserId;
+    ProfileForm form{std::to_string(userId)};
+    client->Post(Constants::ProfileURL(), Engine::Json::Write(form),
+                 Engine::Callback<std::string, bool>(Lifetime(), [this, userId](std::string json, bool) {
+                     OnProfileProcessed(userId, std::move(json));
+                 }));
 }
 
-void HomeScript::OnBalancesProcessed(std::string json, bool /*success*/)
+void HomeScript::OnProfileProcessed(int userId, std::string json)
 {
+    auto current = PlayerSession::Current();
+    if (!current || current->user_id != userId)
+        return;
     std::string error;
-    auto answer = Engine::Json::Read<SafeRoot>(json, Engine::Json::ReadMode::General, &error);
+    auto answer = Engine::Json::Read<LoginFormRoot>(json, Engine::Json::ReadMode::Plain, &error);
     if (!answer) {
-        Engine::Log::Line("HomeScript: the balance answer does not read: " + error);
+        Engine::Log::Line("HomeScript: the profile answer does not read: " + error);
         return;
     }
     if (!answer->response.status) {
-        AndroidToastMsg::ShowAndroidToastMessage(answer->response.message);
+        // The stored player is gone (the server's data was reset): a new
+        // sign-in, not a wallet that acts on nobody.
+        AndroidToastMsg::ShowAndroidToastMessage("Please sign in again: " + answer->response.message);
+        if (auto* login = LoginScript::Instance.Get())
+            login->LogOut();
+        else
+            PlayerSession::SignOut();
+        ShowStoredUser();
         return;
     }
-    PlayerSession::SetBalances(answer->response.data.chip_balance, answer->response.data.safe_balance);
+    const LoginFormData& data = answer->response.data;
+    SignedInUser player = *current;
+    if (!data.name.empty())
+        player.name = data.name;
+    if (!data.userId.empty())
+        player.userId = data.userId;
+    player.profile_id = data.profile_id;
+    player.refer_id = data.refer_id;
+    player.mobile_number = data.mobile_number;
+    player.profile_pic = data.profile_pic;
+    PlayerSession::SignIn(player, data.chip_balance, data.safe_balance);
+    ShowStoredUser();
 }
 
 Engine::Routine HomeScript::LobbyAnimation()

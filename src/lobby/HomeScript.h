@@ -47,11 +47,13 @@ public:
     // Forgets the player and deletes every stored preference, shows the
     // sign-in panel and hides the home panel.
     void Logout();
-    // Asks the web services for the player's balance and safe (a safe
-    // deposit of 0) and shows what they answer.
+    // Asks the web services for the signed-in player's details and
+    // balances (profile) and shows what they answer. A player the server
+    // no longer knows is signed out, with a toast saying so.
     void RefreshFromServer();
-    // The answer of RefreshFromServer.
-    void OnBalancesProcessed(std::string json, bool success);
+    // The answer of RefreshFromServer for the player `userId`; an answer
+    // for a player who is no longer the signed-in one changes nothing.
+    void OnProfileProcessed(int userId, std::string json);
 
     // The launch extras ZorelBtn gives the game for the signed-in player:
     // "userId", "url" and "socketUrl" (the current intent's addresses,

@@ -60,7 +60,11 @@ void UploadFile::OnDestroy()
 void UploadFile::ShowPlayerPicture()
 {
     const auto player = PlayerSession::Current();
-    const std::string url = player ? player->profile_pic : std::string();
+    std::string url = player ? player->profile_pic : std::string();
+    // The avatar is drawn from the lobby's own pictures beside this slot;
+    // the slot shows a picture the player uploaded.
+    if (url.find("/upload/") == std::string::npos)
+        url.clear();
     if (url == shownUrl && (shownTexture || url.empty()))
         return;
     shownUrl = url;
@@ -81,7 +85,7 @@ void UploadFile::OnPictureDownloaded(Engine::TextureId texture)
 {
     // A pick or another player's picture may have come first.
     const auto player = PlayerSession::Current();
-    if (!player || player->profile_pic != shownUrl) {
+    if (!player || shownUrl.empty() || player->profile_pic != shownUrl) {
         Engine::Textures::Main().Remove(texture);
         return;
     }

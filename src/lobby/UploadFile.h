@@ -38,8 +38,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    // Shows the signed-in player's picture as the server keeps it (after a
-    // restart too), or the scene's own picture when the player has none.
+    // Shows the picture the signed-in player uploaded as the server keeps it
+    // (after a restart too), or the scene's own picture when there is none.
     void ShowPlayerPicture();
 
     // The profile-picture button: GetImageProfile(512).

@@ -108,11 +108,13 @@ GameObject* Overlay(std::string name, GameObject* root, Engine::Vector2 screenCe
     return card;
 }
 
-// A sub-panel inside a card (hidden), covering it.
+// A sub-panel inside a card (hidden), covering it; it takes the presses
+// meant for the card's controls beneath it.
 GameObject* SubPanel(std::string name, GameObject* card, Engine::Vector2 size = CardSize)
 {
     GameObject* panel = Place(std::move(name), card, {0, 0}, size);
     AddImage(panel, "panel");
+    panel->AddComponent<Button>();
     panel->SetActive(false);
     return panel;
 }
@@ -159,7 +161,7 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     auto* capital = Label(card, "CapitalTxt", {120, -40}, "", 44, {520, 80});
     GameObject* bond = Place("BondObj", card, {0, -170}, {800, 140});
     GameObject* avatars = SubPanel("AvtarPanel", card);
-    GameObject* rename = SubPanel("ChangeNamePanel", card, {900, 600});
+    GameObject* rename = SubPanel("ChangeNamePanel", card);
     auto* nameInput = Input(rename, "nameChange", {0, 60}, "New name");
 
     auto* profile = Holder("ProfileScript", root)->AddComponent<ProfileScript>([&](ProfileScript& p) {
@@ -186,8 +188,7 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     AddButton(card, "NameChangeBtn", {0, -310}, "button_blue", "Change name",
               Engine::Bind(profile, &ProfileScript::NameChangeBtn));
     CloseButton(card, "CloseProfileUI", Engine::Bind(profile, &ProfileScript::CloseProfileUI));
-    AddButton(rename, "NameChangecloseUI", {380, 230}, "icon_close", "", Engine::Bind(profile, &ProfileScript::NameChangecloseUI),
-              RoundSize);
+    CloseButton(rename, "NameChangecloseUI", Engine::Bind(profile, &ProfileScript::NameChangecloseUI));
     Label(rename, "ChangeNamePanel/title", {0, 200}, "Change your name", 48);
     AddButton(rename, "SubmitName", {0, -120}, "button_green", "Save", Engine::Bind(profile, &ProfileScript::SubmitName));
     BuildSupportButtons(root, card);
@@ -362,8 +363,12 @@ void BuildSafe(GameObject* root, Engine::Vector2 centre)
     Label(card, "Safechip/caption", {220, 400}, "Safe", 36, {360, 60});
     auto* current = Label(card, "Currentchip", {-220, 320}, "", 48, {360, 80});
     auto* safe = Label(card, "Safechip", {220, 320}, "", 48, {360, 80});
+    // The arrow shows where the coins go: from the balance into the safe
+    // at 0 degrees (deposit), back out at 180 (take).
     GameObject* arrow = Place("Arrow", card, {0, 320}, {100, 100});
-    AddImage(arrow, "icon_back");
+    GameObject* arrowPicture = Place("Arrow/picture", arrow, {0, 0}, {100, 100});
+    AddImage(arrowPicture, "icon_back");
+    arrowPicture->transform().localEulerAngles.z = 180.0f;
     GameObject* depositBg = Place("DepositBG", card, {-200, 150}, {330, 130});
     AddImage(depositBg, "tab_on");
     GameObject* takeBg = Place("TakeoutBG", card, {200, 150}, {330, 130});

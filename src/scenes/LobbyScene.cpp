@@ -450,7 +450,8 @@ void BuildLogin(GameObject* root)
     auto* error = AddLabel(panel, "_errorMsg", {0, 220}, "Sign-in failed. Check your details.", 34,
                            Engine::Color{0.8f, 0.1f, 0.1f, 1.0f});
     error->gameObject()->SetActive(false);
-    auto* info = AddLabel(panel, "_infoMsg", {0, 220}, "", 34, Engine::Color{0.1f, 0.5f, 0.15f, 1.0f});
+    // Room for two lines: the server's wording may be long.
+    auto* info = AddText(Place("_infoMsg", panel, {0, 215}, {780, 110}), "", 32, Engine::Color{0.1f, 0.5f, 0.15f, 1.0f});
     info->gameObject()->SetActive(false);
     AddButton(panel, "LoginBtn_New", {-200, 100}, "Sign in", OnInstance(&LoginScript::LoginBtn_New));
     AddButton(panel, "LoginScript.LoginBtn", {200, 100}, "On device", OnInstance(&LoginScript::LoginBtn), "button_blue");

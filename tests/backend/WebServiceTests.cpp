@@ -133,6 +133,20 @@ TEST_F(WebServiceTest, DiamondPacksAreBoughtOncePerPurchase)
     EXPECT_EQ(bad.status, 400);
 }
 
+TEST_F(WebServiceTest, TheProfileAnswersWhatASignInWould)
+{
+    const std::string user = Guest();
+    const auto profile = Call("/dralo_game/WebServices/profile", R"({"user_id":")" + user + "\"}");
+    EXPECT_EQ(profile.at("status"), true);
+    const auto& data = profile.at("data");
+    EXPECT_EQ(std::to_string(data.at("user_id").as_int64()), user);
+    EXPECT_EQ(Str(data.at("userId")), user);
+    EXPECT_EQ(data.at("chip_balance"), 10000);
+    EXPECT_EQ(data.at("safe_balance"), 0);
+    EXPECT_EQ(Str(data.at("name")).rfind("Guest", 0), 0u);
+    EXPECT_EQ(Call("/dralo_game/WebServices/profile", R"({"user_id":"999999"})").at("status"), false);
+}
+
 TEST_F(WebServiceTest, CoinsAreCreditedOnlyAfterThePayButton)
 {
     const std::string user = Guest();

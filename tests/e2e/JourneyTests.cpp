@@ -39,7 +39,9 @@ protected:
         BackendSettings settings;
         settings.dataDir = folder.Path("backend");
         settings.seed = 7;
-        settings.bettingSeconds = 10;
+        // The client counts a round it sees start from 30 seconds and
+        // sends its chips in the last one: betting must last that long.
+        settings.bettingSeconds = 30;
         settings.drawSeconds = 2;
         settings.pauseSeconds = 2;
         backend = std::make_unique<BackendProcess>(settings);
@@ -103,19 +105,31 @@ protected:
     // answers the balance service's figure after the result.
     std::optional<int64_t> PlayOneChip(const std::string& userId, int64_t coins)
     {
-        auto ready = Until([&](const ClientState& s) { return Ready(s, coins); }, 40);
+        auto ready = Until([&](const ClientState& s) { return Ready(s, coins); }, 60);
         if (!ready)
             return std::nullopt;
         client->Press("BetValueSelect/100");
         client->Press("carrot");
         if (!Until([&](const ClientState& s) { return s.Text("balanceTxt") == Coins(coins - 100); }, 10))
             return std::nullopt;
-        if (!client->WaitForLine("OnBetsPlaced: ", 20))
+        // The server took the chip and charged this player for it.
+        auto reply = client->WaitForLine("OnBetsPlaced: ", 40);
+        auto payload = reply ? LogPayload(*reply, "OnBetsPlaced: ") : std::nullopt;
+        const auto* data = payload ? Member(&*payload, "data") : nullptr;
+        if (WholeOf(Member(data, "status")) != 200 || WholeOf(Member(Member(data, "result"), "currentBalance")) != coins - 100)
             return std::nullopt;
-        if (!client->WaitForLine("OnWinNo: ", 20))
-            return std::nullopt;
+        // The result pays what the server says, to this player.
+        auto result = client->WaitForLine("OnWinNo: ", 20);
+        auto round = result ? LogPayload(*result, "OnWinNo: ") : std::nullopt;
+        const auto* ids = round ? Member(&*round, "userIds") : nullptr;
+        std::optional<int64_t> win;
+        for (const auto& entry : ids && ids->is_array() ? ids->get_array() : boost::json::array{})
+            if (TextOf(Member(&entry, "userId")) == userId && WholeOf(Member(&entry, "bat")) == 100)
+                win = WholeOf(Member(&entry, "win"));
         auto settled = backend->Balance(userId);
-        if (!settled || !Until([&](const ClientState& s) { return s.Text("balanceTxt") == Coins(*settled); }, 20))
+        if (!win || settled != coins - 100 + *win)
+            return std::nullopt;
+        if (!Until([&](const ClientState& s) { return s.Text("balanceTxt") == Coins(*settled); }, 20))
             return std::nullopt;
         return settled;
     }

@@ -256,7 +256,9 @@ TEST_F(LoginScriptTest, SignOutForgetsThePlayerButKeepsTheSettings)
 // the balances asked of the server again.
 TEST_F(LoginScriptTest, StoredPlayerStartsAtHomeAndRefreshesTheBalances)
 {
-    auto web = WebServer(R"({"response":{"status":true,"message":"ok","data":{"chip_balance":4321,"safe_balance":25}}})");
+    auto web = WebServer(R"({"response":{"status":true,"message":"Profile","data":{"id":12,"user_id":12,"userId":"12",)"
+                         R"("name":"Ann K","chip_balance":4321,"safe_balance":25,"profile_id":5,"refer_id":"ANN12345",)"
+                         R"("mobile_number":"9876543210","profile_pic":"https://h/pictures/upload/ab.png"}}})");
     PlayerPrefs::SetString(PrefKeys::SignedInUser, R"({"user_id":12,"id":"12","userId":"12","name":"Ann","profile_id":2,)"
                                                    R"("refer_id":"ANN12345","mobile_number":"9876543210"})");
     PlayerPrefs::SetString(PrefKeys::username, "Ann");
@@ -276,12 +278,36 @@ TEST_F(LoginScriptTest, StoredPlayerStartsAtHomeAndRefreshesTheBalances)
     EXPECT_EQ(UserDetail::UserId, 12);
     EXPECT_EQ(UserDetail::MobileNo, "9876543210");
     EXPECT_EQ(home->NameTxt->text, "Ann");
+    // The server's figures and details replace those of the last run.
     ASSERT_TRUE(RunUntil([&] { return home->Balance->text == "4321"; }));
     ASSERT_EQ(web->Requests().size(), 1u);
-    EXPECT_EQ(web->Requests()[0].target, "/dralo_game/WebServices/safeLocker");
-    EXPECT_EQ(web->Requests()[0].body, R"({"user_id":"12","action":"DEPOSITE","amount":"0"})");
+    EXPECT_EQ(web->Requests()[0].target, "/dralo_game/WebServices/profile");
+    EXPECT_EQ(web->Requests()[0].body, R"({"user_id":"12"})");
     EXPECT_EQ(UserDetail::Balance, 4321);
     EXPECT_EQ(UserDetail::Safechip, 25);
+    EXPECT_EQ(UserDetail::ProfileId, 5);
+    EXPECT_EQ(home->NameTxt->text, "Ann K");
+    EXPECT_NE(PlayerPrefs::GetString(PrefKeys::SignedInUser).find("/pictures/upload/ab.png"), std::string::npos);
+}
+
+TEST_F(LoginScriptTest, AStoredPlayerTheServerNoLongerKnowsSignsInAgain)
+{
+    auto web = WebServer(R"({"response":{"status":false,"message":"Unknown player","data":{}}})");
+    PlayerPrefs::SetString(PrefKeys::SignedInUser, R"({"user_id":12,"id":"12","name":"Ann"})");
+    Engine::Destroy(login->gameObject());
+    runtime.RunFrames(1);
+    login = Engine::GameObject::Create("LoginScript")->AddComponent<LoginScript>([&](LoginScript& s) {
+        s.LoginPanel = loginPanel;
+        s.EmailId = email;
+        s.Password = password;
+        s._errorMsg = error;
+    });
+    runtime.RunFrames(1);
+    EXPECT_FALSE(loginPanel->activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return loginPanel->activeSelf(); }));
+    EXPECT_EQ(UserDetail::UserId, 0);
+    EXPECT_FALSE(PlayerPrefs::HasKey(PrefKeys::SignedInUser));
+    EXPECT_EQ(Toasts(), std::vector<std::string>{"Please sign in again: Unknown player"});
 }
 
 TEST_F(LoginScriptTest, WebServicesSignInAnswersChangeNothingUnlessAccepted)

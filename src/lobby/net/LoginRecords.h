@@ -17,6 +17,12 @@ struct LoginForm {
     BOOST_DESCRIBE_CLASS(LoginForm, (), (mobile_number, password, language), (), ())
 };
 
+// The details of a signed-in player (profile); answered as LoginFormRoot.
+struct ProfileForm {
+    std::string user_id;
+    BOOST_DESCRIBE_CLASS(ProfileForm, (), (user_id), (), ())
+};
+
 struct GuestForm {
     std::string device_id;
     std::string language;
