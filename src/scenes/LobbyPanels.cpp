@@ -293,7 +293,8 @@ GameObject* BuildOfferTemplate(GameObject* content)
     GameObject* row = Place("BuyDiamondPrefab", content, {-290, 280}, {260, 320});
     AddImage(row, "offer_bg");
     auto* picture = AddImage(Place("DiamondImage", row, {0, 30}, {160, 160}), "diamond_1");
-    auto* price = AddText(Place("buy_amt", row, {0, -115}, {240, 60}), "", 40, Brown);
+    // Light on the card's dark price slot.
+    auto* price = AddText(Place("buy_amt", row, {0, -115}, {240, 60}), "", 40, Engine::Color::White());
     auto* count = AddText(Place("qty", row, {0, 125}, {240, 50}), "", 36, Engine::Color::White());
     auto* button = row->AddComponent<Button>();
     row->AddComponent<BuyDiamond>([&](BuyDiamond& b) {
@@ -310,10 +311,13 @@ void BuildDiamondOffer(GameObject* root, Engine::Vector2 centre)
 {
     GameObject* panel = nullptr;
     GameObject* card = Overlay("DiamondOffer.SafePanel", root, centre, &panel);
+    // The balance sits above the packs and the server's refusal below
+    // them, so neither is hidden by a row.
     Label(card, "DiamondOffer.title", {0, 660}, "Diamond offers", 56);
-    auto* balance = Label(card, "BalanceCapital", {0, 570}, "");
-    auto* message = Label(card, "OfferMessage", {0, 480}, "");
-    GameObject* content = Place("Content", card, {0, 150}, {860, 900});
+    AddImage(Place("BalanceCapital/icon", card, {-90, 585}, {56, 56}), "icon_coin");
+    auto* balance = Label(card, "BalanceCapital", {40, 585}, "", 44, {300, 70});
+    auto* message = Label(card, "OfferMessage", {0, -385}, "", 38);
+    GameObject* content = Place("Content", card, {0, 60}, {860, 900});
     GameObject* prefab = BuildOfferTemplate(content);
     auto* gems = Label(card, "AddGems", {0, -470}, "");
     GameObject* confirm = Place("AddGemsButton", card, {0, -580}, ButtonSize);
