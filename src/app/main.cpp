@@ -215,6 +215,8 @@ int main(int argc, char** argv)
     hosts.balanceHost = loopback + ":" + std::to_string(ports.balance);
     hosts.webHost = loopback + ":" + std::to_string(ports.web);
     hosts.sellerHost = hosts.webHost;
+    // The lobby's Play opens the game on the embedded game socket.
+    hosts.gameSocketUrl = "ws://" + loopback + ":" + std::to_string(ports.game) + "/socket.io/?EIO=3&transport=websocket";
     if (hosts.caFile.empty())
         hosts.caFile = server->CaFile();
     int status = RunClient(std::move(playOptions), playHeadless);

@@ -3,6 +3,7 @@
 #include "device/SoundControls.h"
 #include "state/DBPlayerPrefs.h"
 #include "device/SoundSettings.h"
+#include "state/UserDetail.h"
 #include "state/UtilityModel.h"
 
 #include "engine/core/SceneManager.h"
@@ -67,6 +68,9 @@ void SettingScript::LoginBtn()
 {
     SoundControls::ButtonClick();
     DBPlayerPrefs::DeleteAll();
+    // A log-out too: the lobby that loads must not find the last player in
+    // memory either.
+    UserDetail::Clear();
     Engine::SceneManager::LoadScene("MainScene");
 }
 

@@ -26,7 +26,8 @@ public:
 
     // Shows the popup and sets isExit.
     void onExitpopup();
-    // The yes button: quits the application.
+    // The yes button: back to the lobby when the lobby opened the game,
+    // else quits the application.
     void onExityes();
     // The no button: hides the popup and clears isExit.
     void onNoExit();

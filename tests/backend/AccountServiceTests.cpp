@@ -259,6 +259,68 @@ TEST_F(AccountServiceTest, UploadsMustBeBoundedPngPictures)
     }
 }
 
+// The account server's sign-in names the player the web services and the
+// game know, so every screen acts on that one row.
+TEST_F(AccountServiceTest, SignInNamesTheAccountsOwnPlayerOnEveryServer)
+{
+    const std::string user = Register();
+    ASSERT_EQ(JsonOf(PostJson(backend.Web("/dralo_game/WebServices/safeLocker"),
+                              R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"1500"})", backend.Ca()))
+                  .at("response")
+                  .at("status"),
+              true);
+    const auto signedIn = Post("/auth/login", Form({{"email", kEmail}, {"password", kPassword}}));
+    const auto& player = signedIn.at("user");
+    EXPECT_EQ(std::to_string(player.at("user_id").as_int64()), user);
+    EXPECT_EQ(std::to_string(player.at("id").as_int64()), user);
+    EXPECT_EQ(Str(player.at("userId")), user);
+    EXPECT_EQ(Str(player.at("name")), "Asha");
+    EXPECT_EQ(Str(player.at("mobile_number")), "9876543210");
+    EXPECT_EQ(Str(player.at("refer_id")).size(), 8u);
+    EXPECT_EQ(player.at("chip_balance"), 8500);
+    EXPECT_EQ(player.at("safe_balance"), 1500);
+    // The keys the client has always read agree with them.
+    EXPECT_EQ(player.at("balance"), 8500);
+    EXPECT_EQ(Str(player.at("profile").at("safe_balance")), "1500");
+    EXPECT_EQ(backend.BalanceOf(user), 8500);
+    EXPECT_NE(Str(player.at("profile_pic")).find("/pictures/avatar/"), std::string::npos);
+}
+
+TEST_F(AccountServiceTest, AnUploadNamingAPlayerBecomesTheirPicture)
+{
+    const std::string user = Register();
+    const std::string png = Backend::Pictures::Avatar(5);
+    auto upload = [&](const std::string& owner) {
+        HttpCall call{"POST", backend.Account("/uploadImage"), {}, {}, {}, std::nullopt};
+        call.multipart = HttpCall::Multipart{"username", "Quenlo", "image.png", "avatar", "image/png", png, "user_id", owner};
+        return JsonOf(call.Run());
+    };
+    const auto stored = upload(user);
+    ASSERT_EQ(stored.at("status"), 200);
+    const std::string url = Str(stored.at("data").at("url"));
+    const auto signedIn = Post("/auth/login", Form({{"email", kEmail}, {"password", kPassword}}));
+    EXPECT_EQ(Str(signedIn.at("user").at("profile_pic")), url);
+    EXPECT_EQ(Get(url, backend.Ca()).body, png);
+    // A name change keeps it; a new avatar replaces it.
+    const auto rename = JsonOf(PostJson(backend.Web("/dralo_game/WebServices/updateProfile"),
+                                        R"({"user_id":")" + user + R"(","name":"Asha K","language":"en","profile_id":)"
+                                            + std::to_string(signedIn.at("user").at("profile_id").as_int64()) + "}",
+                                        backend.Ca()));
+    EXPECT_EQ(Str(rename.at("response").at("data").at("profile_pic")), url);
+    EXPECT_EQ(Str(rename.at("response").at("data").at("name")), "Asha K");
+
+    EXPECT_EQ(upload("999999").at("status"), 404);
+}
+
+TEST_F(AccountServiceTest, AnAcceptedWithdrawalTellsTheBalanceAfterTheHold)
+{
+    Register();
+    ASSERT_EQ(Status("/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", kEmail}})), 200);
+    const auto held = Post("/user/withdrawRequest", Form({{"email", kEmail}, {"amount", "300"}}));
+    EXPECT_EQ(held.at("status"), 200);
+    EXPECT_EQ(held.at("balance"), 9700);
+}
+
 TEST_F(AccountServiceTest, RequestsThatAreNotFormsOrLackFieldsChangeNothing)
 {
     const struct {

@@ -1,5 +1,7 @@
 #include "game/Zorel_UiHandler.h"
 
+#include "state/GameOrigin.h"
+
 #include <atomic>
 #include <map>
 #include <optional>
@@ -438,6 +440,22 @@ TEST_F(Zorel_UiHandlerTest, TheBackKeyOpensTheExitPopupWhichHoldsTheTableUntilNo
     Press("onExityes");
     Frames(1);
     EXPECT_TRUE(runtime->IsQuitRequested());
+}
+
+// Opened from the lobby, leaving the game goes back to the lobby instead of
+// closing the application, and takes the socket with it.
+TEST_F(Zorel_UiHandlerTest, YesReturnsToTheLobbyThatOpenedTheGame)
+{
+    GameOrigin::SetOpenedFromLobby(true);
+    StartRound();
+    Press("ExitLobby");
+    Press("onExityes");
+    Frames(2);
+    EXPECT_FALSE(runtime->IsQuitRequested());
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().name, "MainScene");
+    EXPECT_EQ(SocketIO::SocketIOComponent::instance.Get(), nullptr);
+    EXPECT_FALSE(GameOrigin::OpenedFromLobby());
+    socket = nullptr;
 }
 
 TEST_F(Zorel_UiHandlerTest, TheMusicButtonPausesAndResumesAtTheSamePlace)

@@ -72,7 +72,7 @@ TEST_F(LobbySceneTest, EveryObjectHasItsOwnNameAndSignInShowsFirst)
     EXPECT_TRUE(Shown("HomePanel"));
     for (const char* hidden : {"RegisterPanel", "Otp_Verify", "ForgetPasswordPanel", "SettingPanel", "LobbyPanel",
                                "MailPanel", "NoticePanel", "SupportPanel", "RulesPanel", "AgentScript.SafePanel",
-                               "_errorMsg"})
+                               "_errorMsg", "_infoMsg", "CloseOtpUI"})
         EXPECT_FALSE(Shown(hidden)) << hidden;
 }
 
@@ -90,7 +90,7 @@ TEST_F(LobbySceneTest, SignInThroughTheControlsShowsHomeWithNameAndBalance)
 
 TEST_F(LobbySceneTest, SettingsSwitchesStoreAndTheSignInButtonForgetsThem)
 {
-    Press("PlayGuestBtn");
+    Press("LoginScreenBtn");
     Press("ShowSettingUI");
     ASSERT_TRUE(Shown("SettingPanel"));
     Press("SFXButtons/true");
@@ -112,15 +112,23 @@ TEST_F(LobbySceneTest, RegistrationMovesOnToTheOneTimePassword)
     Press("ShowRegisterUI");
     Type("UserName", "Ann");
     Type("RegisterScript.EmailId", "ann@zorel.test");
+    Type("RegisterScript.Password", "pw");
     Type("RegisterScript.ReEnterPassword", "pw");
     Press("RegisterBtn_New");
     ASSERT_TRUE(RunUntil([&] { return Shown("Otp_Verify"); }));
     EXPECT_FALSE(Shown("RegisterPanel"));
-    Answer(Json(R"({"status":200,"message":"verified"})"));
+    EXPECT_EQ(Object("OtpMessage")->GetComponent<Engine::UI::Text>()->text, "Check your mail");
+    Answer(Json(R"({"status":200,"message":"Your e-mail address is verified; you can sign in"})"));
     Type("RegisterScript.OTP", "123456");
     Press("VerifyOTP");
     ASSERT_TRUE(RunUntilRequests(2));
     EXPECT_EQ(server.Requests()[1].body, "email=ann%40zorel.test&otp=123456");
+    // The step closes and the sign-in panel takes over, the address filled.
+    ASSERT_TRUE(RunUntil([&] { return !Shown("Otp_Verify"); }));
+    EXPECT_TRUE(Shown("LoginPanel"));
+    EXPECT_EQ(Object("LoginScript.EmailId")->GetComponent<Engine::UI::InputField>()->text(), "ann@zorel.test");
+    EXPECT_TRUE(Shown("_infoMsg"));
+    EXPECT_EQ(Object("_infoMsg")->GetComponent<Engine::UI::Text>()->text, "Your e-mail address is verified; you can sign in");
 }
 
 } // namespace

@@ -51,6 +51,11 @@ HttpResult HttpCall::Run(const std::string& fromAddress) const
         curl_mimepart* text = curl_mime_addpart(mime);
         curl_mime_name(text, multipart->textName.c_str());
         curl_mime_data(text, multipart->textValue.data(), multipart->textValue.size());
+        if (!multipart->extraName.empty()) {
+            curl_mimepart* extra = curl_mime_addpart(mime);
+            curl_mime_name(extra, multipart->extraName.c_str());
+            curl_mime_data(extra, multipart->extraValue.data(), multipart->extraValue.size());
+        }
         curl_mimepart* file = curl_mime_addpart(mime);
         curl_mime_name(file, multipart->fileField.c_str());
         curl_mime_filename(file, multipart->fileName.c_str());

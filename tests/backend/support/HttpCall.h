@@ -22,10 +22,12 @@ struct HttpCall {
     std::string body;
     // Trusted CA for https.
     std::string caFile;
-    // A multipart body: one text field and one file part, instead of `body`.
+    // A multipart body: one text field and one file part, instead of `body`,
+    // and a second text field when `extraName` is set.
     struct Multipart {
         std::string textName, textValue;
         std::string fileName, fileField, fileType, fileBytes;
+        std::string extraName = {}, extraValue = {};
     };
     std::optional<Multipart> multipart;
 
