@@ -11,8 +11,10 @@ void BuildLaunch()
     auto* background = Place("splashBackground", nullptr, {540, 960}, {1080, 1920});
     AddImage(background, "splash_bg");
     AddImage(Place("logo", background, {0, 200}, {560, 560}), "logo");
-    AddText(Place("loadingTxt", background, {0, -420}, {900, 120}), "Loading...", 56);
-    Engine::GameObject::Create("SplashScreen")->AddComponent<SocketIO::SplashScreenScript>();
+    // Tall enough for a reason and the retry line beneath it.
+    auto* loading = AddText(Place("loadingTxt", background, {0, -420}, {960, 260}), "Loading...", 44);
+    Engine::GameObject::Create("SplashScreen")->AddComponent<SocketIO::SplashScreenScript>(
+        [&](SocketIO::SplashScreenScript& splash) { splash.loadingTxt = loading; });
 }
 
 } // namespace Scenes
