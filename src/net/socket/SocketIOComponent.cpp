@@ -247,8 +247,11 @@ SocketIOComponent::Timing SocketIOComponent::CurrentTiming() const
 {
     Timing timing;
     timing.reconnectDelay = ToMilliseconds(static_cast<double>(reconnectDelay));
-    timing.pingInterval = ToMilliseconds(static_cast<double>(pingInterval));
-    timing.pingTimeout = ToMilliseconds(static_cast<double>(pingTimeout));
+    const auto seconds = [](double value) { return static_cast<double>(ToMilliseconds(value).count()) / 1000.0; };
+    timing.pingTimeout = seconds(static_cast<double>(pingTimeout));
+    // A ping sent later than halfway to the deadline would leave its pong
+    // less time than the network may need.
+    timing.pingGap = std::min(seconds(static_cast<double>(pingInterval)), timing.pingTimeout / 2.0);
     return timing;
 }
 
@@ -298,6 +301,9 @@ void SocketIOComponent::RunReconnect(const std::stop_token& stop, Timing timing)
     socketThreadState = ThreadState::Stopped;
 }
 
+// The silence is measured from the last answer, not from the last ping: a
+// server that falls silent right after a pong is found pingTimeout later,
+// not a pause plus a full timeout later.
 void SocketIOComponent::RunHeartbeat(const std::stop_token& stop, Timing timing)
 {
     try {
@@ -312,10 +318,14 @@ void SocketIOComponent::RunHeartbeat(const std::stop_token& stop, Timing timing)
             WaitForPong(stop, timing.pingTimeout);
             if (!KeepRunning(stop))
                 break;
-            // The reconnect thread reopens it.
-            if (!thPong.load())
+            if (!thPong.load()) {
+                // The reconnect thread reopens it; the new link gets a full
+                // timeout from its own open.
                 ws->Close();
-            Pause(stop, timing.pingInterval);
+                PulsePause(stop, std::max(timing.pingGap, timing.pingTimeout / 2.0));
+                continue;
+            }
+            PulsePause(stop, timing.pingGap);
         }
     } catch (const std::exception& e) {
         Log::Line(std::string("Thread Abort Exception Occurred and Caught: ") + e.what());
@@ -324,16 +334,36 @@ void SocketIOComponent::RunHeartbeat(const std::stop_token& stop, Timing timing)
     }
 }
 
-void SocketIOComponent::WaitForPong(const std::stop_token& stop, Milliseconds timeout)
+double SocketIOComponent::PulseNow() const { return pulseClock->Now(); }
+
+// Real waits in steps no longer than `step`: on the system clock a step is
+// the time left; on a manual clock the clock is looked at every few
+// milliseconds, since nothing wakes the thread when it moves.
+void SocketIOComponent::PulsePause(const std::stop_token& stop, double seconds)
 {
-    const auto start = Clock::now();
+    const double until = PulseNow() + std::max(seconds, 0.0);
+    std::unique_lock lock(wakeLock);
+    while (KeepRunning(stop)) {
+        const double left = until - PulseNow();
+        if (left <= 0.0)
+            return;
+        const auto step = manualPulse ? kShortestPause : std::chrono::duration_cast<Milliseconds>(
+                                                             std::chrono::duration<double>(left)) + 1ms;
+        wake.wait_for(lock, stop, step, [this] { return !connected.load(); });
+    }
+}
+
+void SocketIOComponent::WaitForPong(const std::stop_token& stop, double timeout)
+{
     std::unique_lock lock(wakeLock);
     while (!stop.stop_requested() && LinkUp() && thPinging.load()) {
-        const auto waited = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
-        if (waited >= timeout)
+        const double left = lastAnswerAt.load() + timeout - PulseNow();
+        if (left <= 0.0)
             return;
-        wake.wait_for(lock, stop, std::min<Milliseconds>(kPongPollStep, timeout - waited),
-                      [this] { return !thPinging.load(); });
+        const auto step = manualPulse ? kShortestPause
+                                      : std::min<Milliseconds>(kPongPollStep, std::chrono::duration_cast<Milliseconds>(
+                                                                                  std::chrono::duration<double>(left)) + 1ms);
+        wake.wait_for(lock, stop, step, [this] { return !thPinging.load(); });
     }
 }
 
@@ -371,6 +401,9 @@ void SocketIOComponent::DetachHandlers()
 void SocketIOComponent::OnSocketOpen()
 {
     Deliver(SocketIOEvent("open"));
+    // Before the flag: the heartbeat's first ping of this link measures its
+    // silence from here.
+    lastAnswerAt = PulseNow();
     wsConnected = true;
     MyScoketDisconnected = true;
 }
@@ -449,6 +482,7 @@ void SocketIOComponent::OnMessagePacket(const Packet& packet)
 
 void SocketIOComponent::OnPong()
 {
+    lastAnswerAt = PulseNow();
     thPong = true;
     thPinging = false;
     // Taking the lock orders this wake after the heartbeat's check.
@@ -543,6 +577,8 @@ void SocketIOComponent::Awake()
     }
     instance.Set(this);
     Engine::DontDestroyOnLoad(gameObject());
+    manualPulse = heartbeatClock != nullptr;
+    pulseClock = manualPulse ? heartbeatClock : std::make_shared<Engine::RealClock>();
     url = Engine::PlayerPrefs::GetString(PrefKeys::socketurl);
     ws = std::make_unique<Engine::WebSocket>(url);
     AttachHandlers();
