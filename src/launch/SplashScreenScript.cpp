@@ -10,6 +10,7 @@
 #include "engine/host/HostBridge.h"
 #include "engine/http/MainClient.h"
 #include "engine/json/Json.h"
+#include "engine/net/SocketIOPacket.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace SocketIO {
@@ -78,7 +79,24 @@ Engine::Routine SplashScreenScript::Wait()
         }
         co_await Engine::NextFrame{};
     }
+    if (!GameServerUsable())
+        co_return;
     StartCoroutine(GetDataApi(url + "/auth/login", PlayerPrefs::GetString(PrefKeys::userId)));
+}
+
+bool SplashScreenScript::GameServerUsable() const
+{
+    const std::string socket = PlayerPrefs::GetString(PrefKeys::socketurl);
+    if (Engine::Sio::SpeaksRevision3(socket))
+        return true;
+    // The socket would open, fail and reopen for ever, each open restarting
+    // the client from here: the loop stops before it begins, and says why.
+    const std::string asked = Engine::Sio::RequestedRevision(socket).value_or("");
+    Engine::Log::Line("Launch: socketUrl asks for Engine.IO revision \"" + asked +
+                      "\"; the game server must accept Engine.IO revision 3 (EIO=3): the game is not opened");
+    Show("This game server cannot be used: it must accept Engine.IO revision 3 (EIO=3), and the game's address asks "
+         "for " + (asked.empty() ? std::string("another revision") : "revision " + asked) + ".");
+    return false;
 }
 
 Engine::Routine SplashScreenScript::GetDataApi(std::string URL, std::string userid)

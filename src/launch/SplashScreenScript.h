@@ -69,6 +69,9 @@ public:
 
 private:
     bool GetExtras();
+    // False, with a log line and the reason on screen, when the stored game
+    // address asks for an Engine.IO revision other than 3.
+    bool GameServerUsable() const;
     std::string GetProperty(std::string_view name);
     // Acts on a readable answer.
     void OnAnswer(const BalanceREsponse& answer, const std::string& body);

@@ -281,6 +281,29 @@ TEST_F(Launch, NoExtrasWithAStoredUserIdAsksAtTheBarePath)
     ASSERT_TRUE(RunUntil([&] { return Showing("cannot be reached"); }));
 }
 
+TEST_F(Launch, AGameAddressAskingForAnotherEngineIoRevisionStopsHereAndSaysWhy)
+{
+    HttpTest::TestServer server([](const HttpTest::Received&) {
+        return Json(R"({"status":200,"message":"ok","result":{"currentBalance":"5"}})");
+    });
+    host->SetExtras(Engine::ScriptedHost::Extras{{"userId", "u1"},
+                                                 {"url", server.Url("")},
+                                                 {"GameId", "4"},
+                                                 {"socketUrl", "ws://127.0.0.1:1/socket.io/?EIO=4&transport=websocket"}});
+    Engine::LogCapture log;
+    StartClient();
+    ASSERT_TRUE(RunUntil([&] { return Showing("Engine.IO revision 3"); }));
+    EXPECT_TRUE(Showing("revision 4")) << Shown();
+    runtime->Advance(3 * SocketIO::SplashScreenScript::kRetrySeconds);
+    // No game screen, so no socket and no reload loop: one line, and the
+    // screen keeps saying why.
+    EXPECT_EQ(log.Count("must accept Engine.IO revision 3"), 1u);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(Scene(), Scenes::LaunchIndex);
+    EXPECT_TRUE(Showing("Engine.IO revision 3"));
+    EXPECT_EQ(host->Count("finish"), 0u);
+}
+
 TEST_F(Launch, WithoutAUserIdTheScreenWaitsAndSaysSoOnce)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "device/AndroidToastMsg.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThread.h"
@@ -161,6 +162,10 @@ void SocketIOComponent::Connect()
     Engine::AssertMainThread();
     if (!ws || connected.load())
         return;
+    if (!Engine::Sio::SpeaksRevision3(url)) {
+        RefuseRevision();
+        return;
+    }
     // A pair stopped by Close is already on its way out (woken, and unable
     // to start a connect), so this join takes no longer than that.
     StopThreads();
@@ -171,6 +176,20 @@ void SocketIOComponent::Connect()
     socketThread = std::jthread([this, timing](std::stop_token stop) { RunReconnect(stop, timing); });
     pingThread = std::jthread([this, timing](std::stop_token stop) { RunHeartbeat(stop, timing); });
     Log::Line(std::string("in Connect() now ") + StateName(socketThreadState.load()));
+}
+
+// The component speaks revision 3 only: a link to a revision 4 session would
+// open, fail and reopen for ever, and every open restarts the game screen.
+// It is not opened; the player and the log are told once.
+void SocketIOComponent::RefuseRevision()
+{
+    if (revisionRefused)
+        return;
+    revisionRefused = true;
+    const std::string asked = Engine::Sio::RequestedRevision(url).value_or("");
+    Log::Line("[SocketIO] socketUrl asks for Engine.IO revision \"" + asked +
+              "\"; the game server must accept Engine.IO revision 3 (EIO=3): not connecting");
+    AndroidToastMsg::ShowAndroidToastMessage("The game server must accept Engine.IO revision 3 (EIO=3).");
 }
 
 void SocketIOComponent::Close()

@@ -118,7 +118,9 @@ public:
     void Emit(const std::string& ev, const char* jsonText, AckAction action);
 
     // Sets `connected` and starts the reconnect and heartbeat threads. Does
-    // nothing while already connected.
+    // nothing while already connected, and nothing but one log line and one
+    // toast (the first time) when `url` asks for an Engine.IO revision
+    // other than 3.
     void Connect();
     // Sends the Socket.IO disconnect packet, clears `connected`, and wakes
     // both threads, which close the WebSocket and end within milliseconds.
@@ -209,6 +211,7 @@ private:
     void ExpireOldestAck();
 
     void Shutdown();
+    void RefuseRevision();
     static void EnsureMainThreadDispatcher();
 
     // Cross-thread flags.
@@ -233,6 +236,7 @@ private:
     std::map<std::string, std::shared_ptr<const CallbackList>, std::less<>> handlers;
 
     // Main thread only.
+    bool revisionRefused = false;
     std::deque<Ack> ackList;
     int packetId = 0;
     std::vector<SocketIOEvent> eventsDelivering;

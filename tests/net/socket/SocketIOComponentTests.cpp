@@ -421,6 +421,21 @@ TEST_F(SocketIOComponentTest, TheHeartbeatKeepsAnAnsweringLinkAndReopensASilentO
     }
 }
 
+TEST_F(SocketIOComponentTest, AnAddressAskingForEngineIoRevision4IsNeverOpened)
+{
+    Serve();
+    SocketIOComponent* socket = Create({}, server->Url("/socket.io/?EIO=4&transport=websocket"));
+    runtime.RunFrames(3);
+    // Asked again, as a reopen would: still nothing, and no second line.
+    socket->Connect();
+    SocketIOComponent::SocketConnect();
+    runtime.RunFrames(3);
+    EXPECT_FALSE(socket->IsConnected());
+    EXPECT_EQ(server->Opened(), 0u);
+    EXPECT_FALSE(socket->MyScoketDisconnected.load());
+    EXPECT_EQ(log.Count("must accept Engine.IO revision 3 (EIO=3): not connecting"), 1u);
+}
+
 // The heartbeat on a manual clock of its own: the frames do not move it, the
 // test does, and the server answers the pings it is told to.
 class HeartbeatTest : public SocketIOComponentTest {
