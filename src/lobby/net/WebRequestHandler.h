@@ -7,8 +7,9 @@
 //
 // Every operation starts one routine on this component and returns at once;
 // answers are handled on the main thread in the order the transfers end.
-// Nothing is queued, cached, de-duplicated or cancelled, and there are no
-// time-outs: a transfer that never ends leaves its routine waiting. The
+// Nothing is queued, cached, de-duplicated or cancelled; a transfer ends at
+// the latest at the HTTP client's connect and total time limits
+// (Engine::Http::Request), as a connection failure. The
 // routines end with this component (scene unload), and callbacks bound with
 // Engine::Bind to a component are skipped once that component died.
 //
