@@ -115,7 +115,10 @@ Engine::Routine SplashScreenScript::GetDataApi(std::string URL, std::string user
         if (!response.Succeeded()) {
             Engine::Log::Line("Launch: balance request to " + URL + " failed (attempt " + std::to_string(attempt) +
                               "): " + response.error + " (code " + std::to_string(response.code) + ")");
-            co_await WaitToRetry("The balance service cannot be reached.", attempt + 1);
+            co_await WaitToRetry(response.outcome == Engine::Http::Outcome::ConnectionError
+                                     ? "The balance service cannot be reached."
+                                     : "The balance service sent a broken answer.",
+                                 attempt + 1);
             continue;
         }
         std::string error;

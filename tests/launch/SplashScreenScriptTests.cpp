@@ -190,6 +190,23 @@ TEST_F(Launch, AnUnreadableAnswerIsTriedAgainUntilOneReads)
     EXPECT_EQ(PlayerPrefs::GetString(PrefKeys::currentBalance), "50");
 }
 
+TEST_F(Launch, AnAnswerWithAnAbsurdLengthIsAFailedTransferNotAnExit)
+{
+    // The body "{}" would read as a status of 0, which closes the client.
+    HttpTest::TestServer server([](const HttpTest::Received&) {
+        return HttpTest::Reply{200, {}, {},
+                               "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\nConnection: close\r\n\r\n{}",
+                               false};
+    });
+    Engine::LogCapture log;
+    Extras(server.Url(""), "u1", "4");
+    StartClient();
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("invalid Content-Length"); }));
+    ASSERT_TRUE(RunUntil([&] { return Showing("sent a broken answer"); }));
+    EXPECT_EQ(host->Count("finish"), 0u);
+    EXPECT_EQ(Scene(), Scenes::LaunchIndex);
+}
+
 TEST_F(Launch, TheBalanceIsStoredAsSentOrNotAtAll)
 {
     struct Case {
