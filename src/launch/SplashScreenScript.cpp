@@ -165,9 +165,9 @@ void SplashScreenScript::StoreAnswer(const BalanceREsponse& answer, const std::s
 Engine::Routine SplashScreenScript::Refused(std::string message)
 {
     AndroidToastMsg::ShowAndroidToastMessage(message);
-    Show(message);
-    // The application closes with the activity; until then the toast and
-    // the line above are the only thing the player has to read.
+    // The toast carries the server's reason; the screen says what follows.
+    Show("The balance service refused this player. The game closes.");
+    // The application closes with the activity: the player reads both first.
     co_await Engine::WaitForSecondsRealtime(kRefusalSeconds);
     Engine::HostBridge::Current()->Finish();
 }

@@ -121,7 +121,7 @@ TEST_F(Launch, RefusedPlayerSeesTheMessageAndTheApplicationCloses)
         });
         Extras(server.Url(""), "u1", "4");
         StartClient();
-        ASSERT_TRUE(RunUntil([&] { return Shown() == "Player blocked"; }));
+        ASSERT_TRUE(RunUntil([&] { return Showing("refused this player"); }));
         host->RunPending();
         EXPECT_EQ(host->Toasts(), std::vector<std::string>{"Player blocked"});
         // The refusal stays readable, on screen and in the toast, before the
