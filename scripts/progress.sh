@@ -43,6 +43,8 @@ progress_ninja() {
   local label=$1 start=$SECONDS line done=0 total=0 tenth=-1 plainAt=$SECONDS
   while IFS= read -r line; do
     [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+    # "[0/N]" is ninja looking at the build files before it counts the steps.
+    [ "${BASH_REMATCH[1]}" -gt 0 ] || continue
     done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
     if progress_on_tty; then
       progress_status "$label: $done/$total steps, $(progress_elapsed "$start")"
