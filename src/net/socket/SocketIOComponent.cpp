@@ -325,6 +325,8 @@ void SocketIOComponent::RunReconnect(const std::stop_token& stop, Timing timing)
 // not a pause plus a full timeout later.
 void SocketIOComponent::RunHeartbeat(const std::stop_token& stop, Timing timing)
 {
+    // A link still up from before this pair of threads gets a full timeout.
+    lastAnswerAt = PulseNow();
     try {
         while (KeepRunning(stop)) {
             if (!wsConnected.load()) {
@@ -360,7 +362,8 @@ double SocketIOComponent::PulseNow() const { return pulseClock->Now(); }
 // milliseconds, since nothing wakes the thread when it moves.
 void SocketIOComponent::PulsePause(const std::stop_token& stop, double seconds)
 {
-    const double until = PulseNow() + std::max(seconds, 0.0);
+    constexpr double shortest = std::chrono::duration<double>(kShortestPause).count();
+    const double until = PulseNow() + std::max(seconds, shortest);
     std::unique_lock lock(wakeLock);
     while (KeepRunning(stop)) {
         const double left = until - PulseNow();
