@@ -27,6 +27,7 @@
 #include "game/Zorel_Timer.h"
 #include "net/socket/Events.h"
 #include "state/HostSettings.h"
+#include "state/BalanceFigure.h"
 #include "state/PrefKeys.h"
 
 namespace Zorel::UI {
@@ -576,14 +577,19 @@ Engine::Routine Zorel_UiHandler::GetDataApi(std::string URL, std::string userid)
     }
     Log::Line("Data Recieved successfully.... " + response.body);
     // An answer without a figure keeps the balance shown instead of a 0.
-    if (!NumberAt(*body, {"result", "currentBalance"})) {
+    const auto sent = NumberAt(*body, {"result", "currentBalance"});
+    if (!sent) {
         Log::Line("Balance answer without a balance: " + response.body);
         co_return;
     }
-    PlayerPrefs::SetFloat(PrefKeys::currentBalance, answer->result.currentBalance);
+    // A figure that cannot be shown as sent is refused; the last good one stays.
+    const auto figure = BalanceFigure::Checked(*sent, "balance refresh");
+    if (!figure)
+        co_return;
+    PlayerPrefs::SetFloat(PrefKeys::currentBalance, *figure);
     // The server does not know the chips on the table yet: they stay off the
     // shown balance, or the player could bet the same coins twice.
-    balance = AsDouble(answer->result.currentBalance) - static_cast<double>(UnsentChips());
+    balance = AsDouble(*figure) - static_cast<double>(UnsentChips());
 }
 
 void Zorel_UiHandler::BuyCoin() { StartCoroutine(buyCoinAPi()); }

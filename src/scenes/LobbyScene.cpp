@@ -53,7 +53,6 @@ using DravenuPlugin::SettingScript;
 using DravenuPlugin::UtilitySound;
 
 constexpr Engine::Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
-constexpr Engine::Color kCover{0.0f, 0.0f, 0.0f, 0.55f};
 
 // ---- Widgets ---------------------------------------------------------------------
 

@@ -523,7 +523,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Data Recieved successfully.... "},
                       RefreshCase{R"({"status":400,"message":"no such player"})", 500, "Error Retriving Data"},
                       RefreshCase{R"({"status":200,"result":{"name":"x"}})", 500, "Balance answer without a balance"},
-                      RefreshCase{"not json", 500, "Balance answer not read"}));
+                      RefreshCase{"not json", 500, "Balance answer not read"},
+                      // Figures that cannot be shown as sent keep the last good one.
+                      RefreshCase{R"({"status":200,"result":{"currentBalance":-500}})", 500,
+                                  "Balance refused (balance refresh)"},
+                      RefreshCase{R"({"status":200,"result":{"currentBalance":1e300}})", 500,
+                                  "Balance refused (balance refresh)"},
+                      RefreshCase{R"({"status":200,"result":{"currentBalance":16777217}})", 500,
+                                  "Balance refused (balance refresh)"}));
 
 // ---- Money across reloads and refreshes -------------------------------------------------------
 

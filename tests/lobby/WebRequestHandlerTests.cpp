@@ -66,15 +66,37 @@ TEST_F(WebRequestHandlerTest, PostRetriesOnlyConnectionFailuresAndAtMostTwice)
     }
 }
 
-TEST_F(WebRequestHandlerTest, WithoutNetworkPostAndGetSendNothingAndNeverAnswer)
+TEST_F(WebRequestHandlerTest, WithoutNetworkPostAndGetSendNothingAndFailOnceWithAToast)
 {
     host->SetReachable(false);
-    client->Post(server.Url("/a"), "{}", Recorder());
-    client->Get(server.Url("/b"), Recorder());
+    std::vector<bool> outcomes;
+    auto record = [&outcomes](std::string text, bool success) {
+        EXPECT_EQ(text, "check internet connection");
+        outcomes.push_back(success);
+    };
+    client->Post(server.Url("/a"), "{}", record);
+    client->Get(server.Url("/b"), record);
+    // Not inside the call: the caller finishes first, as with any transfer.
+    EXPECT_TRUE(outcomes.empty());
     runtime.RunFrames(30);
+    host->RunPending();
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(answered.calls, 0);
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
     EXPECT_EQ(log.Count("check internet connection"), 2u);
+    ASSERT_EQ(host->Toasts().size(), 2u);
+    EXPECT_NE(host->Toasts()[0].find("No internet connection"), std::string::npos);
+}
+
+TEST_F(WebRequestHandlerTest, APostThatCannotReachTheServerTellsThePlayerOnce)
+{
+    Answer([](const Received&) { return Broken(); });
+    client->Post(server.Url("/dralo_game/WebServices/safeLocker"), "{}", Recorder());
+    ASSERT_TRUE(RunUntil([&] { return answered.calls > 0; }));
+    ASSERT_TRUE(SettleTransfers());
+    host->RunPending();
+    EXPECT_EQ(answered.calls, 1);
+    EXPECT_FALSE(answered.success);
+    EXPECT_EQ(host->Toasts(), std::vector<std::string>{"The server cannot be reached. Please try again."});
 }
 
 TEST_F(WebRequestHandlerTest, HttpErrorIsAnAnswerForPostButAFailureForGet)

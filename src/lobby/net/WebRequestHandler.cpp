@@ -31,6 +31,11 @@ bool IsConnectionError(const Response& response)
 
 bool IsReachable() { return Engine::HostBridge::Current()->IsReachable(); }
 
+// What the player reads when a web-services call cannot be made; the screens
+// read only answers, so the failure is told here, once per call.
+constexpr std::string_view kNoNetwork = "No internet connection. Check the network and try again.";
+constexpr std::string_view kServerUnreachable = "The server cannot be reached. Please try again.";
+
 // Reads an account-server answer; an unreadable one is logged and yields
 // nothing, so the caller changes nothing.
 template <class T>
@@ -85,6 +90,7 @@ void WebRequestHandler::Post(std::string url, std::string json, OnRequestProcess
     Log::Line("URL " + url);
     if (!IsReachable()) {
         Log::Line("check internet connection");
+        StartCoroutine(Unreachable(std::move(callback)));
         return;
     }
     Log::Line(url + " json request: " + LobbyScripts::SecretMask::MaskJson(json));
@@ -106,6 +112,7 @@ Engine::Routine WebRequestHandler::PostRequest(std::string url, std::string json
             co_return;
         }
         Log::Line(">>>>>>>>" + response.error);
+        AndroidToastMsg::ShowAndroidToastMessage(kServerUnreachable);
         callback(response.error, false);
         co_return;
     }
@@ -118,6 +125,7 @@ void WebRequestHandler::Get(std::string url, OnRequestProcessed callback)
 {
     if (!IsReachable()) {
         Log::Line("check internet connection");
+        StartCoroutine(Unreachable(std::move(callback)));
         return;
     }
     StartCoroutine(GetRequest(std::move(url), std::move(callback)));
@@ -135,6 +143,15 @@ Engine::Routine WebRequestHandler::GetRequest(std::string url, OnRequestProcesse
     }
     Log::Line("sending get web request  : " + url + "got response:" + response.body);
     callback(response.body, true);
+}
+
+Engine::Routine WebRequestHandler::Unreachable(OnRequestProcessed callback)
+{
+    // A frame later, as a failed transfer would answer: the caller finishes
+    // what it was doing before its callback runs.
+    co_await Engine::NextFrame{};
+    AndroidToastMsg::ShowAndroidToastMessage(kNoNetwork);
+    callback("check internet connection", false);
 }
 
 void WebRequestHandler::GETAPI(std::string GetApiURL)

@@ -7,8 +7,9 @@
 //
 // Every operation starts one routine on this component and returns at once;
 // answers are handled on the main thread in the order the transfers end.
-// Nothing is queued, cached, de-duplicated or cancelled, and there are no
-// time-outs: a transfer that never ends leaves its routine waiting. The
+// Nothing is queued, cached, de-duplicated or cancelled; a transfer ends at
+// the latest at the HTTP client's connect and total time limits
+// (Engine::Http::Request), as a connection failure. The
 // routines end with this component (scene unload), and callbacks bound with
 // Engine::Bind to a component are skipped once that component died.
 //
@@ -167,13 +168,16 @@ public:
 
     // ---- JSON and GET -----------------------------------------------------
 
+    // Every call ends in exactly one callback, a frame or more later.
+    //
     // JSON post with up to two immediate retries after a connection failure.
-    // Without network reachability: one log line and no callback at all.
-    // After the last failed try: callback(error text, false); any answer,
-    // HTTP error statuses included: callback(answer text, true).
+    // Without network reachability: nothing is sent, a log line, a toast
+    // telling the player, and callback("check internet connection", false).
+    // After the last failed try: a toast and callback(error text, false);
+    // any answer, HTTP error statuses included: callback(answer text, true).
     void Post(std::string url, std::string json, OnRequestProcessed callback);
-    // Plain GET. Without network: a log line and no callback. A connection
-    // or HTTP error: callback(error text, false); else callback(text, true).
+    // Plain GET. Without network: as Post. A connection or HTTP error:
+    // callback(error text, false); else callback(text, true).
     void Get(std::string url, OnRequestProcessed callback);
     // GET whose answer is only logged.
     void GETAPI(std::string GetApiURL);
@@ -238,6 +242,8 @@ public:
 private:
     Engine::Routine PostRequest(std::string url, std::string json, OnRequestProcessed callback, int attemps);
     Engine::Routine GetRequest(std::string url, OnRequestProcessed callback);
+    // The failure of a call made without network.
+    Engine::Routine Unreachable(OnRequestProcessed callback);
     // Sends `request` and hands the answer text to `onAnswer` when the
     // transfer succeeded with a status below 400; otherwise logs the error.
     Engine::Routine FormRequest(Engine::Http::Request request, Engine::Callback<std::string> onAnswer);

@@ -54,6 +54,7 @@ TEST_F(UiModelTest, TypingKeepsWhatTheContentTypeAcceptsAndMasksSecrets)
         field->Type(c.typed);
         EXPECT_EQ(field->text(), c.text);
         EXPECT_EQ(field->DisplayText(), c.shown);
+        EXPECT_EQ(field->MaskedText(), std::string(c.text).empty() ? "" : c.shown) << "the content, never the placeholder";
         EXPECT_EQ(changes.size(), std::string(c.text).empty() ? 0u : 1u) << "a change notifies once, no change never";
     }
 }
