@@ -24,6 +24,7 @@
 #include "game/Zorel_ServerRequest.h"
 #include "game/Zorel_ServerResponse.h"
 #include "game/Zorel_SocketHandler.h"
+#include "game/UiSetters.h"
 #include "game/Zorel_Timer.h"
 #include "net/socket/Events.h"
 #include "state/HostSettings.h"
@@ -64,27 +65,6 @@ constexpr std::array<std::string_view, kBetSpotCount> kRestoredLabels = {
     "carrot_total_bets: ", "PapayaBets: ", "CabbageBets: ", "TomatoBets: ",
     "RollBets: ",          "HotDogBets: ", "PizzaBets: ",   "ChickenBets: ",
 };
-
-void SetActive(Engine::GameObject* object, bool active)
-{
-    if (object != nullptr)
-        object->SetActive(active);
-}
-
-// The object at `index` of a scene list, or null when the list is short.
-Engine::GameObject* At(const std::vector<Engine::GameObject*>& list, int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= list.size())
-        return nullptr;
-    return list[static_cast<size_t>(index)];
-}
-
-void SetText(Engine::UI::Text* label, const std::string& text)
-{
-    // Only a change is written, so an idle frame leaves the labels alone.
-    if (label != nullptr && label->text != text)
-        label->text = text;
-}
 
 // A float amount as the double it reads as, through its shortest text, so
 // that 0.1f shows as 0.1 and not as 0.100000001490116.
