@@ -27,6 +27,7 @@
 #include "game/UiSetters.h"
 #include "game/Zorel_Timer.h"
 #include "net/socket/Events.h"
+#include "state/BalanceRequest.h"
 #include "state/HostSettings.h"
 #include "state/PrefKeys.h"
 
@@ -85,20 +86,27 @@ float ToStoredFloat(double value)
     return static_cast<float>(std::clamp(value, -largest, largest));
 }
 
-// The number at `path` inside `json`, or none when a step is missing or the
-// value there is not a number.
-std::optional<double> NumberAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
+// The value at `path` inside `json`, or null when a step is missing.
+const boost::json::value* ValueAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
 {
     const boost::json::value* at = &json;
     for (std::string_view key : path) {
         const auto* object = at->if_object();
         if (object == nullptr)
-            return std::nullopt;
+            return nullptr;
         at = object->if_contains(key);
         if (at == nullptr)
-            return std::nullopt;
+            return nullptr;
     }
-    if (!at->is_number())
+    return at;
+}
+
+// The number at `path` inside `json`, or none when a step is missing or the
+// value there is not a number.
+std::optional<double> NumberAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
+{
+    const boost::json::value* at = ValueAt(json, path);
+    if (at == nullptr || !at->is_number())
         return std::nullopt;
     return at->to_number<double>();
 }
@@ -127,16 +135,8 @@ int64_t StoredBetsSum()
 // The string at `path` inside `json`, or none.
 std::optional<std::string> StringAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
 {
-    const boost::json::value* at = &json;
-    for (std::string_view key : path) {
-        const auto* object = at->if_object();
-        if (object == nullptr)
-            return std::nullopt;
-        at = object->if_contains(key);
-        if (at == nullptr)
-            return std::nullopt;
-    }
-    if (!at->is_string())
+    const boost::json::value* at = ValueAt(json, path);
+    if (at == nullptr || !at->is_string())
         return std::nullopt;
     return std::string(at->get_string());
 }
@@ -530,9 +530,7 @@ void Zorel_UiHandler::RefreshCoins()
 
 Engine::Routine Zorel_UiHandler::GetDataApi(std::string URL, std::string userid)
 {
-    Engine::Http::Form form;
-    form.Add("userId", std::move(userid));
-    auto transfer = Engine::Http::Start(Engine::Http::Request::Post(std::move(URL), form));
+    auto transfer = Engine::Http::Start(BalanceRequest(std::move(URL), std::move(userid)));
     co_await Engine::WaitFor(transfer);
 
     const auto& response = transfer->GetResponse();

@@ -1,6 +1,7 @@
 #include "launch/SplashScreenScript.h"
 
 #include "device/AndroidToastMsg.h"
+#include "state/BalanceRequest.h"
 #include "state/PrefKeys.h"
 
 #include "engine/base/Log.h"
@@ -80,9 +81,7 @@ Engine::Routine SplashScreenScript::Wait()
 
 Engine::Routine SplashScreenScript::GetDataApi(std::string URL, std::string userid)
 {
-    Engine::Http::Form form;
-    form.Add("userId", std::move(userid));
-    auto transfer = Engine::Http::Start(Engine::Http::Request::Post(std::move(URL), form));
+    auto transfer = Engine::Http::Start(BalanceRequest(std::move(URL), std::move(userid)));
     co_await Engine::WaitFor(transfer);
 
     const auto& response = transfer->GetResponse();
