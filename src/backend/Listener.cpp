@@ -25,8 +25,8 @@ error_code LoadTls(ssl::context& context, const TlsFiles& files, std::string& st
 {
     error_code ec;
     step = "TLS options";
-    context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3
-                            | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use,
+    context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                            ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use,
                         ec);
     if (ec)
         return ec;
@@ -80,15 +80,12 @@ Engine::Result<std::unique_ptr<Listener>> Listener::Open(const ListenerOptions& 
         listener->port = listener->acceptor.local_endpoint(ec).port();
     }
     if (ec)
-        return Engine::Result<std::unique_ptr<Listener>>::Failure(options.name + " port " + std::to_string(options.port)
-                                                                  + ": " + step + ": " + ec.message());
+        return Engine::Result<std::unique_ptr<Listener>>::Failure(
+            options.name + " port " + std::to_string(options.port) + ": " + step + ": " + ec.message());
     return Engine::Result<std::unique_ptr<Listener>>::Success(std::move(listener));
 }
 
-Listener::~Listener()
-{
-    Join();
-}
+Listener::~Listener() { Join(); }
 
 void Listener::Start(AcceptHandler accepted)
 {
