@@ -193,6 +193,9 @@ int main(int argc, char** argv)
     playBackend.dataDir = playOptions.dataDir + "/backend";
     playBackend.gamePort = playBackend.balancePort = playBackend.accountPort = playBackend.webPort = 0;
     playBackend.demoPlayer = playUser;
+    // Nobody reads this backend's outbox: the player finds the sign-up code
+    // on the terminal.
+    playBackend.codesOnTerminal = true;
     std::string error;
     auto server = Backend::Backend::Start(playBackend, &error);
     if (!server) {

@@ -62,12 +62,15 @@ Engine::Callback<> Call(const Engine::Component* owner, std::function<void()> ac
 }
 
 Button* AddButton(GameObject* parent, std::string name, Engine::Vector2 centre, std::string sprite,
-                  std::string label, Engine::Callback<> onClick, Engine::Vector2 size = ButtonSize)
+                  std::string label, Engine::Callback<> onClick, Engine::Vector2 size = ButtonSize, int fontSize = 40)
 {
     GameObject* object = Place(std::move(name), parent, centre, size);
+    // Dark brown on the light yellow button, white on the others.
+    const Engine::Color colour = sprite == "button_yellow" ? Brown : Engine::Color::White();
     AddImage(object, std::move(sprite));
     if (!label.empty())
-        AddText(Place(object->name() + "/label", object, {0, 8}, {size.x - 20, size.y - 30}), std::move(label), 40);
+        AddText(Place(object->name() + "/label", object, {0, 8}, {size.x - 20, size.y - 30}), std::move(label), fontSize,
+                colour);
     auto* button = object->AddComponent<Button>();
     button->onClick.Add(std::move(onClick));
     return button;
@@ -102,6 +105,9 @@ GameObject* Overlay(std::string name, GameObject* root, Engine::Vector2 screenCe
 {
     *panel = Place(std::move(name), root, screenCentre, {1080, 1920});
     AddImage(*panel, "wait_overlay");
+    // The veil takes every press its card's controls do not: nothing under
+    // an open panel is pressed through it.
+    (*panel)->AddComponent<Button>();
     GameObject* card = Place((*panel)->name() + "/card", *panel, {0, 0}, cardSize);
     AddImage(card, "panel");
     (*panel)->SetActive(false);
@@ -150,7 +156,8 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     GameObject* panel = nullptr;
     GameObject* card = Overlay("ProfilePanel", root, centre, &panel);
     auto* avatar = AddImage(Place("Profile", card, {-220, 520}, {260, 260}), "avatar_0");
-    auto* photo = AddImage(Place("profileImage", card, {200, 520}, {220, 220}), "history_slot");
+    // Until a photo is uploaded its slot shows what the button under it does.
+    auto* photo = AddImage(Place("profileImage", card, {200, 520}, {220, 220}), "icon_camera");
     const char* captions[] = {"Name", "ID", "Phone", "Coins"};
     for (int i = 0; i < 4; ++i)
         Label(card, std::string("ProfilePanel/caption/") + captions[i], {-260, 230 - 90 * static_cast<float>(i)}, captions[i], 40,
@@ -181,10 +188,10 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     auto* upload = Holder("UploadFile", root)->AddComponent<UploadFile>([&](UploadFile& u) { u.profileImage = photo; });
 
     AddButton(bond, "BondBtn", {0, 0}, "button_yellow", "Bind mobile", Engine::Bind(profile, &ProfileScript::BondBtn));
-    AddButton(card, "AvtarBtn", {-220, 340}, "icon_profile", "", Engine::Bind(profile, &ProfileScript::AvtarBtn),
-              RoundSize);
-    AddButton(card, "UpdateImage", {200, 340}, "icon_camera", "", Engine::Bind(upload, &UploadFile::UpdateImage),
-              RoundSize);
+    AddButton(card, "AvtarBtn", {-220, 340}, "button_blue", "Avatar", Engine::Bind(profile, &ProfileScript::AvtarBtn),
+              {280, 90}, 34);
+    AddButton(card, "UpdateImage", {200, 340}, "button_blue", "Photo", Engine::Bind(upload, &UploadFile::UpdateImage),
+              {280, 90}, 34);
     AddButton(card, "NameChangeBtn", {0, -310}, "button_blue", "Change name",
               Engine::Bind(profile, &ProfileScript::NameChangeBtn));
     CloseButton(card, "CloseProfileUI", Engine::Bind(profile, &ProfileScript::CloseProfileUI));
@@ -236,6 +243,12 @@ void BuildRecharge(GameObject* root, GameObject* card)
               Call(recharge, [recharge] { recharge->copyText("pay.zorel@upi"); }), {80, 80});
 }
 
+// The packs of the shop's top row, in coins.
+constexpr std::array<const char*, 3> kPacks{"500", "1000", "5000"};
+
+// A coin costs one rupee on the payment page.
+std::string PriceOf(const std::string& coins) { return "\u20B9" + coins; }
+
 void BuildShop(GameObject* root, Engine::Vector2 centre)
 {
     GameObject* panel = nullptr;
@@ -246,11 +259,19 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
     auto* chips = Label(card, "ChipTxt", {0, 490}, "");
     std::vector<GameObject*> highlights;
     std::vector<GameObject*> cards;
+    // The packs: a press picks the pack's coins, as the amount buttons do.
     for (int i = 0; i < 3; ++i) {
-        cards.push_back(Place("CardSelectionBtn/" + std::to_string(i), card, {-280 + 280 * static_cast<float>(i), 120}, {240, 160}));
-        highlights.push_back(Place("CardSelectionImage/" + std::to_string(i), cards.back(), {0, 0}, {260, 180}));
+        const std::string pack = std::to_string(i);
+        cards.push_back(Place("CardSelectionBtn/" + pack, card, {-280 + 280 * static_cast<float>(i), 130}, {250, 200}));
+        AddImage(cards.back(), "offer_bg");
+        highlights.push_back(Place("CardSelectionImage/" + pack, cards.back(), {0, 0}, {270, 220}));
         AddImage(highlights.back(), "highlight_ring");
-        AddImage(Place("CardSelectionBtn/" + std::to_string(i) + "/pack", cards.back(), {0, 0}, {140, 140}), "coin_pack");
+        const float scale = 0.7f + 0.15f * static_cast<float>(i);
+        AddImage(Place("CardSelectionBtn/" + pack + "/pack", cards.back(), {0, 20}, {120 * scale, 120 * scale}), "coin_pack");
+        AddText(Place("CardSelectionBtn/" + pack + "/amount", cards.back(), {0, 84}, {230, 40}),
+                std::string(kPacks[static_cast<size_t>(i)]) + " coins", 30, Engine::Color::White());
+        AddText(Place("CardSelectionBtn/" + pack + "/price", cards.back(), {0, -74}, {230, 44}),
+                PriceOf(kPacks[static_cast<size_t>(i)]), 34, Engine::Color::White());
     }
     GameObject* ipc = Place("EBipcbtn", card, {-200, -40}, {320, 100});
     GameObject* rb = Place("EBrbbtn", card, {200, -40}, {320, 100});
@@ -270,15 +291,18 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         s.deactive = "toggle_off";
     });
     for (int i = 0; i < 3; ++i)
-        cards[static_cast<size_t>(i)]->AddComponent<Button>()->onClick.Add(Call(shop, [shop, i] { shop->CardSelectionBtn(i); }));
+        cards[static_cast<size_t>(i)]->AddComponent<Button>()->onClick.Add(Call(shop, [shop, i] {
+            shop->CardSelectionBtn(i);
+            shop->SelectChip(kPacks[static_cast<size_t>(i)]);
+        }));
     ipc->AddComponent<Button>()->onClick.Add(Engine::Bind(shop, &ShopScript::EBipcbtn));
     rb->AddComponent<Button>()->onClick.Add(Engine::Bind(shop, &ShopScript::EBrbbtn));
     const std::array<const char*, 6> values{"10", "50", "100", "500", "1000", "5000"};
     for (size_t i = 0; i < values.size(); ++i) {
         std::string value = values[i];
         const Engine::Vector2 at{-280 + 280 * static_cast<float>(i % 3), 390 - 110 * static_cast<float>(i / 3)};
-        AddButton(card, "SelectChip/" + value, at, "button_yellow", value, Call(shop, [shop, value] { shop->SelectChip(value); }),
-                  {240, 90});
+        AddButton(card, "SelectChip/" + value, at, "button_yellow", value + " for " + PriceOf(value),
+                  Call(shop, [shop, value] { shop->SelectChip(value); }), {240, 90}, 28);
     }
     AddButton(card, "AddChips", {0, -160}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips));
     CloseButton(card, "CloseShopUI", Engine::Bind(shop, &ShopScript::CloseShopUI));
