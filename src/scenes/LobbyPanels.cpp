@@ -262,13 +262,13 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
     // The packs: a press picks the pack's coins, as the amount buttons do.
     for (int i = 0; i < 3; ++i) {
         const std::string pack = std::to_string(i);
-        cards.push_back(Place("CardSelectionBtn/" + pack, card, {-280 + 280 * static_cast<float>(i), 130}, {250, 200}));
+        cards.push_back(Place("CardSelectionBtn/" + pack, card, {-280 + 280 * static_cast<float>(i), 100}, {250, 200}));
         AddImage(cards.back(), "offer_bg");
         highlights.push_back(Place("CardSelectionImage/" + pack, cards.back(), {0, 0}, {270, 220}));
         AddImage(highlights.back(), "highlight_ring");
         const float scale = 0.7f + 0.15f * static_cast<float>(i);
-        AddImage(Place("CardSelectionBtn/" + pack + "/pack", cards.back(), {0, 20}, {120 * scale, 120 * scale}), "coin_pack");
-        AddText(Place("CardSelectionBtn/" + pack + "/amount", cards.back(), {0, 84}, {230, 40}),
+        AddImage(Place("CardSelectionBtn/" + pack + "/pack", cards.back(), {0, 4}, {100 * scale, 100 * scale}), "coin_pack");
+        AddText(Place("CardSelectionBtn/" + pack + "/amount", cards.back(), {0, 72}, {220, 40}),
                 std::string(kPacks[static_cast<size_t>(i)]) + " coins", 30, Engine::Color::White());
         AddText(Place("CardSelectionBtn/" + pack + "/price", cards.back(), {0, -74}, {230, 44}),
                 PriceOf(kPacks[static_cast<size_t>(i)]), 34, Engine::Color::White());
@@ -302,7 +302,7 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         std::string value = values[i];
         const Engine::Vector2 at{-280 + 280 * static_cast<float>(i % 3), 390 - 110 * static_cast<float>(i / 3)};
         AddButton(card, "SelectChip/" + value, at, "button_yellow", value + " for " + PriceOf(value),
-                  Call(shop, [shop, value] { shop->SelectChip(value); }), {240, 90}, 28);
+                  Call(shop, [shop, value] { shop->SelectChip(value); }), {240, 90}, 24);
     }
     AddButton(card, "AddChips", {0, -160}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips));
     CloseButton(card, "CloseShopUI", Engine::Bind(shop, &ShopScript::CloseShopUI));
@@ -372,7 +372,8 @@ void BuildDiamondScript(GameObject* root, Engine::Vector2 centre)
     GameObject* panel = nullptr;
     GameObject* card = Overlay("DiamondScript.SafePanel", root, centre, &panel, {900, 700});
     Label(card, "DiamondScript.title", {0, 200}, "Diamonds", 56);
-    AddImage(Place("DiamondScript.picture", card, {0, 30}, {200, 200}), "diamond_3");
+    AddImage(Place("DiamondScript.picture", card, {0, 60}, {180, 180}), "diamond_3");
+    Label(card, "DiamondScript.text", {0, -75}, "Diamonds open special offers.", 32, {760, 60});
     auto* diamonds = Holder("DiamondScript", root)->AddComponent<DiamondScript>([&](DiamondScript& d) { d.SafePanel = panel; });
     AddButton(card, "DiamondScript.AddDiamonds", {0, -200}, "button_green", "Get diamonds",
               Engine::Bind(diamonds, &DiamondScript::AddDiamonds));
@@ -485,6 +486,12 @@ void BuildWithdrawButtons(WithdrawPanelScript* w, const WithdrawParts& parts)
     w->NewBankAcc_NewPos = m->FindChild("NewBankAcc_NewPos");
     w->NewUPI_NewPos->SetActive(false);
     w->NewBankAcc_NewPos->SetActive(false);
+    // The empty state: it goes with the first buttons, which hide once a
+    // payout method is saved.
+    auto* hint = Label(w->NewUPI_OriginalPos, "PaymentMethodPanel/empty", {200, -140}, "No payout method yet", 40, {760, 70});
+    (void)hint;
+    Label(w->NewUPI_OriginalPos, "PaymentMethodPanel/emptyText", {200, -230},
+          "Add a UPI address or a bank account to receive your coins.", 30, {760, 90});
     AddButton(m, "withdrawalBtn", {0, -560}, "button_green", "Withdraw", Engine::Bind(w, &WithdrawPanelScript::withdrawalBtn));
     AddButton(m, "FetchUPIBank", {-380, 660}, "icon_refresh", "", Engine::Bind(w, &WithdrawPanelScript::FetchUPIBank), RoundSize);
     AddButton(parts.upi, "UPIbtn", {200, -200}, "button_green", "Save", Engine::Bind(w, &WithdrawPanelScript::UPIbtn));

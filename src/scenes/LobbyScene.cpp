@@ -239,7 +239,7 @@ void BuildHomeGrid(GameObject* panel)
         {"ShowSupportUI", "icon_support", "Help", OnInstance(&SupportScript::ShowSupportUI)},
         {"ShowRulesUI", "icon_rules", "Rules", OnInstance(&RulesScript::ShowRulesUI)},
         {"ShowSettingUI", "icon_settings", "Settings", OnInstance(&SettingScript::ShowSettingUI)},
-        {"LobbyBtn", "icon_menu", "Quick menu", OnInstance(&PlayingScript::LobbyBtn)},
+        {"LobbyBtn", "icon_menu", "Menu", OnInstance(&PlayingScript::LobbyBtn)},
     };
     int index = 0;
     for (const auto& destination : destinations) {
@@ -358,8 +358,11 @@ void BuildSettings(GameObject* root)
         if (auto* setting = SettingScript::Instance.Get())
             setting->MusicButtons(true);
     }, "", {100, 100});
-    auto* musicOn = AddImage(Place("MusicON", musicButton->gameObject(), {0, 0}, {100, 100}), "icon_music_on");
-    auto* musicOff = AddImage(Place("MusicOFF", musicButton->gameObject(), {0, 0}, {100, 100}), "icon_music_off");
+    // SettingScript shows MusicON while the music is muted and MusicOFF
+    // while it plays: the pictures follow that, so the note agrees with
+    // the switch beside it.
+    auto* musicOn = AddImage(Place("MusicON", musicButton->gameObject(), {0, 0}, {100, 100}), "icon_music_off");
+    auto* musicOff = AddImage(Place("MusicOFF", musicButton->gameObject(), {0, 0}, {100, 100}), "icon_music_on");
     // The music's switch, beside its note; both turn the music on or off.
     auto* toggleObject = Place("MusicToggle", panel, {240, 60}, {160, 80});
     AddImage(toggleObject, "toggle_on");
@@ -368,8 +371,8 @@ void BuildSettings(GameObject* root)
         if (auto* setting = SettingScript::Instance.Get())
             setting->MusicButtons(true);
     };
-    AddLabel(panel, "SettingAccountCaption", {0, -110}, "Leave this account and sign in with another", 30, kBrown,
-             {700, 60});
+    AddLabel(panel, "SettingAccountCaption", {0, -110}, "Leave this account to sign in with another", 28, kBrown,
+             {720, 60});
     AddButton(panel, "SettingScript.LoginBtn", {0, -220}, "Log out", OnInstance(&SettingScript::LoginBtn), "button_red",
               {400, 120});
     AddButton(panel, "CloseSettingUI", {330, 380}, "", OnInstance(&SettingScript::CloseSettingUI), "icon_close",
@@ -537,12 +540,14 @@ void BuildRegister(GameObject* root)
     // The one-time password is a step of its own: the sign-up hides the
     // form and shows this in its place, over everything, until the code is
     // verified or the step is closed.
-    auto* verify = AddModalPanel(root, "Otp_Verify", {900, 820});
-    AddLabel(verify, "OtpTitle", {0, 310}, "Enter your code", 52);
-    auto* otpMessage = AddText(Place("OtpMessage", verify, {0, 170}, {800, 170}), "", 32, kBrown);
-    auto* otp = AddInput(verify, "RegisterScript.OTP", {0, 10}, "6-digit code", ContentType::Pin, kCodeLimit);
-    AddButton(verify, "VerifyOTP", {0, -170}, "Verify", OnInstance(&RegisterScript::VerifyOTP));
-    AddButton(verify, "CloseOtpUI", {380, 340}, "", OnInstance(&RegisterScript::CloseOtpUI), "icon_close", {100, 100});
+    auto* verify = AddModalPanel(root, "Otp_Verify", {900, 940});
+    AddLabel(verify, "OtpTitle", {0, 370}, "Enter your code", 52);
+    // Room for where the code went, a long mail folder included.
+    auto* otpMessage = AddText(Place("OtpMessage", verify, {0, 190}, {800, 240}), "", 28, kBrown);
+    otpMessage->bold = false;
+    auto* otp = AddInput(verify, "RegisterScript.OTP", {0, -20}, "6-digit code", ContentType::Pin, kCodeLimit);
+    AddButton(verify, "VerifyOTP", {0, -200}, "Verify", OnInstance(&RegisterScript::VerifyOTP));
+    AddButton(verify, "CloseOtpUI", {380, 400}, "", OnInstance(&RegisterScript::CloseOtpUI), "icon_close", {100, 100});
     verify->SetActive(false);
     GameObject::Create("RegisterScript", root)->AddComponent<RegisterScript>([&](RegisterScript& s) {
         s.RegisterPanel = panel;
@@ -635,9 +640,9 @@ void BuildLogin(GameObject* root)
               {600, 130}, 48);
     AddLabel(panel, "LoginOr", {0, 30}, "New here?", 32, kBrown.WithAlpha(0.8f), {600, 50});
     AddButton(panel, "ShowRegisterUI", {-205, -70}, "Create account", OnInstance(&RegisterScript::ShowRegisterUI),
-              "button_blue", {390, 110}, 36);
+              "button_blue", {390, 110}, 32);
     AddButton(panel, "PlayGuestBtn", {205, -70}, "Play as guest", OnInstance(&LoginScript::PlayGuestBtn),
-              "button_yellow", {390, 110}, 36);
+              "button_yellow", {390, 110}, 32);
     AddButton(panel, "LoginScreenBtn", {380, 860}, "", OnInstance(&LoginScript::LoginScreenBtn), "icon_close",
               {100, 100});
     Engine::UI::InputField* mobile = nullptr;
