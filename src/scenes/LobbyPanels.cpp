@@ -200,6 +200,9 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     AddButton(rename, "SubmitName", {0, -120}, "button_green", "Save", Engine::Bind(profile, &ProfileScript::SubmitName));
     BuildSupportButtons(root, card);
     BuildAvatarChooser(*profile, avatars);
+    // The sub-panels draw over the card's own controls and take their presses.
+    avatars->SetAsLastSibling();
+    rename->SetAsLastSibling();
 }
 
 // ---- Shop -----------------------------------------------------------------------
@@ -236,7 +239,7 @@ void BuildRecharge(GameObject* root, GameObject* card)
     const std::array<const char*, 3> amounts{"100", "500", "1000"};
     for (size_t i = 0; i < amounts.size(); ++i) {
         std::string value = amounts[i];
-        AddButton(card, "AmountBtn/" + value, {-300 + 300 * static_cast<float>(i), -330}, "button_green", value,
+        AddButton(card, "AmountBtn/" + value, {-300 + 300 * static_cast<float>(i), -320}, "button_green", value,
                   Call(recharge, [recharge, value] { recharge->AmountBtn(value); }), {240, 90});
     }
     AddButton(card, "copyText/pay.zorel@upi", {0, -670}, "icon_copy", "",
@@ -273,8 +276,8 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         AddText(Place("CardSelectionBtn/" + pack + "/price", cards.back(), {0, -74}, {230, 44}),
                 PriceOf(kPacks[static_cast<size_t>(i)]), 34, Engine::Color::White());
     }
-    GameObject* ipc = Place("EBipcbtn", card, {-200, -40}, {320, 100});
-    GameObject* rb = Place("EBrbbtn", card, {200, -40}, {320, 100});
+    GameObject* ipc = Place("EBipcbtn", card, {-200, -55}, {320, 100});
+    GameObject* rb = Place("EBrbbtn", card, {200, -55}, {320, 100});
     auto* ipcMark = AddImage(Place("EBipc", ipc, {-90, 0}, {120, 60}), "toggle_on");
     auto* rbMark = AddImage(Place("EBrb", rb, {-90, 0}, {120, 60}), "toggle_off");
     Label(ipc, "EBipcbtn/label", {60, 0}, "Card", 40, {160, 70});
@@ -304,7 +307,7 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         AddButton(card, "SelectChip/" + value, at, "button_yellow", value + " for " + PriceOf(value),
                   Call(shop, [shop, value] { shop->SelectChip(value); }), {240, 90}, 24);
     }
-    AddButton(card, "AddChips", {0, -160}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips));
+    AddButton(card, "AddChips", {0, -165}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips), {360, 110});
     CloseButton(card, "CloseShopUI", Engine::Bind(shop, &ShopScript::CloseShopUI));
     BuildRecharge(root, card);
 }
@@ -523,6 +526,9 @@ void BuildWithdraw(GameObject* root, Engine::Vector2 centre)
         [&](WithdrawPanelScript& w) { SetWithdrawFields(w, parts); });
     BuildWithdrawButtons(withdraw, parts);
     CloseButton(parts.card, "CloseWithDrawUI", Engine::Bind(opener, &WithDrawScript::CloseWithDrawUI));
+    // The sub-panels draw over the card's own controls and take their presses.
+    for (GameObject* sub : {parts.upi, parts.bank, parts.success})
+        sub->SetAsLastSibling();
 }
 
 // ---- Rank -------------------------------------------------------------------------------------

@@ -178,7 +178,9 @@ std::vector<std::string> Faults()
         const Box box = WorldBox(*object);
         const GameObject* hit = PressedAt(objects, (box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f);
         if (modal != nullptr && !Inside(object, modal)) {
-            if (hit != nullptr && !Inside(hit, modal))
+            // The veils of the panels the modal one opened in take presses
+            // and do nothing: only a control outside them is a fault.
+            if (hit != nullptr && !Inside(hit, modal) && !Inside(modal, hit))
                 faults.push_back("pressable " + object->name() + " is reached outside the topmost panel " + modal->name()
                                  + " (a press hits " + hit->name() + ")");
             continue;
