@@ -209,7 +209,7 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
 
 void BuildRecharge(GameObject* root, GameObject* card)
 {
-    Label(card, "RechargeScript.title", {0, -260}, "Recharge", 44);
+    Label(card, "RechargeScript.title", {0, -245}, "Recharge", 36, {800, 44});
     auto* amount = Input(card, "AmountText", {0, -430}, "Amount", Engine::UI::ContentType::IntegerNumber);
     auto* payment = Label(card, "_amountText_payment", {-280, -505}, "", 32, {240, 50});
     auto* screenshot = Label(card, "_amountText_screenshot", {0, -505}, "", 32, {240, 50});
