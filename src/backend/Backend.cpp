@@ -194,6 +194,7 @@ bool Backend::Impl::OpenStorage(std::string* error)
     if (!socketCredentials)
         return false;
     outbox = std::make_unique<Outbox>((root / "outbox.jsonl").string());
+    outbox->ShowCodesOnTerminal(options.codesOnTerminal);
     PlayerStore players(*database);
     if (!players.EnsureCoinSellers(Sellers(), RealWallMs()))
         return Fail(error, "cannot store the coin sellers");
