@@ -90,9 +90,14 @@ public:
         std::string mobile_number;
         // The player's picture address; "" when none.
         std::string profile_pic;
+        // The player's credentials (SessionCredential): secrets, never logged.
+        std::string token;
+        std::string socket_token;
+        int64_t socket_token_expires = 0;
         BOOST_DESCRIBE_CLASS(user, (),
                              (login, balance, profile, username, id, user_id, userId, name, chip_balance,
-                              safe_balance, profile_id, refer_id, mobile_number, profile_pic),
+                              safe_balance, profile_id, refer_id, mobile_number, profile_pic, token, socket_token,
+                              socket_token_expires),
                              (), ())
     };
 
