@@ -170,7 +170,8 @@ std::optional<Player> WebService::PlayerFor(const std::optional<int64_t>& named,
     // A body that names someone else is a client fault or an attempt:
     // refused rather than quietly redirected, so nothing moves either way.
     if (named && *named != *caller.playerId) {
-        refusal = HttpAnswers::Envelope(false, "This request names another player than the one signed in", {}, 403);
+        refusal = HttpAnswers::Envelope(false, "This request names another player than the one signed in",
+                                         boost::json::object(), 403);
         return std::nullopt;
     }
     auto player = players.ById(*caller.playerId);

@@ -87,9 +87,18 @@ std::string LastMailField(const std::string& outboxFile, const std::string& emai
 std::optional<std::string> Https(const std::string& url, const std::string& caFile, const std::string* body,
                                  const char* contentType, const std::string& token)
 {
+    auto answer = HttpsCall(url, caFile, body, contentType, token);
+    if (answer.status != 200)
+        return std::nullopt;
+    return std::move(answer.body);
+}
+
+HttpsAnswer HttpsCall(const std::string& url, const std::string& caFile, const std::string* body, const char* contentType,
+                      const std::string& token)
+{
     CURL* curl = curl_easy_init();
     if (!curl)
-        return std::nullopt;
+        return {};
     std::string answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
@@ -111,9 +120,9 @@ std::optional<std::string> Https(const std::string& url, const std::string& caFi
     curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK || status != 200)
-        return std::nullopt;
-    return answer;
+    if (result != CURLE_OK)
+        return {};
+    return {status, std::move(answer)};
 }
 
 bool CreateAccount(const BackendEndpoints& backend, const std::string& outboxFile, const Account& account)

@@ -26,6 +26,16 @@ std::optional<int64_t> WholeOf(const boost::json::value* value);
 // Member `field` of the last message the backend mailed to `email`; empty when none.
 std::string LastMailField(const std::string& outboxFile, const std::string& email, const char* field);
 
+// The status and body of a GET (or a POST of `body`) to an HTTPS `url` of
+// the backend, trusting only `caFile`, with the session `token` when given;
+// status 0 when no answer came.
+struct HttpsAnswer {
+    long status = 0;
+    std::string body;
+};
+HttpsAnswer HttpsCall(const std::string& url, const std::string& caFile, const std::string* body = nullptr,
+                      const char* contentType = "application/x-www-form-urlencoded", const std::string& token = {});
+
 // GETs (or POSTs `body` to) an HTTPS `url` of the backend, trusting only
 // `caFile`, with the session `token` when given; the body, or nothing on
 // any failure or non-200 status.
