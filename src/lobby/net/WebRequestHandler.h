@@ -16,8 +16,11 @@
 // the screens through FormAnswers (FormAnswers.h), where the screens that
 // own the results subscribe when they are created.
 //
-// Log lines never carry a password, a one-time password or a new password:
-// request bodies are masked (SecretMask.h) before they are logged.
+// Every call to the account server and the web services carries the
+// signed-in player's session (SessionCredential.h) as "Authorization:
+// Bearer". Log lines never carry a password, a one-time password, a new
+// password or a credential: request bodies and JSON answers are masked
+// (SecretMask.h) before they are logged.
 // Main thread only.
 
 #include <cstdint>
