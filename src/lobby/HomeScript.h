@@ -86,13 +86,20 @@ public:
     // The launch extras ZorelBtn gives the game for the signed-in player:
     // "userId", "url" and "socketUrl" (the current intent's addresses,
     // else those of the configured hosts) and "GameId" "4".
+    // The socket URL carries the player's game socket credential (query
+    // parameter "token") in place of any the intent's URL carried.
     static std::map<std::string, std::string> GameLaunchExtras();
 
 private:
     void ShowStoredUser();
     // The entry of the topmost open panel of BackClosers, or null.
     const BackCloser* TopmostOpenPanel() const;
+    // Starts the game activity with GameLaunchExtras and shows the launch screen.
+    void LaunchGame();
     Engine::Routine LobbyAnimation();
+
+    // Play waits for a profile answer with a fresh socket credential.
+    bool launchAfterRefresh = false;
 };
 
 } // namespace LobbyScripts
