@@ -51,7 +51,7 @@ int SecondsOf(SteadyDuration duration)
 } // namespace
 
 GameHub::GameHub(Database& database_, GameHubOptions options_, SteadyClock steady_, WallClock wall_)
-    : players(database_), rounds(database_), options(std::move(options_)),
+    : players(database_), rounds(database_), bets(database_), options(std::move(options_)),
       payloads(options.pictureBase), steady(steady_ ? std::move(steady_) : SteadyClock(RealSteadyNow)),
       wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
 {
@@ -87,6 +87,7 @@ void GameHub::Start()
     std::lock_guard lock(threadMutex);
     if (thread.joinable() || stopping)
         return;
+    bets.Start();
     thread = std::thread([this] { RunRounds(); });
 }
 
@@ -99,6 +100,7 @@ void GameHub::Stop()
     wake.notify_all();
     if (thread.joinable())
         thread.join();
+    bets.Stop();
 }
 
 void GameHub::RunRounds()
@@ -250,6 +252,9 @@ void GameHub::FinishRound(size_t room, int64_t round)
         result.winNo = r.draw->Draw();
     }
     const int64_t nowMs = wall();
+    // The round stopped taking bets when it moved to its result (under the
+    // room's lock); the ones taken before are stored before it is settled.
+    bets.Flush();
     auto settled = rounds.Settle(r.gameId, round, result.winNo, nowMs);
     if (!settled)
         Engine::Log::Line("game: round " + std::to_string(round) + " of game " + r.gameId
@@ -350,12 +355,14 @@ void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
 
 void GameHub::RefuseBets(uint64_t link, int64_t playerId, const std::string& message)
 {
-    int64_t balance = 0;
-    if (playerId != 0) {
-        if (auto player = players.ById(playerId))
-            balance = player->balance;
-    }
-    Emit(link, "OnBetsPlaced", GamePayloads::BetReply(false, message, balance));
+    auto reply = [this, link](const BetOutcome& outcome) {
+        Emit(link, "OnBetsPlaced", GamePayloads::BetReply(false, outcome.message, outcome.balance));
+    };
+    if (playerId == 0)
+        return reply(BetOutcome{false, message, 0});
+    // The balance shown with a refusal is read by the bet writer, in order
+    // with the player's bets, and never on the socket's threads.
+    bets.Refuse(playerId, message, std::move(reply));
 }
 
 void GameHub::OnBets(uint64_t link, const SocketEvent& event)
@@ -377,17 +384,21 @@ void GameHub::OnBets(uint64_t link, const SocketEvent& event)
     if (*gameId != room.gameId)
         return RefuseBets(link, binding->playerId, "These bets are not for this game");
 
-    std::optional<BetOutcome> outcome;
-    {
-        // Under the room's lock: time-up takes it too, so a bet is either
-        // stored before the round closes or refused, never left behind.
-        std::lock_guard lock(room.mutex);
-        if (room.timeline->BettingOpen(steady()))
-            outcome = rounds.PlaceBets(room.gameId, room.timeline->Round(), binding->playerId, totals, wall());
-    }
-    if (!outcome)
+    // The close is judged by when the bet's frame arrived, not by when it
+    // is handled here. Under the room's lock: the result step takes it too
+    // before it settles, so a bet is either queued for its round before the
+    // round is settled (which waits for the queue) or refused, never left
+    // behind.
+    const SteadyTime arrived = event.arrived.value_or(steady());
+    std::unique_lock lock(room.mutex);
+    if (!room.timeline->TakesBetArrivedAt(arrived)) {
+        lock.unlock();
         return RefuseBets(link, binding->playerId, "Betting is closed for this round");
-    Emit(link, "OnBetsPlaced", GamePayloads::BetReply(outcome->accepted, outcome->message, outcome->balance));
+    }
+    bets.Place(PlacedBet{room.gameId, room.timeline->Round(), binding->playerId, totals, wall()},
+               [this, link](const BetOutcome& outcome) {
+                   Emit(link, "OnBetsPlaced", GamePayloads::BetReply(outcome.accepted, outcome.message, outcome.balance));
+               });
 }
 
 void GameHub::OnWinnerList(uint64_t link, const SocketEvent& event)

@@ -8,6 +8,7 @@
 //
 // Sections: options · lifecycle · GameInput · state for tests · private.
 
+#include "backend/BetWriter.h"
 #include "backend/Clocks.h"
 #include "backend/Database.h"
 #include "backend/DrawTable.h"
@@ -52,10 +53,13 @@ public:
 
     // Where frames go; set once, before the first event or round step.
     void Attach(GameOutput& output);
-    // Runs the round steps on the hub's own thread until Stop(). Once.
+    // Runs the round steps on the hub's own thread, and stores bets on the
+    // bet writer's, until Stop(). Once. Before it, bets are stored at once
+    // on the caller's thread (tests).
     void Start();
-    // Ends the round thread; idempotent. A round in progress stays open
-    // (its bets are refunded at the next start).
+    // Ends the round thread, then stores and answers the bets queued;
+    // idempotent. A round in progress stays open (its bets are refunded at
+    // the next start).
     void Stop();
     // Runs every round step due at the steady clock's now, in order. For a
     // hub that was not started (tests); one caller at a time.
@@ -108,6 +112,7 @@ private:
 
     PlayerStore players;
     RoundStore rounds;
+    BetWriter bets;
     GameHubOptions options;
     GamePayloads payloads;
     SteadyClock steady;

@@ -66,6 +66,10 @@ struct GameServer::Impl {
     net::steady_timer retry{ioc};
 
     void Accept();
+    std::chrono::steady_clock::time_point Now() const
+    {
+        return options.clock ? options.clock() : std::chrono::steady_clock::now();
+    }
     std::shared_ptr<Session> Find(uint64_t id) const;
     void Forget(uint64_t id);
 };
@@ -183,17 +187,19 @@ private:
             buffer.consume(buffer.size());
             Malformed("binary frame");
         } else {
+            const auto arrived = server.Now();
             std::string text = beast::buffers_to_string(buffer.data());
             buffer.consume(buffer.size());
-            Handle(text);
+            Handle(text, arrived);
         }
         if (!finished)
             ReadNext();
     }
 
-    void Handle(const std::string& text)
+    void Handle(const std::string& text, std::chrono::steady_clock::time_point arrived)
     {
         FrameAction action = SocketProtocol::Receive(text);
+        action.event.arrived = arrived;
         switch (action.kind) {
         case FrameKind::Ignore:
             return;

@@ -9,7 +9,9 @@
 #include "backend/GameInput.h"
 #include "backend/GameOutput.h"
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +31,10 @@ struct GameServerOptions {
     // Frames waiting for a client that does not read; past this the
     // connection is dropped instead of growing without bound.
     size_t maxQueuedBytes = 8 * 1024 * 1024;
+    // Stamps each client frame when it has been read, so the game judges a
+    // bet by when it arrived (SocketEvent::arrived); the game's own steady
+    // clock. Empty = std::chrono::steady_clock.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 class GameServer final : public GameOutput {
