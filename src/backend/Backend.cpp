@@ -21,6 +21,7 @@
 
 #include <boost/json/object.hpp>
 
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <system_error>
+#include <thread>
 
 namespace Backend {
 
@@ -171,7 +173,10 @@ bool Backend::Impl::Listen(std::string* error)
     CreateServices();
     GameServerOptions gameOptions;
     gameOptions.port = static_cast<uint16_t>(options.gamePort);
-    gameOptions.threads = options.threads;
+    gameOptions.threads = options.gameThreads > 0
+        ? options.gameThreads
+        : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+    gameOptions.clock = RealSteadyNow;
     gameOptions.pingIntervalMs = options.pingIntervalMs;
     gameOptions.pingTimeoutMs = options.pingTimeoutMs;
     gameServer = GameServer::Listen(gameOptions, *hub, error);

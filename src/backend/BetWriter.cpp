@@ -9,7 +9,10 @@
 
 namespace Backend {
 
-BetWriter::BetWriter(Database& database_, size_t maxBatch_) : database(database_), maxBatch(std::max<size_t>(1, maxBatch_)) {}
+BetWriter::BetWriter(Database& database_, size_t maxBatch_, std::function<void()> afterBatch_)
+    : database(database_), maxBatch(std::max<size_t>(1, maxBatch_)), afterBatch(std::move(afterBatch_))
+{
+}
 
 BetWriter::~BetWriter()
 {
@@ -146,13 +149,20 @@ void BetWriter::Commit(std::vector<Request>& batch)
     if (outcomes) {
         for (size_t i = 0; i < batch.size(); ++i)
             Answer(batch[i], (*outcomes)[i]);
-        return;
+    } else {
+        // The whole batch rolled back: one at a time, so a bet that cannot
+        // be stored fails alone and every other one is still stored.
+        for (size_t i = 0; i < batch.size(); ++i) {
+            auto one = batch.size() > 1 ? Transact(batch, i, 1) : std::nullopt;
+            Answer(batch[i], one ? one->front() : BetOutcome{false, "Bets could not be stored", 0});
+        }
     }
-    // The whole batch rolled back: one at a time, so a bet that cannot be
-    // stored fails alone and every other one is still stored.
-    for (size_t i = 0; i < batch.size(); ++i) {
-        auto one = batch.size() > 1 ? Transact(batch, i, 1) : std::nullopt;
-        Answer(batch[i], one ? one->front() : BetOutcome{false, "Bets could not be stored", 0});
+    if (afterBatch) {
+        try {
+            afterBatch();
+        } catch (const std::exception& e) {
+            Engine::Log::Line(std::string("game: bet replies failed: ") + e.what());
+        }
     }
 }
 

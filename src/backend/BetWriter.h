@@ -32,7 +32,9 @@ public:
 
     // At most `maxBatch` bets share a transaction, so other users of the
     // database wait for one batch at most (a few milliseconds).
-    explicit BetWriter(Database& database, size_t maxBatch = 1000);
+    // `afterBatch` runs once every reply of a batch has run, on the same
+    // thread (so replies can be collected and handed on together).
+    explicit BetWriter(Database& database, size_t maxBatch = 1000, std::function<void()> afterBatch = {});
     ~BetWriter();
     BetWriter(const BetWriter&) = delete;
     BetWriter& operator=(const BetWriter&) = delete;
@@ -79,6 +81,7 @@ private:
 
     Database& database;
     const size_t maxBatch;
+    const std::function<void()> afterBatch;
     // Made on the connection the first time the lock is held; used only
     // under it.
     std::unique_ptr<BetStatements> statements;

@@ -51,7 +51,8 @@ int SecondsOf(SteadyDuration duration)
 } // namespace
 
 GameHub::GameHub(Database& database_, GameHubOptions options_, SteadyClock steady_, WallClock wall_)
-    : players(database_), rounds(database_), bets(database_), options(std::move(options_)),
+    : players(database_), rounds(database_), bets(database_, 1000, [this] { SendBetReplies(); }),
+      options(std::move(options_)),
       payloads(options.pictureBase), steady(steady_ ? std::move(steady_) : SteadyClock(RealSteadyNow)),
       wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
 {
@@ -355,11 +356,11 @@ void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
 
 void GameHub::RefuseBets(uint64_t link, int64_t playerId, const std::string& message)
 {
-    auto reply = [this, link](const BetOutcome& outcome) {
-        Emit(link, "OnBetsPlaced", GamePayloads::BetReply(false, outcome.message, outcome.balance));
-    };
-    if (playerId == 0)
-        return reply(BetOutcome{false, message, 0});
+    auto reply = [this, link](const BetOutcome& outcome) { ReplyToBet(link, outcome); };
+    if (playerId == 0) {
+        reply(BetOutcome{false, message, 0});
+        return SendBetReplies();
+    }
     // The balance shown with a refusal is read by the bet writer, in order
     // with the player's bets, and never on the socket's threads.
     bets.Refuse(playerId, message, std::move(reply));
@@ -396,9 +397,25 @@ void GameHub::OnBets(uint64_t link, const SocketEvent& event)
         return RefuseBets(link, binding->playerId, "Betting is closed for this round");
     }
     bets.Place(PlacedBet{room.gameId, room.timeline->Round(), binding->playerId, totals, wall()},
-               [this, link](const BetOutcome& outcome) {
-                   Emit(link, "OnBetsPlaced", GamePayloads::BetReply(outcome.accepted, outcome.message, outcome.balance));
-               });
+               [this, link](const BetOutcome& outcome) { ReplyToBet(link, outcome); });
+}
+
+void GameHub::ReplyToBet(uint64_t link, const BetOutcome& outcome)
+{
+    Frame frame = MakeFrame(GamePayloads::BetReplyFrame(outcome.accepted, outcome.message, outcome.balance));
+    std::lock_guard lock(repliesMutex);
+    replies.emplace_back(link, std::move(frame));
+}
+
+void GameHub::SendBetReplies()
+{
+    std::vector<std::pair<uint64_t, Frame>> ready;
+    {
+        std::lock_guard lock(repliesMutex);
+        ready.swap(replies);
+    }
+    if (output && !ready.empty())
+        output->SendEach(std::move(ready));
 }
 
 void GameHub::OnWinnerList(uint64_t link, const SocketEvent& event)

@@ -104,6 +104,10 @@ private:
     void OnLeave(uint64_t link);
     void OnHistory(uint64_t link);
     void RefuseBets(uint64_t link, int64_t playerId, const std::string& message);
+    // A bet's answer, collected and handed to the transport with the rest
+    // of its batch (the bet writer's thread, or the caller's before Start).
+    void ReplyToBet(uint64_t link, const BetOutcome& outcome);
+    void SendBetReplies();
 
     void Step(size_t room, RoundStep step, int64_t round);
     void StartRound(size_t room, int64_t round);
@@ -112,6 +116,8 @@ private:
 
     PlayerStore players;
     RoundStore rounds;
+    std::mutex repliesMutex;
+    std::vector<std::pair<uint64_t, Frame>> replies;
     BetWriter bets;
     GameHubOptions options;
     GamePayloads payloads;

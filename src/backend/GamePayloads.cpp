@@ -3,6 +3,8 @@
 #include "backend/DrawTable.h"
 
 #include <boost/json/array.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/json/string_view.hpp>
 
 namespace Backend {
 
@@ -59,6 +61,27 @@ boost::json::object GamePayloads::BetReply(bool accepted, const std::string& mes
     reply["message"] = message;
     reply["data"] = std::move(data);
     return reply;
+}
+
+std::string GamePayloads::BetReplyFrame(bool accepted, const std::string& message, int64_t balance)
+{
+    const char* status = accepted ? "200" : "400";
+    // The message is the only text, so the only part that needs escaping.
+    const std::string text = boost::json::serialize(boost::json::string_view(message));
+    std::string frame;
+    frame.reserve(96 + 2 * text.size());
+    frame += R"(42["OnBetsPlaced",{"status":)";
+    frame += status;
+    frame += R"(,"message":)";
+    frame += text;
+    frame += R"(,"data":{"status":)";
+    frame += status;
+    frame += R"(,"message":)";
+    frame += text;
+    frame += R"(,"result":{"currentBalance":)";
+    frame += std::to_string(balance);
+    frame += "}}}]";
+    return frame;
 }
 
 boost::json::object GamePayloads::Result(const ResultInput& input) const

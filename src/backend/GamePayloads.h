@@ -51,6 +51,10 @@ public:
     boost::json::object Snapshot(const SnapshotInput& input) const;
     // "OnBetsPlaced": {status, message, data: {status, message, result: {currentBalance}}}.
     static boost::json::object BetReply(bool accepted, const std::string& message, int64_t balance);
+    // The whole "OnBetsPlaced" event frame of BetReply, the same text as
+    // SocketProtocol::EventFrame makes of it, written directly: the bet
+    // writer answers tens of thousands of bets a second.
+    static std::string BetReplyFrame(bool accepted, const std::string& message, int64_t balance);
     // "OnWinNo" / "OnWinNoJungle": the round's Root, players by win.
     boost::json::object Result(const ResultInput& input) const;
     // "userWinAmount": {amount}.

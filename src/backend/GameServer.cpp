@@ -64,6 +64,7 @@ struct GameServer::Impl {
     net::io_context ioc;
     tcp::acceptor acceptor{ioc};
     net::steady_timer retry{ioc};
+    net::strand<net::io_context::executor_type> handover = net::make_strand(ioc);
 
     void Accept();
     std::chrono::steady_clock::time_point Now() const
@@ -513,6 +514,30 @@ void GameServer::SendToMany(const std::vector<uint64_t>& links, const Frame& fra
     }
     for (auto& session : live)
         session->Send(frame);
+}
+
+void GameServer::SendEach(std::vector<std::pair<uint64_t, Frame>> frames)
+{
+    if (frames.empty())
+        return;
+    // One strand for every batch, so batches pass their frames on in the
+    // order they were handed over: a connection's answers keep their order.
+    net::post(impl->handover, [server = impl.get(), frames = std::move(frames)]() mutable {
+        std::vector<std::pair<std::shared_ptr<Session>, Frame>> live;
+        live.reserve(frames.size());
+        {
+            std::lock_guard lock(server->mutex);
+            for (auto& [link, frame] : frames) {
+                auto it = server->sessions.find(link);
+                if (it == server->sessions.end())
+                    continue;
+                if (auto session = it->second.lock())
+                    live.emplace_back(std::move(session), std::move(frame));
+            }
+        }
+        for (auto& [session, frame] : live)
+            session->Send(std::move(frame));
+    });
 }
 
 void GameServer::Close(uint64_t link)

@@ -61,6 +61,9 @@ public:
 
     void Send(uint64_t link, Frame frame) override;
     void SendToMany(const std::vector<uint64_t>& links, const Frame& frame) override;
+    // Hands the frames to one of the server's threads, which passes each to
+    // its connection: the caller does not wait on the connections' locks.
+    void SendEach(std::vector<std::pair<uint64_t, Frame>> frames) override;
     void Close(uint64_t link) override;
 
     struct Impl;
