@@ -7,6 +7,7 @@
 
 #include "engine/base/DataFolders.h"
 #include "engine/base/Log.h"
+#include "engine/core/FrameWake.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
@@ -200,6 +201,10 @@ int RunHeadless(const ClientOptions& options)
     ClientSession session(options, std::make_shared<Engine::RealClock>());
     using clock = std::chrono::steady_clock;
     auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / options.fps));
+    // A socket event, a control command or a posted action ends the wait:
+    // its frame starts at once and the schedule goes on from there.
+    Engine::FrameWaiter waiter;
+    Engine::FrameWake::SetWaker([&waiter] { waiter.Wake(); });
     auto next = clock::now();
     while (!session.Finished()) {
         session.PumpControl();
@@ -209,8 +214,10 @@ int RunHeadless(const ClientOptions& options)
         // After a stall, pace from now instead of running a burst of frames.
         if (next < now - period)
             next = now;
-        std::this_thread::sleep_until(next);
+        if (waiter.WaitUntil(next))
+            next = clock::now();
     }
+    Engine::FrameWake::SetWaker(nullptr);
     session.Shutdown();
     return 0;
 }

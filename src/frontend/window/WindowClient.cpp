@@ -13,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Camera.h"
+#include "engine/core/FrameWake.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
@@ -177,6 +178,7 @@ bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Cl
 {
     if (!StartSdl(settings, error))
         return false;
+    InstallWaker();
     const auto assets = settings.assetDir.empty() ? FindAssetDir() : settings.assetDir;
     if (!OpenWindow(settings, assets, error))
         return false;
@@ -217,6 +219,32 @@ bool WindowClient::StartSdl(const WindowSettings& settings, std::string* error)
     }
     sdl->fonts = true;
     return true;
+}
+
+void WindowClient::InstallWaker()
+{
+    wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent == static_cast<Uint32>(-1))
+        return;
+    // SDL_PushEvent may be called from any thread; the flag keeps a flood
+    // of socket events from filling SDL's queue with wakes.
+    Engine::FrameWake::SetWaker([type = wakeEvent, pending = wakePending] {
+        if (pending->exchange(true))
+            return;
+        SDL_Event wake{};
+        wake.type = type;
+        if (SDL_PushEvent(&wake) != 1)
+            pending->store(false);
+    });
+}
+
+bool WindowClient::WaitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+    // A null event leaves what arrives in the queue for the next Step.
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(left.count(), 1000))) == 1;
 }
 
 bool WindowClient::OpenWindow(const WindowSettings& settings, const std::filesystem::path& assets, std::string* error)
@@ -290,6 +318,9 @@ void WindowClient::StartSession(const ClientOptions& options, std::shared_ptr<En
 
 WindowClient::~WindowClient()
 {
+    // First: no thread may push a wake into an SDL that is going away.
+    if (wakeEvent != 0 && wakeEvent != static_cast<Uint32>(-1))
+        Engine::FrameWake::SetWaker(nullptr);
     // The session goes first: its objects release their sounds and its
     // frames stop drawing; then what it drew with, then SDL itself.
     if (readerInstalled)
@@ -338,6 +369,12 @@ void WindowClient::Step()
 
 void WindowClient::HandleEvent(const SDL_Event& event)
 {
+    if (event.type == wakeEvent) {
+        // Taken: the next wake pushes a new one. The frame that follows
+        // delivers what the waking thread queued.
+        wakePending->store(false);
+        return;
+    }
     switch (event.type) {
     case SDL_QUIT: RequestQuit(); break;
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;

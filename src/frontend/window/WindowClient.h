@@ -19,6 +19,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -70,6 +72,11 @@ public:
 
     // Events, control commands, one frame, presentation.
     void Step();
+    // Waits for the window system until `deadline`: input, a window change
+    // or a wake from another thread (Engine::FrameWake, delivered as an SDL
+    // user event) ends the wait early. True when something came. Main
+    // thread.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
     // True once the application has closed.
     bool Finished() const;
     // Flushes the store; call once when the loop ends.
@@ -100,6 +107,7 @@ private:
     bool Open(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock, const WindowSettings& settings,
               std::string* error);
     bool StartSdl(const WindowSettings& settings, std::string* error);
+    void InstallWaker();
     bool OpenWindow(const WindowSettings& settings, const std::filesystem::path& assets, std::string* error);
     void StartSession(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock);
 
@@ -125,6 +133,10 @@ private:
     double Now() const;
 
     std::unique_ptr<SdlSystem> sdl;
+    // The SDL event type of a wake, and whether one is queued and not yet
+    // taken (wakes are coalesced: one in the queue is enough).
+    Uint32 wakeEvent = 0;
+    std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* target = nullptr;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/core/FrameWake.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Routine.h"
@@ -39,6 +40,14 @@ constexpr auto kPongPollStep = 200ms;
 constexpr auto kShortestPause = 10ms;
 // Longer settings are cut here so that the conversion stays in range.
 constexpr double kLongestMilliseconds = 365.0 * 24 * 3600 * 1000;
+// A frame delivers at most this many events, so a server that floods the
+// client cannot stall its frames (input, drawing, the control channel);
+// the rest wait for the next frames. A game server sends a handful per
+// round; these bounds are far above that.
+constexpr size_t kEventsPerFrame = 32;
+// Events waiting beyond this are dropped as they arrive, with a log line
+// per frame that dropped any: a flood must not grow the queue without end.
+constexpr size_t kMaxQueuedEvents = 1024;
 
 std::chrono::milliseconds ToMilliseconds(double seconds)
 {
@@ -428,8 +437,11 @@ void SocketIOComponent::OnMessagePacket(const Packet& packet)
             Log::Line("[SocketIO] Dropped acknowledgement: " + (packet.id ? error : std::string("no id")));
             return;
         }
-        std::lock_guard lock(ackQueueLock);
-        ackQueue.push_back(AckPacket{*packet.id, std::move(*arguments)});
+        {
+            std::lock_guard lock(ackQueueLock);
+            ackQueue.push_back(AckPacket{*packet.id, std::move(*arguments)});
+        }
+        Engine::FrameWake::Wake();
         return;
     }
     if (*packet.socketType != SocketType::Event)
@@ -443,8 +455,16 @@ void SocketIOComponent::OnMessagePacket(const Packet& packet)
     SocketIOEvent event(std::move(parsed->name));
     if (parsed->data)
         event.data = std::move(*parsed->data);
-    std::lock_guard lock(eventQueueLock);
-    eventQueue.push_back(std::move(event));
+    {
+        std::lock_guard lock(eventQueueLock);
+        if (eventQueue.size() >= kMaxQueuedEvents) {
+            droppedEvents.fetch_add(1);
+            return;
+        }
+        eventQueue.push_back(std::move(event));
+    }
+    // The next frame delivers it: let that frame start now.
+    Engine::FrameWake::Wake();
 }
 
 void SocketIOComponent::OnPong()
@@ -487,13 +507,24 @@ void SocketIOComponent::Deliver(const SocketIOEvent& event) const
 
 void SocketIOComponent::DeliverQueuedEvents()
 {
+    bool more = false;
     {
         std::lock_guard lock(eventQueueLock);
-        eventsDelivering.swap(eventQueue);
+        const size_t take = std::min(eventQueue.size(), kEventsPerFrame);
+        for (size_t i = 0; i < take; ++i) {
+            eventsDelivering.push_back(std::move(eventQueue.front()));
+            eventQueue.pop_front();
+        }
+        more = !eventQueue.empty();
     }
     for (const auto& event : eventsDelivering)
         Deliver(event);
     eventsDelivering.clear();
+    if (const uint64_t dropped = droppedEvents.exchange(0); dropped > 0)
+        Log::Line("[SocketIO] Dropped " + std::to_string(dropped) + " events: more arrived than the game can handle");
+    // What is left is delivered by the next frame, which need not wait.
+    if (more)
+        Engine::FrameWake::Wake();
 }
 
 void SocketIOComponent::RunQueuedAcks()

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/FrameWake.h"
 #include "engine/core/SceneManager.h"
 #include "net/socket/GameRecords.h"
 #include "net/socket/Utility.h"
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(SocketIOComponentTest, AckExpiry,
                                            ExpiryCase{1800.0, 0, 1}, ExpiryCase{1800.0, 1, 2},
                                            ExpiryCase{1800.0, 4, 5}, ExpiryCase{1800.0, 10, 11}));
 
-TEST_F(SocketIOComponentTest, EventsOfOneBurstAreAllDeliveredInTheNextFrameInArrivalOrder)
+TEST_F(SocketIOComponentTest, EventsOfOneBurstAreDeliveredInArrivalOrderAtMost32AFrame)
 {
     Serve();
     SocketIOComponent* socket = Connected();
@@ -223,10 +224,63 @@ TEST_F(SocketIOComponentTest, EventsOfOneBurstAreAllDeliveredInTheNextFrameInArr
     AwaitArrival(*socket);
     EXPECT_TRUE(deliveries.Of("OnTimerStart").empty());
 
+    // A frame's share is bounded, so a burst cannot stall a frame; the rest
+    // follows in the next one, in order.
+    runtime.RunFrames(1);
+    EXPECT_EQ(deliveries.DataOf("OnTimerStart"), Strings(expected.begin(), expected.begin() + 32));
     runtime.RunFrames(1);
     EXPECT_EQ(deliveries.DataOf("OnTimerStart"), expected);
     for (const auto& entry : deliveries.Of("OnTimerStart"))
         EXPECT_TRUE(entry.onMainThread);
+    EXPECT_FALSE(log.Contains("[SocketIO] Dropped"));
+}
+
+TEST_F(SocketIOComponentTest, AFloodBeyondTheQueueIsDroppedWithOneLogLineAndTheFramesGoOn)
+{
+    Serve();
+    SocketIOComponent* socket = Connected();
+    size_t delivered = 0;
+    int last = -1;
+    bool inOrder = true;
+    socket->On("OnTimerStart", [&](const SocketIOEvent& event) {
+        const int n = static_cast<int>(event.data.at("n").to_number<int64_t>());
+        inOrder = inOrder && n > last;
+        last = n;
+        ++delivered;
+    });
+    constexpr int kFlood = 1500;
+    for (int n = 0; n < kFlood; ++n)
+        server->Send(R"(42["OnTimerStart",{"n":)" + std::to_string(n) + "}]");
+    AwaitArrival(*socket);
+    // The queue took the first 1,024; the frames deliver those, 32 each.
+    runtime.RunFrames(1);
+    EXPECT_EQ(delivered, 32u);
+    EXPECT_EQ(log.Count("[SocketIO] Dropped 476 events: more arrived than the game can handle"), 1u);
+    runtime.RunFrames(40);
+    EXPECT_EQ(delivered, 1024u);
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(last, 1023);
+    // Once there is room again, events are taken as before.
+    server->Send(R"(42["OnTimerStart",{"n":5000}])");
+    AwaitArrival(*socket);
+    runtime.RunFrames(1);
+    EXPECT_EQ(delivered, 1025u);
+    EXPECT_EQ(log.Count("[SocketIO] Dropped"), 1u);
+}
+
+TEST_F(SocketIOComponentTest, AnArrivingEventOrAnswerWakesTheFrameLoop)
+{
+    Serve();
+    SocketIOComponent* socket = Connected();
+    std::atomic<int> wakes{0};
+    Engine::FrameWake::SetWaker([&wakes] { ++wakes; });
+    server->Send(R"(42["OnTimerStart",{}])");
+    EXPECT_TRUE(WaitUntil([&] { return wakes.load() >= 1; }));
+    const int afterEvent = wakes.load();
+    socket->Emit("winnerList", [](const boost::json::value&) {});
+    server->Send(R"(431[{}])");
+    EXPECT_TRUE(WaitUntil([&] { return wakes.load() > afterEvent; }));
+    Engine::FrameWake::SetWaker(nullptr);
 }
 
 TEST_F(SocketIOComponentTest, AThrowingCallbackIsLoggedAndTheNextOneStillRuns)
