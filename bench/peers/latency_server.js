@@ -1,17 +1,35 @@
-// socket.io 4 server for the latency benchmark, on 127.0.0.1 with revision 3
-// clients allowed. Prints {"listening":PORT}. On the stdin command
-// {"ticks":N,"gapMs":G,"clients":C} it waits (up to 5 s) for C clients, then
-// emits N "tick" events {t: epoch ms} G ms apart (with a random phase), then
-// "report". Ends when stdin closes.
+// socket.io server for the socket benchmarks, on 127.0.0.1, version 2 or 4
+// (whichever NODE_PATH provides; version 4 allows revision 3 clients).
+// Prints {"listening":PORT,"version":V}. Every client may:
+//   emit "echo" with an acknowledgement: answered with the same data;
+//   emit "burst-me" {count}: gets `count` "burst" events {i} at once.
+// On the stdin command {"ticks":N,"gapMs":G,"clients":C} it waits (up to
+// 5 s) for C clients, then emits N "tick" events {t: epoch ms} G ms apart
+// (with a random phase) to everyone, then "report". Ends when stdin closes.
 'use strict';
 const http = require('http');
 const readline = require('readline');
-const { Server } = require('socket.io');
+const sio = require('socket.io');
 const { performance } = require('perf_hooks');
 
 const server = http.createServer();
-const io = new Server(server, { allowEIO3: true, transports: ['websocket'] });
+const modern = typeof sio.Server === 'function';
+const io = modern
+  ? new sio.Server(server, { allowEIO3: true, transports: ['websocket'], perMessageDeflate: false })
+  : sio(server, { transports: ['websocket'], perMessageDeflate: false });
 const now = () => performance.timeOrigin + performance.now();
+const connected = () => {
+  const sockets = io.of('/').sockets;
+  return sockets.size !== undefined ? sockets.size : Object.keys(sockets).length;
+};
+
+io.on('connection', (socket) => {
+  socket.on('echo', (data, ack) => { if (typeof ack === 'function') ack(data); });
+  socket.on('burst-me', (data) => {
+    const count = (data && data.count) || 1000;
+    for (let i = 0; i < count; i++) socket.emit('burst', { i });
+  });
+});
 
 function tick(left, gap) {
   if (left === 0) {
@@ -23,7 +41,7 @@ function tick(left, gap) {
 }
 
 function start(command, deadline) {
-  if (io.of('/').sockets.size < (command.clients || 2) && Date.now() < deadline) {
+  if (connected() < (command.clients || 2) && Date.now() < deadline) {
     setTimeout(() => start(command, deadline), 10);
     return;
   }
@@ -35,5 +53,6 @@ readline.createInterface({ input: process.stdin })
   .on('close', () => process.exit(0));
 
 server.listen(0, '127.0.0.1', () => {
-  process.stdout.write(JSON.stringify({ listening: server.address().port }) + '\n');
+  const version = require('socket.io/package.json').version;
+  process.stdout.write(JSON.stringify({ listening: server.address().port, version }) + '\n');
 });

@@ -1,13 +1,13 @@
 #include "frontend/headless/ClientSession.h"
 
 #include "frontend/headless/ControlInput.h"
+#include "frontend/headless/FramePacer.h"
 #include "frontend/headless/ControlOutput.h"
 #include "frontend/headless/StateDump.h"
 #include "scenes/Scenes.h"
 
 #include "engine/base/DataFolders.h"
 #include "engine/base/Log.h"
-#include "engine/core/FrameWake.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
@@ -199,25 +199,12 @@ void ClientSession::Shutdown() { Engine::PlayerPrefs::Save(); }
 int RunHeadless(const ClientOptions& options)
 {
     ClientSession session(options, std::make_shared<Engine::RealClock>());
-    using clock = std::chrono::steady_clock;
-    auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / options.fps));
-    // A socket event, a control command or a posted action ends the wait:
-    // its frame starts at once and the schedule goes on from there.
-    Engine::FrameWaiter waiter;
-    Engine::FrameWake::SetWaker([&waiter] { waiter.Wake(); });
-    auto next = clock::now();
+    FramePacer pacer(options.fps);
     while (!session.Finished()) {
         session.PumpControl();
         session.Frame();
-        next += period;
-        auto now = clock::now();
-        // After a stall, pace from now instead of running a burst of frames.
-        if (next < now - period)
-            next = now;
-        if (waiter.WaitUntil(next))
-            next = clock::now();
+        pacer.WaitForNextFrame();
     }
-    Engine::FrameWake::SetWaker(nullptr);
     session.Shutdown();
     return 0;
 }

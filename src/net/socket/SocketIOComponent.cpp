@@ -40,13 +40,16 @@ constexpr auto kPongPollStep = 200ms;
 constexpr auto kShortestPause = 10ms;
 // Longer settings are cut here so that the conversion stays in range.
 constexpr double kLongestMilliseconds = 365.0 * 24 * 3600 * 1000;
-// A frame delivers at most this many events, so a server that floods the
-// client cannot stall its frames (input, drawing, the control channel);
-// the rest wait for the next frames. A game server sends a handful per
-// round; these bounds are far above that.
-constexpr size_t kEventsPerFrame = 32;
+// A frame spends at most this much real time delivering events (at least
+// one), so a server that floods the client, or handlers that are slow,
+// cannot stall its frames (input, drawing, the control channel): a quarter
+// of a 60 fps frame. The rest wait for the next frames, which start at
+// once. Events are taken from the queue this many at a time.
+constexpr double kDeliveryBudgetSeconds = 0.004;
+constexpr size_t kEventsPerTake = 32;
 // Events waiting beyond this are dropped as they arrive, with a log line
 // per frame that dropped any: a flood must not grow the queue without end.
+// A game server sends a handful per round; this is far above that.
 constexpr size_t kMaxQueuedEvents = 1024;
 
 std::chrono::milliseconds ToMilliseconds(double seconds)
@@ -507,19 +510,32 @@ void SocketIOComponent::Deliver(const SocketIOEvent& event) const
 
 void SocketIOComponent::DeliverQueuedEvents()
 {
-    bool more = false;
-    {
-        std::lock_guard lock(eventQueueLock);
-        const size_t take = std::min(eventQueue.size(), kEventsPerFrame);
-        for (size_t i = 0; i < take; ++i) {
-            eventsDelivering.push_back(std::move(eventQueue.front()));
-            eventQueue.pop_front();
+    const double start = Now();
+    bool more = true;
+    bool spent = false;
+    while (more && !spent) {
+        {
+            std::lock_guard lock(eventQueueLock);
+            const size_t take = std::min(eventQueue.size(), kEventsPerTake);
+            for (size_t i = 0; i < take; ++i) {
+                eventsDelivering.push_back(std::move(eventQueue.front()));
+                eventQueue.pop_front();
+            }
         }
-        more = !eventQueue.empty();
+        size_t delivered = 0;
+        while (delivered < eventsDelivering.size() && !spent) {
+            Deliver(eventsDelivering[delivered++]);
+            spent = Now() - start >= kDeliveryBudgetSeconds;
+        }
+        {
+            // What the budget left goes back to the front, in order.
+            std::lock_guard lock(eventQueueLock);
+            for (size_t i = eventsDelivering.size(); i > delivered; --i)
+                eventQueue.push_front(std::move(eventsDelivering[i - 1]));
+            more = !eventQueue.empty();
+        }
+        eventsDelivering.clear();
     }
-    for (const auto& event : eventsDelivering)
-        Deliver(event);
-    eventsDelivering.clear();
     if (const uint64_t dropped = droppedEvents.exchange(0); dropped > 0)
         Log::Line("[SocketIO] Dropped " + std::to_string(dropped) + " events: more arrived than the game can handle");
     // What is left is delivered by the next frame, which need not wait.

@@ -12,9 +12,9 @@
 // what arrives and only appends to two queues, each under its own lock,
 // and wakes the frame loop (Engine::FrameWake) so the next frame starts at
 // once; Update delivers them once per frame, events before
-// acknowledgements: at most 32 events a frame (the rest in the next
-// frames), and past 1,024 waiting events new ones are dropped with a log
-// line, so a flood cannot stall the frames.
+// acknowledgements: events for at most 4 ms of real time a frame (the rest
+// in the next frames), and past 1,024 waiting events new ones are dropped
+// with a log line, so a flood cannot stall the frames.
 // The pseudo-events "open", "close" and "error" are delivered on the receive
 // thread, so their callbacks must touch nothing but thread-safe state;
 // "connect" and "disconnect" are delivered on the main thread.
@@ -138,9 +138,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    // Delivers queued events (at most 32), then acknowledgements; refreshes
-    // the link state ("connect" / "disconnect"); expires at most one
-    // acknowledgement.
+    // Delivers queued events (for at most 4 ms), then acknowledgements;
+    // refreshes the link state ("connect" / "disconnect"); expires at most
+    // one acknowledgement.
     void Update() override;
     void OnApplicationQuit() override;
     void OnDestroy() override;

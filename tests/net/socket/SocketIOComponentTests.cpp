@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(SocketIOComponentTest, AckExpiry,
                                            ExpiryCase{1800.0, 0, 1}, ExpiryCase{1800.0, 1, 2},
                                            ExpiryCase{1800.0, 4, 5}, ExpiryCase{1800.0, 10, 11}));
 
-TEST_F(SocketIOComponentTest, EventsOfOneBurstAreDeliveredInArrivalOrderAtMost32AFrame)
+TEST_F(SocketIOComponentTest, EventsOfOneBurstAreAllDeliveredInTheNextFrameInArrivalOrder)
 {
     Serve();
     SocketIOComponent* socket = Connected();
@@ -224,15 +224,31 @@ TEST_F(SocketIOComponentTest, EventsOfOneBurstAreDeliveredInArrivalOrderAtMost32
     AwaitArrival(*socket);
     EXPECT_TRUE(deliveries.Of("OnTimerStart").empty());
 
-    // A frame's share is bounded, so a burst cannot stall a frame; the rest
-    // follows in the next one, in order.
-    runtime.RunFrames(1);
-    EXPECT_EQ(deliveries.DataOf("OnTimerStart"), Strings(expected.begin(), expected.begin() + 32));
     runtime.RunFrames(1);
     EXPECT_EQ(deliveries.DataOf("OnTimerStart"), expected);
     for (const auto& entry : deliveries.Of("OnTimerStart"))
         EXPECT_TRUE(entry.onMainThread);
-    EXPECT_FALSE(log.Contains("[SocketIO] Dropped"));
+}
+
+TEST_F(SocketIOComponentTest, AFrameDeliversEventsForAtMostFourMillisecondsAndTheRestFollowInOrder)
+{
+    Serve();
+    SocketIOComponent* socket = Connected();
+    std::vector<int> seen;
+    // Each handler takes a millisecond of the clock the budget is read on.
+    socket->On("OnTimerStart", [&](const SocketIOEvent& event) {
+        seen.push_back(static_cast<int>(event.data.at("n").to_number<int64_t>()));
+        clock->Advance(0.001);
+    });
+    for (int n = 0; n < 10; ++n)
+        server->Send(R"(42["OnTimerStart",{"n":)" + std::to_string(n) + "}]");
+    AwaitArrival(*socket);
+    runtime.RunFrames(1);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+    runtime.RunFrames(1);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    runtime.RunFrames(1);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 TEST_F(SocketIOComponentTest, AFloodBeyondTheQueueIsDroppedWithOneLogLineAndTheFramesGoOn)
@@ -252,14 +268,12 @@ TEST_F(SocketIOComponentTest, AFloodBeyondTheQueueIsDroppedWithOneLogLineAndTheF
     for (int n = 0; n < kFlood; ++n)
         server->Send(R"(42["OnTimerStart",{"n":)" + std::to_string(n) + "}]");
     AwaitArrival(*socket);
-    // The queue took the first 1,024; the frames deliver those, 32 each.
+    // The queue took the first 1,024 and refused the rest.
     runtime.RunFrames(1);
-    EXPECT_EQ(delivered, 32u);
-    EXPECT_EQ(log.Count("[SocketIO] Dropped 476 events: more arrived than the game can handle"), 1u);
-    runtime.RunFrames(40);
     EXPECT_EQ(delivered, 1024u);
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(last, 1023);
+    EXPECT_EQ(log.Count("[SocketIO] Dropped 476 events: more arrived than the game can handle"), 1u);
     // Once there is room again, events are taken as before.
     server->Send(R"(42["OnTimerStart",{"n":5000}])");
     AwaitArrival(*socket);
