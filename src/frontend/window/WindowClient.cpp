@@ -1,6 +1,7 @@
 #include "frontend/window/WindowClient.h"
 
 #include "frontend/window/DesktopHost.h"
+#include "frontend/window/DirtyRegion.h"
 #include "frontend/window/GlyphCache.h"
 #include "frontend/window/ItemRenderer.h"
 #include "frontend/window/MixerAudio.h"
@@ -137,6 +138,27 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& logo)
 
 } // namespace
 
+bool UseSoftwareRenderer(const std::string& asked)
+{
+    std::string driver = asked;
+    if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver.empty() && hint)
+        driver = hint;
+    if (!driver.empty())
+        return driver == "software";
+    // OpenGL without a graphics device is drawn by the processor (Mesa's
+    // llvmpipe): measured there, SDL's software renderer is faster for this
+    // picture, starts sooner and keeps the shader compiler (some 60 MB)
+    // out of the process. With a device, the accelerated renderer.
+    if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE"); forced && *forced && std::string(forced) != "0")
+        return true;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0)
+            return false;
+    }
+    return true;
+}
+
 std::filesystem::path FindAssetDir()
 {
     if (const char* env = std::getenv("ZOREL_ASSET_DIR"); env && *env && IsDirectory(env))
@@ -206,6 +228,13 @@ bool WindowClient::StartSdl(const WindowSettings& settings, std::string* error)
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!settings.renderDriver.empty())
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, settings.renderDriver.c_str());
+    software = UseSoftwareRenderer(settings.renderDriver);
+    if (software) {
+        // Straight into the window's shared-memory picture: otherwise SDL
+        // shows the software renderer's pixels through OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
     sdl = std::make_unique<SdlSystem>();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = std::string("cannot start SDL video: ") + SDL_GetError();
@@ -268,7 +297,8 @@ bool WindowClient::OpenWindow(const WindowSettings& settings, const std::filesys
     }
     SDL_SetWindowMinimumSize(sdlWindow, 270, 480);
     SetWindowIcon(sdlWindow, assets / "logo.svg");
-    renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!software)
+        renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer)
         renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
@@ -427,9 +457,15 @@ void WindowClient::HandleWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocused(true); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: SetFocused(false); break;
     case SDL_WINDOWEVENT_CLOSE: RequestQuit(); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // The target still holds the frame: showing it again is enough.
+        if (target)
+            presentPending = true;
+        else
+            dirty = true;
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: dirty = true; break;
     default: break;
     }
@@ -639,11 +675,38 @@ void WindowClient::Draw()
     lastItems = std::move(items);
 }
 
+std::vector<PixelRect> WindowClient::BoundsOf(const DrawList& items)
+{
+    // Items equal to the last frame's at the same place from either end
+    // keep their bounds; laying out a label again costs more than comparing.
+    std::vector<PixelRect> bounds(items.size());
+    std::vector<bool> known(items.size(), false);
+    const size_t reusable = lastBounds.size() == lastItems.size() ? lastItems.size() : 0;
+    for (size_t i = 0; i < items.size() && i < reusable && items[i] == lastItems[i]; ++i) {
+        bounds[i] = lastBounds[i];
+        known[i] = true;
+    }
+    for (size_t k = 0; k < items.size() && k < reusable; ++k) {
+        const size_t i = items.size() - 1 - k;
+        const size_t j = reusable - 1 - k;
+        if (known[i] || !(items[i] == lastItems[j]))
+            break;
+        bounds[i] = lastBounds[j];
+        known[i] = true;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!known[i])
+            bounds[i] = itemRenderer->Bounds(items[i]);
+    }
+    return bounds;
+}
+
 void WindowClient::RenderFrame(const DrawList& items)
 {
     int w = 1;
     int h = 1;
     SDL_GetRendererOutputSize(renderer, &w, &h);
+    bool whole = dirty || !targetsWork;
     if (targetsWork && (!target || w != targetWidth || h != targetHeight)) {
         if (target)
             SDL_DestroyTexture(target);
@@ -651,16 +714,37 @@ void WindowClient::RenderFrame(const DrawList& items)
         targetWidth = w;
         targetHeight = h;
         targetsWork = target != nullptr;
+        whole = true;
     }
+    const PixelRect screen{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    std::vector<PixelRect> bounds = BoundsOf(items);
+    // The target keeps the last frame: only what changed is drawn again
+    // (without a target, the back buffer is redrawn whole every time).
+    std::vector<PixelRect> regions =
+        whole ? std::vector<PixelRect>{screen} : DirtyRegion::Between(lastItems, lastBounds, items, bounds, screen);
+    if (!whole)
+        DirtyRegion::Expand(regions, bounds, [&](size_t i) { return itemRenderer->ClipExact(items[i]); }, screen);
     SDL_SetRenderTarget(renderer, target);
-    SDL_SetRenderDrawColor(renderer, BarColour.r, BarColour.g, BarColour.b, BarColour.a);
-    SDL_RenderClear(renderer);
-    itemRenderer->Render(items);
+    for (const PixelRect& region : regions) {
+        const SDL_Rect area{static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.w),
+                            static_cast<int>(region.h)};
+        SDL_RenderSetClipRect(renderer, &area);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, BarColour.r, BarColour.g, BarColour.b, BarColour.a);
+        SDL_RenderFillRect(renderer, &area);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        itemRenderer->Render(items, bounds, region);
+        redrawnPixels += static_cast<uint64_t>(area.w) * static_cast<uint64_t>(area.h);
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    lastBounds = std::move(bounds);
     // A picture drawn from a stand-in size is drawn again once the sharp
     // version is made.
     dirty = textures->NeedsRedraw();
     textures->EndFrame();
     glyphs->EndFrame();
+    if (regions.empty())
+        return;
     ++drawnFrames;
     presentPending = true;
 }

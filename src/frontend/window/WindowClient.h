@@ -59,6 +59,10 @@ struct WindowSettings {
 std::filesystem::path FindAssetDir();
 // The DejaVu fonts: $ZOREL_FONT_DIR, else the Debian fonts-dejavu-core folder.
 std::filesystem::path FindFontDir();
+// Whether the window draws with SDL's software renderer: when `asked` (or
+// SDL_RENDER_DRIVER) says so, or, when neither names a driver, when there
+// is no graphics device (OpenGL would be drawn by the processor anyway).
+bool UseSoftwareRenderer(const std::string& asked);
 
 class WindowClient {
 public:
@@ -99,6 +103,8 @@ public:
     // Texture and glyph uploads so far; frames actually drawn so far.
     uint64_t Uploads() const;
     uint64_t DrawnFrames() const { return drawnFrames; }
+    // Pixels drawn again so far (a frame redrawn whole counts them all).
+    uint64_t RedrawnPixels() const { return redrawnPixels; }
     // The input field being edited, if any.
     Engine::UI::InputField* FocusedField() const;
 
@@ -128,6 +134,7 @@ private:
 
     void Draw();
     void RenderFrame(const DrawList& items);
+    std::vector<PixelRect> BoundsOf(const DrawList& items);
     void Present();
     bool CaretOn() const;
     double Now() const;
@@ -143,6 +150,7 @@ private:
     int targetWidth = 0;
     int targetHeight = 0;
     bool targetsWork = true;
+    bool software = false;
     std::unique_ptr<TextureCache> textures;
     std::unique_ptr<GlyphCache> glyphs;
     std::unique_ptr<ItemRenderer> itemRenderer;
@@ -153,6 +161,9 @@ private:
     std::unique_ptr<ClientSession> clientSession;
 
     DrawList lastItems;
+    // Where each of lastItems may draw, index for index.
+    std::vector<PixelRect> lastBounds;
+    uint64_t redrawnPixels = 0;
     bool dirty = true;
     bool presentPending = false;
     bool minimized = false;
