@@ -198,19 +198,27 @@ std::unique_ptr<WindowClient> WindowClient::Create(const ClientOptions& options,
 bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock,
                         const WindowSettings& settings, std::string* error)
 {
+    // The session first: its first frame sends the launch request, and the
+    // frames between the steps below take the answer and go on joining,
+    // so the window and the sound are set up while the servers answer.
+    toastOverlay = std::make_unique<ToastOverlay>();
+    pathPrompt = std::make_unique<PathPrompt>();
+    StartSession(options, std::move(clock));
+    clientSession->Frame();
     if (!StartSdl(settings, error))
         return false;
     InstallWaker();
     const auto assets = settings.assetDir.empty() ? FindAssetDir() : settings.assetDir;
     if (!OpenWindow(settings, assets, error))
         return false;
+    clientSession->Frame();
     textures = std::make_unique<TextureCache>(renderer, assets);
     glyphs = std::make_unique<GlyphCache>(renderer, settings.fontDir.empty() ? FindFontDir() : settings.fontDir);
     itemRenderer = std::make_unique<ItemRenderer>(renderer, *textures, *glyphs);
-    toastOverlay = std::make_unique<ToastOverlay>();
-    pathPrompt = std::make_unique<PathPrompt>();
     mixer = MixerAudio::Open();
-    StartSession(options, std::move(clock));
+    auto& runtime = clientSession->runtime();
+    runtime.SetAudioBackend(mixer);
+    runtime.SetDrawCallback([this] { Draw(); });
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     Engine::Log::Line(std::string("Window open: ") + info.name + " renderer, " +
@@ -333,9 +341,6 @@ void WindowClient::StartSession(const ClientOptions& options, std::shared_ptr<En
     desktopHost = std::make_shared<DesktopHost>(std::move(hostOptions));
 
     clientSession = std::make_unique<ClientSession>(options, std::move(clock), desktopHost);
-    auto& runtime = clientSession->runtime();
-    runtime.SetAudioBackend(mixer);
-    runtime.SetDrawCallback([this] { Draw(); });
     // Screenshots (the share button) read the frame this window drew.
     previousReader = Engine::ScreenCapture::SetReader([this, living]() -> std::optional<Engine::Image> {
         if (living.expired())
