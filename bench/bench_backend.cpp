@@ -640,6 +640,12 @@ double& OnePerTransactionRate()
     return rate;
 }
 
+// The old path's rate when it ran in this run.
+std::optional<double> OldPathRate()
+{
+    return OnePerTransactionRate() > 0 ? std::optional<double>(OnePerTransactionRate()) : std::nullopt;
+}
+
 void BM_PlaceBets(benchmark::State& state)
 {
     const auto folder = ScratchFolder("bets");
@@ -715,7 +721,7 @@ void BM_BetWriter(benchmark::State& state)
     state.counters["bets_per_commit"] = counts.batches ? static_cast<double>(counts.bets) / static_cast<double>(counts.batches) : 0;
     state.counters["largest_batch"] = static_cast<double>(counts.largestBatch);
     state.counters["answered"] = static_cast<double>(answered.load());
-    BenchSummary::Row("bets stored per second, store only (4 threads)", "bets/s", rate, OnePerTransactionRate(),
+    BenchSummary::Row("bets stored per second, store only (4 threads)", "bets/s", rate, OldPathRate(),
                       "one transaction per bet", ">= 40000");
     std::filesystem::remove_all(folder);
 }
@@ -1169,7 +1175,7 @@ void BM_BetBurst(benchmark::State& state)
                       static_cast<double>(f.lateSent), "bets sent late", "0");
     BenchSummary::Row("burst: players whose stored totals differ", "players", static_cast<double>(mismatches), std::nullopt,
                       "", "0");
-    BenchSummary::Row("burst: sustained accepted bets per second", "bets/s", rate, OnePerTransactionRate(),
+    BenchSummary::Row("burst: sustained accepted bets per second", "bets/s", rate, OldPathRate(),
                       "one transaction per bet, store only", ">= 40000");
     BenchSummary::Row("burst: bet reply p99", "ms", Ms(Percentile(f.replyLatencies, 0.99)), std::nullopt, "", "reported");
     BenchSummary::Row("burst: ping round trip p99 of other connections", "ms", Ms(Percentile(pongs, 0.99)), std::nullopt,

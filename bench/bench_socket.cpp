@@ -417,7 +417,8 @@ double JsFigure(const std::optional<boost::json::object>& js, const char* key)
 
 // ---- Round trip -----------------------------------------------------------------
 
-// Emit + acknowledgement, one after the other: 100 not counted, then 2,000.
+// Emit + acknowledgement, one after the other: 100 not counted, then 2,000
+// (500 at 60 fps, one a frame).
 void BM_AckRoundTrip(benchmark::State& state)
 {
     QuietLog quiet;
@@ -432,8 +433,10 @@ void BM_AckRoundTrip(benchmark::State& state)
             return state.SkipWithError("the client did not connect");
         client.Settle();
         const boost::json::value payload = Engine::Json::ToValue(Zorel::Gameplay::Playernewdata{"user-123456"});
+        // One round trip a frame at 60 fps, as the game makes them: fewer.
+        const int counted = fps > 0 ? 500 : 2000;
         for (auto _ : state) {
-            for (int n = 0; n < 2100; ++n) {
+            for (int n = 0; n < counted + 100; ++n) {
                 bool answered = false;
                 const auto start = SteadyClock::now();
                 // Timed in the callback: the frame loop's wait after it is

@@ -5,7 +5,10 @@
 //   emit "burst-me" {count}: gets `count` "burst" events {i} at once.
 // On the stdin command {"ticks":N,"gapMs":G,"clients":C} it waits (up to
 // 5 s) for C clients, then emits N "tick" events {t: epoch ms} G ms apart
-// (with a random phase) to everyone, then "report". Ends when stdin closes.
+// (with a random phase) to everyone, then "report". On {"flood":N,
+// "perSecond":R,"same":B} it emits N round results ("OnWinNo") to everyone,
+// R a second in steps of 10 ms, all the same one (B) or each of a new
+// round, and prints {"flooded":N}. Ends when stdin closes.
 'use strict';
 const http = require('http');
 const readline = require('readline');
@@ -48,8 +51,29 @@ function start(command, deadline) {
   tick(command.ticks || 300, command.gapMs || 7);
 }
 
+function result(round) {
+  return { RoundCount: round, playerId: '', userIds: [], winNo: round % 8, previousWin_single: [1, 2, 3],
+           winPoint: 5, data: { status: true, message: '' } };
+}
+
+function flood(command) {
+  const perStep = Math.max(1, Math.round((command.perSecond || 2000) / 100));
+  let sent = 0;
+  const step = () => {
+    for (let i = 0; i < perStep && sent < command.flood; i++, sent++)
+      io.emit('OnWinNo', result(command.same ? 7 : 1000 + sent));
+    if (sent < command.flood) setTimeout(step, 10);
+    else process.stdout.write(JSON.stringify({ flooded: sent }) + '\n');
+  };
+  step();
+}
+
 readline.createInterface({ input: process.stdin })
-  .on('line', (line) => start(JSON.parse(line), Date.now() + 5000))
+  .on('line', (line) => {
+    const command = JSON.parse(line);
+    if (command.flood) flood(command);
+    else start(command, Date.now() + 5000);
+  })
   .on('close', () => process.exit(0));
 
 server.listen(0, '127.0.0.1', () => {
