@@ -19,6 +19,10 @@ namespace {
 
 // The client's history strip has nine slots.
 constexpr int kHistoryLength = 9;
+// The result's winner list: the first ten for everyone, and each player's
+// own entry for it. The client shows three and looks for its own; the
+// whole list to every connection would grow with the square of the room.
+constexpr size_t kResultHead = 10;
 constexpr int kBoardSize = 50;
 // A round is never shorter than this, so a step loop always ends.
 constexpr auto kShortestBetting = std::chrono::milliseconds(100);
@@ -216,6 +220,33 @@ void GameHub::EmitToRoom(size_t room, std::string_view event, const boost::json:
         output->SendToMany(members, MakeFrame(SocketProtocol::EventFrame(event, payload)));
 }
 
+void GameHub::SendResult(size_t room, const GamePayloads::ResultFrames& frames)
+{
+    if (!output)
+        return;
+    std::vector<uint64_t> shared;
+    std::vector<std::pair<uint64_t, int64_t>> beyondHead;
+    {
+        std::lock_guard lock(linksMutex);
+        for (const auto& [link, binding] : links) {
+            if (binding.room != room)
+                continue;
+            if (binding.playerId != 0 && frames.extra.count(binding.playerId))
+                beyondHead.emplace_back(link, binding.playerId);
+            else
+                shared.push_back(link);
+        }
+    }
+    std::vector<std::pair<uint64_t, Frame>> own;
+    own.reserve(beyondHead.size());
+    for (const auto& [link, playerId] : beyondHead)
+        own.emplace_back(link, MakeFrame(frames.For(playerId)));
+    if (!shared.empty())
+        output->SendToMany(shared, MakeFrame(frames.shared));
+    if (!own.empty())
+        output->SendEach(std::move(own));
+}
+
 // ---- Rounds --------------------------------------------------------------------
 
 void GameHub::Step(size_t room, RoundStep step, int64_t round)
@@ -268,7 +299,7 @@ void GameHub::FinishRound(size_t room, int64_t round)
             r.history.erase(r.history.begin());
         result.history = r.history;
     }
-    EmitToRoom(room, r.resultEvent, payloads.Result(result));
+    SendResult(room, payloads.ResultFramesOf(r.resultEvent, result, kResultHead));
 
     const auto todayWins = rounds.WinsByPlayer(r.gameId, Period::Day, nowMs);
     std::vector<std::pair<uint64_t, int64_t>> amounts;

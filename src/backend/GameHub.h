@@ -97,6 +97,7 @@ private:
     std::vector<uint64_t> Members(size_t room, bool playersOnly = false) const;
     void Emit(uint64_t link, std::string_view event, const boost::json::object& payload);
     void EmitToRoom(size_t room, std::string_view event, const boost::json::object& payload);
+    void SendResult(size_t room, const GamePayloads::ResultFrames& frames);
 
     void OnRegister(uint64_t link, const SocketEvent& event);
     void OnBets(uint64_t link, const SocketEvent& event);
