@@ -4,9 +4,13 @@
 // engine's press path, keys, typing into the focused input field, pause and
 // focus from minimising and focus changes, quit from closing), the control
 // channel's commands, runs one engine frame that draws the scene, and shows
-// the frame. A frame whose draw list equals the last one is not drawn again,
-// so an idle table costs little. Main thread; one client at a time (it owns
-// SDL's video and the session).
+// the frame. The frame is kept in a target texture: a frame whose draw list
+// equals the last one is neither drawn nor shown again, and otherwise only
+// the rectangles where items changed are drawn again (DirtyRegion), so an
+// idle table or lobby costs next to nothing. Between frames it waits for
+// the window system, which input or a wake from the socket (an SDL user
+// event) ends at once. Main thread; one client at a time (it owns SDL's
+// video and the session).
 
 #include "frontend/window/DrawItem.h"
 #include "frontend/window/Letterbox.h"
