@@ -463,9 +463,11 @@ BENCHMARK(BM_AckRoundTrip)->ArgNames({"sio", "fps"})->Args({4, 60})->Args({4, 0}
 
 // ---- Throughput -----------------------------------------------------------------
 
-// A burst of 20,000 events asked of the server (after one of 1,000 not
-// counted): events per second from the first to the last delivery, and
-// this process's CPU per 1,000 events (the servers are other processes).
+// 20,000 events asked of the server in bursts of 1,000, one after the
+// other (after one not counted; a burst fits the client's queue, as the
+// game's do): events per second from the first to the last delivery of
+// each burst, and this process's CPU per 1,000 events (the servers are
+// other processes).
 void BM_ReceiveThroughput(benchmark::State& state)
 {
     QuietLog quiet;
@@ -474,6 +476,7 @@ void BM_ReceiveThroughput(benchmark::State& state)
         return state.SkipWithError("node or the npm socket.io packages are missing");
     const double fps = static_cast<double>(state.range(1));
     constexpr int kEvents = 20'000;
+    constexpr int kBurst = 1'000;
     double rate = 0;
     double cpuPer1000 = 0;
     {
@@ -489,21 +492,24 @@ void BM_ReceiveThroughput(benchmark::State& state)
             if (received++ == 0)
                 first = last;
         });
-        auto burst = [&](int count) {
+        auto burst = [&] {
             received = 0;
-            client.socket->Emit("burst-me", boost::json::value(boost::json::object{{"count", count}}));
-            return Until([&] { return received >= count; }, [&] { client.Frame(); });
+            client.socket->Emit("burst-me", boost::json::value(boost::json::object{{"count", kBurst}}));
+            return Until([&] { return received >= kBurst; }, [&] { client.Frame(); });
         };
-        if (!burst(1000))
+        if (!burst())
             return state.SkipWithError("the warm-up burst did not arrive");
+        double seconds = 0;
         for (auto _ : state) {
             const double cpuBefore = ProcessCpuSeconds();
-            if (!burst(kEvents))
-                return state.SkipWithError("the burst did not arrive whole (events dropped?)");
+            for (int taken = 0; taken < kEvents; taken += kBurst) {
+                if (!burst())
+                    return state.SkipWithError("a burst did not arrive whole");
+                seconds += std::chrono::duration<double>(last - first).count();
+            }
             cpuPer1000 = (ProcessCpuSeconds() - cpuBefore) * 1000.0 / (kEvents / 1000.0);
         }
-        const double seconds = std::chrono::duration<double>(last - first).count();
-        rate = seconds > 0 ? (kEvents - 1) / seconds : 0;
+        rate = seconds > 0 ? (kEvents - kEvents / kBurst) / seconds : 0;
     }
     state.counters["events_per_s"] = rate;
     state.counters["client_cpu_ms_per_1000"] = cpuPer1000;

@@ -4,8 +4,9 @@
 //   latency  measures each "tick" against the wall clock until "report";
 //   acks     emits "echo" with an acknowledgement COUNT times, one after
 //            the other, after 100 not counted (warm-up);
-//   burst    asks for COUNT "burst" events (after one warm-up burst) and
-//            times the first to the last.
+//   burst    asks for COUNT "burst" events in bursts of 1,000, one after
+//            the other (after one not counted), and times each burst
+//            from its first event to its last.
 // Prints one line {"p50":MS,"p99":MS,"count":N} or {"events_per_s":R,"count":N}
 // and ends; ends with status 1 after 60 s whatever happens.
 'use strict';
@@ -48,21 +49,27 @@ if (mode === 'latency') {
   };
   socket.on('connect', () => one(0));
 } else if (mode === 'burst') {
+  // Bursts of 1,000, the next asked for when one is in; the time is from
+  // the first to the last event of each burst, summed.
+  const chunk = 1000;
   let seen = 0;
   let first = 0;
+  let total = 0;
+  let taken = 0;
   let warm = false;
   socket.on('burst', () => {
     seen++;
-    if (!warm) {
-      if (seen === 1000) { warm = true; seen = 0; socket.emit('burst-me', { count }); }
+    if (seen === 1) first = performance.now();
+    if (seen < chunk) return;
+    if (warm) { total += performance.now() - first; taken += chunk; }
+    warm = true;
+    seen = 0;
+    if (taken >= count) {
+      done({ events_per_s: total > 0 ? (taken - taken / chunk) / (total / 1000) : 0, count: taken });
       return;
     }
-    if (seen === 1) first = performance.now();
-    if (seen === count) {
-      const seconds = (performance.now() - first) / 1000;
-      done({ events_per_s: seconds > 0 ? (count - 1) / seconds : 0, count: seen });
-    }
+    socket.emit('burst-me', { count: chunk });
   });
-  socket.on('connect', () => socket.emit('burst-me', { count: 1000 }));
+  socket.on('connect', () => socket.emit('burst-me', { count: chunk }));
 }
 setTimeout(() => process.exit(1), 60000);
