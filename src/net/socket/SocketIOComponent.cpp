@@ -511,16 +511,24 @@ void SocketIOComponent::Deliver(const SocketIOEvent& event) const
 void SocketIOComponent::DeliverQueuedEvents()
 {
     const double start = Now();
-    bool more = true;
+    // What was queued when the frame began, no more: events that arrive
+    // meanwhile wait for the next frame.
+    size_t allowance = 0;
+    {
+        std::lock_guard lock(eventQueueLock);
+        allowance = eventQueue.size();
+    }
+    bool more = allowance > 0;
     bool spent = false;
-    while (more && !spent) {
+    while (allowance > 0 && !spent) {
         {
             std::lock_guard lock(eventQueueLock);
-            const size_t take = std::min(eventQueue.size(), kEventsPerTake);
+            const size_t take = std::min({eventQueue.size(), kEventsPerTake, allowance});
             for (size_t i = 0; i < take; ++i) {
                 eventsDelivering.push_back(std::move(eventQueue.front()));
                 eventQueue.pop_front();
             }
+            allowance = take == 0 ? 0 : allowance - take;
         }
         size_t delivered = 0;
         while (delivered < eventsDelivering.size() && !spent) {
