@@ -74,6 +74,15 @@ void Zorel_RoundWinningHandler::OnWin(std::string_view o)
 
 void Zorel_RoundWinningHandler::OnWin(const boost::json::value& o)
 {
+    // The same result again (a server that repeats or floods) would clear
+    // the stored bets again and restart the needle and the panel: it runs
+    // once. A different result, even for the same round, runs as always.
+    if (o.is_object() && o == shownResult) {
+        if (!repeatLogged)
+            Engine::Log::Line("Zorel_RoundWinningHandler: the same result came again; it is shown once");
+        repeatLogged = true;
+        return;
+    }
     ClearRoundPrefs();
     if (auto* timer = Zorel_Timer::Instance.GetOrLog())
         timer->is_a_FirstRound = false;
@@ -85,6 +94,8 @@ void Zorel_RoundWinningHandler::OnWin(const boost::json::value& o)
         return;
     }
     player = std::move(*record);
+    shownResult = o;
+    repeatLogged = false;
     // The next round's number, unless the counter has nowhere left to go.
     if (player.RoundCount < std::numeric_limits<int32_t>::max())
         Engine::PlayerPrefs::SetInt(PrefKeys::RoundNumber, player.RoundCount + 1);

@@ -131,6 +131,11 @@ private:
     const std::string* PictureOf(int winNumber) const;
     void OnTimeUpMark();
     void OnCountDownStartMark();
+
+    // The last result whose sequence began: the same result again is
+    // dropped (logged once), so a flood of one result runs one sequence.
+    boost::json::value shownResult;
+    bool repeatLogged = false;
 };
 
 } // namespace Zorel::Gameplay

@@ -293,9 +293,11 @@ TEST(WindowProgram, OpensItsWindowUnderTheControlChannelAndQuits)
     TestSupport::ChildProcess program({ZOREL_BINARY, "client", "--control", "--data-dir", temp.path()},
                                       {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
     ASSERT_TRUE(program.Started());
+    // The launch screen's first frame comes before the window: its request
+    // is on its way while the window is made.
+    EXPECT_TRUE(program.WaitForLine(R"("scene":{"index":0,"name":"Launch"})", 30.0));
     auto open = program.WaitForLine("Window open", 30.0);
     ASSERT_TRUE(open) << "no window line";
-    EXPECT_TRUE(program.WaitForLine(R"("scene":{"index":0,"name":"Launch"})", 30.0));
     program.WriteLine(R"({"do":"quit"})");
     EXPECT_EQ(program.Wait(20.0), 0);
 }
