@@ -329,10 +329,12 @@ TEST_F(GameHubTest, WithoutCredentialsAConnectionPlaysAsTheUserItNames)
     open.OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 0, 0, 0, 0, 0, 0, 0})));
     EXPECT_EQ(StatusOf(1), 200);
     EXPECT_EQ(Balance("p1"), 990);
+}
+
 TEST_F(GameHubTest, TheCloseIsJudgedByWhenABetArrivedNotWhenItIsHandled)
 {
-    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
-    hub->OnEvent(2, Event("RegisterPlayer", Join("p2", "4")));
+    Register(1, "p1", "4");
+    Register(2, "p2", "4");
     const SteadyTime close = steadyNow + 30s;
     auto stamped = [](boost::json::object bets, SteadyTime arrived) {
         SocketEvent event = Event("OnBetsPlaced", std::move(bets));
