@@ -12,6 +12,7 @@
 #include "engine/base/Values.h"
 #include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/host/HostBridge.h"
 #include "engine/http/MainClient.h"
 #include "engine/json/Json.h"
@@ -666,9 +667,25 @@ std::array<Engine::UI::Text*, kBetSpotCount> Zorel_UiHandler::RestoredLabels() c
             RollBetsTxt1,   HotDogBetsTxt1, PizzaBetsTxt1,   ChickenBetsTxt1};
 }
 
+void Zorel_UiHandler::CountUpFrom(double shownBefore)
+{
+    if (!(shownBefore < balance))
+        return;
+    countFrom = shownBefore;
+    countStartedAt = Engine::Time::timeAsDouble();
+}
+
 void Zorel_UiHandler::ShowBalance()
 {
-    const std::string text = Engine::FormatGeneral(balance);
+    double shown = balance;
+    if (countStartedAt >= 0) {
+        const double t = (Engine::Time::timeAsDouble() - countStartedAt) / balanceCountSeconds;
+        if (t >= 1.0 || balance <= countFrom)
+            countStartedAt = -1;
+        else // Whole coins while counting, eased out so that it settles on the figure.
+            shown = std::floor(countFrom + (balance - countFrom) * (1.0 - (1.0 - t) * (1.0 - t)));
+    }
+    const std::string text = Engine::FormatGeneral(shown);
     SetText(balanceTxt, text);
     SetText(BalanceTextPro, text);
 }

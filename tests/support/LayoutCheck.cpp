@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/ui/CanvasGroup.h"
+#include "engine/core/ui/Image.h"
 #include "engine/core/ui/InputField.h"
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/ScrollRect.h"
@@ -418,14 +419,51 @@ bool Overlap(const Rect& a, const Rect& b, float tolerance, Rect* common)
     return true;
 }
 
-void CheckTextOverlaps(const std::vector<Label>& labels, Report& report)
+// An opaque picture: what is drawn before it under its rect is out of sight.
+struct Cover {
+    size_t order = 0;
+    Rect rect;
+};
+
+std::vector<Cover> ReadCovers(const World& world, const std::vector<GameObject*>& objects)
+{
+    std::vector<Cover> covers;
+    for (const GameObject* object : objects) {
+        const auto* image = object->GetComponent<Engine::UI::Image>();
+        if (image == nullptr || !image->enabled() || image->sprite.empty() || !Shown(*object) ||
+            image->color.a * Engine::UI::CanvasGroup::EffectiveAlpha(*object) < 0.9f)
+            continue;
+        if (const auto clip = ClipOf(world, *object)) {
+            if (const auto rect = Intersect(*clip, ScreenRect(*object, world.camera)))
+                covers.push_back({world.order.at(object), *rect});
+        }
+    }
+    return covers;
+}
+
+bool Contains(const Rect& outer, const Rect& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+void CheckTextOverlaps(const World& world, const std::vector<Label>& labels, const std::vector<Cover>& covers,
+                       Report& report)
 {
     for (size_t i = 0; i < labels.size(); ++i) {
         const auto a = Intersect(labels[i].block, labels[i].clip);
+        const size_t first = world.order.at(labels[i].object);
         for (size_t j = i + 1; a && j < labels.size(); ++j) {
             const auto b = Intersect(labels[j].block, labels[j].clip);
             Rect common;
-            if (b && Overlap(*a, *b, report.options.overlapTolerance, &common))
+            if (!b || !Overlap(*a, *b, report.options.overlapTolerance, &common))
+                continue;
+            // The later text stands on a picture that hides the earlier one.
+            const size_t second = world.order.at(labels[j].object);
+            const bool hidden = std::any_of(covers.begin(), covers.end(), [&](const Cover& c) {
+                return c.order > first && c.order <= second && Contains(c.rect, common);
+            });
+            if (!hidden)
                 report.Add("text-overlap", labels[i].object, labels[j].object, "texts meet at " + Pixels(common));
         }
     }
@@ -552,7 +590,7 @@ std::vector<LayoutFault> CheckLayout(const LayoutOptions& options)
     std::copy_if(pressables.begin(), pressables.end(), std::back_inserter(frontPressables),
                  [&](const Pressable& p) { return front(p.object); });
     if (options.checkTextOverlap)
-        CheckTextOverlaps(frontLabels, report);
+        CheckTextOverlaps(world, frontLabels, ReadCovers(world, objects), report);
     CheckPressOverlaps(frontPressables, report);
     if (modal != nullptr)
         CheckPressThrough(world, objects, pressables, *modal, report);

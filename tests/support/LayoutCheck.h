@@ -9,7 +9,10 @@
 //   text-edge         a visible label whose rect reaches past the screen or
 //                     closer than `edgeMargin` to its edge (text drawn flush
 //                     with the screen edge reads as clipped);
-//   text-overlap      two visible labels whose text blocks overlap;
+//   text-overlap      two visible labels whose text blocks overlap (unless
+//                     the later one stands on an opaque picture drawn
+//                     between them that covers the place: the earlier one
+//                     is then out of sight);
 //   press-overlap     two visible pressable objects whose rects overlap,
 //                     unless one lies inside the other (a button on its panel);
 //   press-through     with a modal panel open, a pressable object outside it

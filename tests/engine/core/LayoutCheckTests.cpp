@@ -12,6 +12,7 @@
 #include "engine/core/BoxCollider2D.h"
 #include "engine/core/ui/Button.h"
 #include "engine/core/ui/CanvasGroup.h"
+#include "engine/core/ui/Image.h"
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/ScrollRect.h"
 #include "engine/core/ui/Selectable.h"
@@ -140,6 +141,15 @@ TEST_F(LayoutCheckTest, TextsWhoseBlocksMeetOverlap)
     Label("left", {300, 500}, {400, 60}, "A", 30);
     Label("right", {500, 500}, {400, 60}, "B", 30);
     EXPECT_EQ(Rules(CheckLayout()), (Rules_{"text-overlap winAmount countdown"}));
+    // A panel drawn between them hides the earlier text; a faint one does not.
+    Label("under", {540, 1500}, {300, 100}, "12", 72);
+    GameObject* panel = Box("panel", {540, 1500}, {600, 400});
+    auto* face = panel->AddComponent<UI::Image>();
+    face->sprite = "panel";
+    Label("onPanel", {0, 0}, {300, 100}, "+ 50", 80, panel);
+    EXPECT_EQ(Rules(CheckLayout()), (Rules_{"text-overlap winAmount countdown"}));
+    face->color.a = 0.5f;
+    EXPECT_EQ(Rules(CheckLayout()), (Rules_{"text-overlap winAmount countdown", "text-overlap under onPanel"}));
     TestSupport::LayoutOptions lenient;
     lenient.checkTextOverlap = false;
     EXPECT_TRUE(CheckLayout(lenient).empty());
