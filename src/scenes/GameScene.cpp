@@ -54,7 +54,7 @@ constexpr Color kGold{1.0f, 0.85f, 0.3f, 1.0f};
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.7f};
 // The countdown's dial on the wheel's hub, and where the round's notices sit
 // (between the wheel and the table).
-constexpr float kDialSize = 200.0f;
+constexpr float kDialSize = 184.0f;
 constexpr float kNoticeY = 985.0f;
 
 // ---- Helpers --------------------------------------------------------------------

@@ -128,7 +128,7 @@ constexpr float kBadgeSize = kWheelSize * 184.0f / 900.0f;
 // From the wheel's centre to the needle's tip, a few pixels short of the
 // badges' inner edge.
 constexpr float kNeedleLength = kSlotRadius - kBadgeSize * 0.5f - 6.0f;
-constexpr float kNeedleWidth = 60.0f;
+constexpr float kNeedleWidth = 84.0f;
 
 // Slot k lies k x 45 degrees clockwise from the top.
 Vector2 SlotCentre(size_t k, float radius)
@@ -232,7 +232,7 @@ void BuildResultPanel(GameObject* boards, Zorel_RoundWinningHandler& h)
     h.Win_Image = Picture("Win_Image", h.Win_Panel, {-150, 15}, {190, 190}, "carrot");
     h.Win_Item_text = Label("Win_Item_text", h.Win_Panel, {-150, -125}, {250, 50}, "", 34, kGold);
     h.Win_Image_other = AddImage(Place("Win_Image_other", h.Win_Panel, {135, -20}, {300, 300}), "carrot",
-                                 Color{1.0f, 1.0f, 1.0f, 0.12f});
+                                 Color{1.0f, 1.0f, 1.0f, 0.1f});
 
     struct Figures {
         const char* group;
@@ -276,9 +276,9 @@ void BuildWinnerSlots(GameObject* boards, Zorel_RoundWinningHandler& h)
         GameObject* slot = Hidden(Place(Indexed("TopWinner3", k), boards, {985, y}, {170, 218}));
         AddImage(slot, "winner_slot");
         const std::string number = std::to_string(k + 1);
-        *pictures[k] = Picture("Winner" + number + "Dp", slot, {0, 52}, {82, 82}, h.DefaultSprite);
-        *names[k] = Label("Winner" + number + "Name", slot, {0, -20}, {156, 54}, "", 22, kBrown);
-        *amounts[k] = Label("Winner" + number + "WinCoins", slot, {0, -74}, {156, 34}, "", 26, kBrown);
+        *pictures[k] = Picture("Winner" + number + "Dp", slot, {0, 45}, {76, 76}, h.DefaultSprite);
+        *names[k] = Label("Winner" + number + "Name", slot, {0, -29}, {156, 54}, "", 22, kBrown);
+        *amounts[k] = Label("Winner" + number + "WinCoins", slot, {0, -80}, {156, 32}, "", 26, kWinGreen);
         h.TopWinner3.push_back(slot);
     }
     h.noWinText = Label("noWinText", boards, {985, 1330}, {160, 120}, "No winners yet", 26)->gameObject();
