@@ -20,6 +20,7 @@
 #include "game/AndroidExit.h"
 #include "game/BettingSpot.h"
 #include "game/CoinSellerList.h"
+#include "game/RoundBanner.h"
 #include "game/Zorel_CardController.h"
 #include "game/Zorel_RoundWinningHandler.h"
 #include "game/Zorel_ServerRequest.h"
@@ -482,7 +483,10 @@ Engine::Routine Zorel_UiHandler::WinAmount(double balance_win, double win_amount
         co_return;
     if (Win_Amount_text != nullptr)
         Win_Amount_text->text = "+ " + Engine::FormatGeneral(win_amount);
-    SetActive(Win_Text_base, true);
+    // A round that opened meanwhile has the screen: the pop-up would cover
+    // its countdown (the payout is on the balance all the same).
+    if (!RoundBanner::TableOpen())
+        SetActive(Win_Text_base, true);
     balance = balance_win;
     co_await Engine::WaitForSeconds(kWinPopupSeconds);
     SetActive(Win_Text_base, false);
