@@ -22,6 +22,7 @@
 #include "engine/core/ui/Text.h"
 #include "game/BettingSpot.h"
 #include "game/CoinSeller.h"
+#include "game/CoinSellerList.h"
 #include "game/LeaderBoardScreen.h"
 #include "game/RankitemSetup.h"
 #include "game/Zorel_BetManager.h"
@@ -486,6 +487,8 @@ SellerPanel BuildCoinSellerPanel(GameObject* boards, Engine::UI::Button* opener)
     Label("CoinSellerTitle", panel, {0, 540}, {600, 70}, "Coin sellers", 52, kBrown);
     parts.list = Place("target_panel", panel, {0, 400}, {780, 0});
     parts.rowTemplate = BuildSellerRowTemplate(parts.list);
+    Hidden(Label(std::string(Zorel::UI::CoinSellerList::statusName), panel, {0, 150}, {760, 140}, "", 34, kBrown)
+               ->gameObject());
     auto* close = AddButton("DestroyList", panel, {400, 560}, {100, 100}, "icon_close",
                             [] { Zorel::UI::Zorel_UiHandler::Instance->DestroyList(); });
     close->onClick.AddListener(ShowCallback(panel, false));
