@@ -1,9 +1,11 @@
 #include "game/TableMotion.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/ui/CanvasGroup.h"
 #include "engine/core/ui/Image.h"
 #include "game/Zorel_ChipSpawner.h"
 #include "game/Zorel_RoundWinningHandler.h"
@@ -114,7 +116,19 @@ void TableMotion::FollowResult()
 {
     const auto* result = Zorel::Gameplay::Zorel_RoundWinningHandler::Instance.Get();
     const auto* table = Zorel_UiHandler::Instance.Get();
-    const bool shown = (result != nullptr && Active(result->Win_Panel)) || (table != nullptr && Active(table->Win_Text_base));
+    const bool panel = result != nullptr && Active(result->Win_Panel);
+    const double now = Engine::Time::timeAsDouble();
+    if (!panel)
+        resultShownAt = -1;
+    else if (resultShownAt < 0)
+        resultShownAt = now;
+    if (resultPanelFade != nullptr) {
+        const double since = resultShownAt < 0 ? 0.0 : now - resultShownAt;
+        const auto alpha = static_cast<float>(std::clamp((since - resultHoldSeconds) / resultFadeSeconds, 0.0, 1.0));
+        if (resultPanelFade->alpha != alpha)
+            resultPanelFade->alpha = alpha;
+    }
+    const bool shown = panel || (table != nullptr && Active(table->Win_Text_base));
     if (shown == resultShown)
         return;
     resultShown = shown;

@@ -1,7 +1,8 @@
 #pragma once
 // The table's motion, for the eye only: a chip flies from the rack to the
 // spot it was placed on, and the winning spot (or the spots of a winning
-// group) lights while the round's result is shown. It also puts a note in
+// group) lights while the round's result is shown, and the result panel
+// waits until the needle has reached the drawn item. It also puts a note in
 // the history strip while the strip has no result to show. It reads what
 // the betting table and the result handler already hold (the live totals,
 // the result panel, the win number) and changes none of it: the bet logic
@@ -17,6 +18,10 @@
 #include "engine/core/Vector.h"
 #include "net/socket/GameEnums.h"
 
+namespace Engine::UI {
+class CanvasGroup;
+}
+
 namespace Zorel::UI {
 
 class TableMotion : public Engine::Component {
@@ -31,6 +36,9 @@ public:
     Engine::GameObject* flightLayer = nullptr;
     // Shown while no slot of the history strip shows a result.
     Engine::GameObject* historyEmptyText = nullptr;
+    // The result panel's group: the panel comes in once the needle has
+    // reached the drawn item, so that the wheel's answer is seen first.
+    Engine::UI::CanvasGroup* resultPanelFade = nullptr;
 
     // Takes the totals as they are, so that nothing flies for them.
     void Start() override;
@@ -45,6 +53,9 @@ public:
     static std::array<bool, Zorel::Utility::kBetSpotCount> LitSpots(int winNo);
 
     static constexpr double flightSeconds = 0.35;
+    // The result panel is clear for this long, then fades in.
+    static constexpr double resultHoldSeconds = 1.6;
+    static constexpr double resultFadeSeconds = 0.3;
 
 private:
     void FollowTotals();
@@ -54,6 +65,7 @@ private:
 
     std::array<int, Zorel::Utility::kBetSpotCount> lastTotals{};
     bool resultShown = false;
+    double resultShownAt = -1;
     int flights = 0;
 };
 

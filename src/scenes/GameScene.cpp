@@ -17,6 +17,7 @@
 #include "engine/core/BoxCollider2D.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ui/Button.h"
+#include "engine/core/ui/CanvasGroup.h"
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/Selectable.h"
@@ -394,8 +395,13 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
 void BuildTableMotion(GameObject* holder, const TableParts& table, const std::vector<GameObject*>& chipButtons,
                       GameObject* flights)
 {
-    GameObject* history = holder->parent() != nullptr ? holder->parent()->FindChild("historyEmptyText") : nullptr;
+    GameObject* screen = holder->parent();
+    GameObject* history = screen != nullptr ? screen->FindChild("historyEmptyText") : nullptr;
+    GameObject* resultPanel = screen != nullptr ? screen->FindChild("Win_Panel") : nullptr;
+    Engine::UI::CanvasGroup* fade =
+        resultPanel != nullptr ? resultPanel->AddComponent<Engine::UI::CanvasGroup>() : nullptr;
     holder->AddComponent<Zorel::UI::TableMotion>([&](Zorel::UI::TableMotion& m) {
+        m.resultPanelFade = fade;
         m.spots = table.spots;
         m.WinningTile = table.winningTiles;
         m.chipButtons = chipButtons;

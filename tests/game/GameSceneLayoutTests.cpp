@@ -132,10 +132,10 @@ TEST_F(GameSceneLayout, ARoundFromJoiningToTheNextLaysOutCleanly)
     Deliver("OnWinNo", Result(7, {{"me", 91'160, 450, "98765", "Demo player"},
                                   {"u2", 5000, 125'000, "1", kLongName},
                                   {"u3", 100, 4500, "1", "Bo"}}));
+    ExpectClean("the needle turns to the result");
+    Advance(2);
     ExpectClean("the result panel with a win");
-    Advance(1);
-    ExpectClean("the result, a second on");
-    Advance(3);
+    Advance(2);
     ExpectClean("the win pop-up");
     Advance(2.5);
     ExpectClean("after the result, history shown");
@@ -166,8 +166,9 @@ TEST_F(GameSceneLayout, EveryResultPanelLaysOutCleanly)
                 R"(42["OnBetsPlaced",{"data":{"status":400,"message":"Not enough balance for these bets. Top up your wallet and try again."}}])"});
         Deliver("OnTimeUp");
         Deliver("OnWinNo", Result(c.winNo, c.entries));
+        Advance(2);
         ExpectClean(c.state);
-        Advance(4);
+        Advance(2);
         ExpectClean(std::string(c.state) + ", pop-up");
         Advance(4);
     }

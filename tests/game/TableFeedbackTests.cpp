@@ -14,6 +14,8 @@
 
 #include "GameScreenTestKit.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ui/CanvasGroup.h"
+#include "game/Zorel_CardController.h"
 #include "game/DisplayName.h"
 #include "game/Zorel_RoundWinningHandler.h"
 
@@ -185,6 +187,23 @@ TEST_F(TableFeedbackTest, TheWinningSpotIsLitWhileTheResultShows)
         Advance(8);
         EXPECT_TRUE(LitTiles().empty()) << c.winNo;
     }
+}
+
+TEST_F(TableFeedbackTest, TheResultPanelComesInOnceTheNeedleHasReachedTheItem)
+{
+    StartRound();
+    Advance(30);
+    Deliver("OnTimeUp");
+    Deliver("OnWinNo", Result(2, 0, "1000", 0));
+    auto& fade = Need<Engine::UI::CanvasGroup>("Win_Panel");
+    EXPECT_TRUE(Shown("Win_Panel"));
+    Frames(1);
+    EXPECT_FLOAT_EQ(fade.alpha, 0.0f);
+    Advance(Zorel::Gameplay::Zorel_CardController::spinSeconds);
+    EXPECT_FLOAT_EQ(fade.alpha, 0.0f);
+    Advance(Zorel::UI::TableMotion::resultHoldSeconds + Zorel::UI::TableMotion::resultFadeSeconds -
+            Zorel::Gameplay::Zorel_CardController::spinSeconds + 2 * kFrame);
+    EXPECT_FLOAT_EQ(fade.alpha, 1.0f);
 }
 
 TEST_F(TableFeedbackTest, APayoutIsCountedUpOnTheBalanceAndALossIsNot)
