@@ -4,9 +4,10 @@
 // the request layer and the round components, the table with its eight
 // spots and amount labels, the chip row and the top bar; then the boards
 // (wheel, history, result, winners, leaderboard, coin sellers); then the
-// overlays that must be drawn above them (countdown, wait text, low-balance
-// message, pause panel, exit popup). Every object is placed in screen
-// pixels of the 1080 x 1920 portrait reference (origin bottom-left).
+// overlays that must be drawn above them (countdown dial, wait text and
+// phase banner, low-balance message), the table's motion, and the covers
+// (pause panel, exit popup). Every object is placed in screen pixels of the
+// 1080 x 1920 portrait reference (origin bottom-left).
 
 #include <array>
 #include <string>
