@@ -183,8 +183,8 @@ WheelParts BuildWheel(GameObject* boards, int buildIndex)
         GameObject* caption = Place(name + "BadgeCaption", boards, {centre.x, centre.y - 88.0f}, {166, 44});
         AddImage(caption, "amount_label");
         Label(name + "BadgeText", caption, {0, 0}, {150, 36}, k == 8 ? "All veg" : "All non-veg", 22);
-        parts.rings.push_back(Hidden(Picture(Indexed("WinningRing", k), boards, centre, {160, 160}, "highlight_ring")
-                                         ->gameObject()));
+        parts.rings.push_back(
+            Hidden(Picture(Indexed("WinningRing", k), boards, centre, {160, 160}, "highlight_ring")->gameObject()));
     }
 
     GameObject* controllerObject = Place("Zorel_CardController", boards, kWheelCentre, {0, 0});
@@ -251,12 +251,12 @@ void BuildResultPanel(GameObject* boards, Zorel_RoundWinningHandler& h)
         *bet = Label(f.betName, group, {0, -80}, {270, 56}, "0", 42);
         return group;
     };
-    h.win_amount_desc = column({"win_amount_desc", "You won", "WinCaption", "Win_amount_text", "WinBetCaption",
-                                "Total_Bet_text"},
-                               &h.Win_amount_text, &h.Total_Bet_text);
-    h.No_Win_Description = column({"No_Win_Description", "You lost", "LostCaption", "Lost_amount_text",
-                                   "LostBetCaption", "Lost_Bet_text"},
-                                  &h.Lost_amount_text, &h.Lost_Bet_text);
+    h.win_amount_desc =
+        column({"win_amount_desc", "You won", "WinCaption", "Win_amount_text", "WinBetCaption", "Total_Bet_text"},
+               &h.Win_amount_text, &h.Total_Bet_text);
+    h.No_Win_Description =
+        column({"No_Win_Description", "You lost", "LostCaption", "Lost_amount_text", "LostBetCaption", "Lost_Bet_text"},
+               &h.Lost_amount_text, &h.Lost_Bet_text);
 
     // A round in which the server took nothing of the player's: no loss.
     h.No_Bet_Description = Hidden(Place("No_Bet_Description", h.Win_Panel, {135, -30}, {270, 340}));

@@ -35,12 +35,11 @@ using Engine::Vector2;
 
 // DejaVu Sans Bold advance widths of U+0020 to U+007E, in font units.
 constexpr std::array<uint16_t, 95> kAsciiAdvances = {
-    713,  934,  1067, 1716, 1425, 2052, 1786, 627,  936,  936,  1071, 1716, 778,  850,  778,  748,
-    1425, 1425, 1425, 1425, 1425, 1425, 1425, 1425, 1425, 1425, 819,  819,  1716, 1716, 1716, 1188,
-    2048, 1585, 1561, 1503, 1700, 1399, 1399, 1681, 1714, 762,  762,  1587, 1305, 2038, 1714, 1741,
-    1501, 1741, 1577, 1475, 1397, 1663, 1585, 2259, 1579, 1483, 1485, 936,  748,  936,  1716, 1024,
-    1024, 1382, 1466, 1214, 1466, 1389, 891,  1466, 1458, 702,  702,  1362, 702,  2134, 1458, 1407,
-    1466, 1466, 1010, 1219, 979,  1458, 1335, 1892, 1321, 1335, 1192, 1458, 748,  1458, 1716,
+    713,  934,  1067, 1716, 1425, 2052, 1786, 627,  936,  936,  1071, 1716, 778,  850,  778,  748,  1425, 1425, 1425,
+    1425, 1425, 1425, 1425, 1425, 1425, 1425, 819,  819,  1716, 1716, 1716, 1188, 2048, 1585, 1561, 1503, 1700, 1399,
+    1399, 1681, 1714, 762,  762,  1587, 1305, 2038, 1714, 1741, 1501, 1741, 1577, 1475, 1397, 1663, 1585, 2259, 1579,
+    1483, 1485, 936,  748,  936,  1716, 1024, 1024, 1382, 1466, 1214, 1466, 1389, 891,  1466, 1458, 702,  702,  1362,
+    702,  2134, 1458, 1407, 1466, 1466, 1010, 1219, 979,  1458, 1335, 1892, 1321, 1335, 1192, 1458, 748,  1458, 1716,
 };
 
 struct OtherAdvance {
@@ -294,7 +293,8 @@ std::optional<Label> ReadLabel(const World& world, const GameObject& object)
     label.block.width = blockWidth;
     label.block.height = label.estimate.height;
     label.block.x = label.box.x + (label.box.width - blockWidth) * HorizontalShare(text->alignment);
-    const float top = label.box.y + label.box.height - (label.box.height - label.estimate.height) * TopShare(text->alignment);
+    const float top =
+        label.box.y + label.box.height - (label.box.height - label.estimate.height) * TopShare(text->alignment);
     label.block.y = top - label.estimate.height;
     return label;
 }
@@ -326,8 +326,7 @@ const Engine::UI::Selectable* ControlOf(const GameObject& object)
 
 bool TakesPresses(const GameObject& object)
 {
-    return object.activeInHierarchy() && !object.IsMarkedForDestroy() &&
-           Engine::UI::CanvasGroup::TakesPresses(object);
+    return object.activeInHierarchy() && !object.IsMarkedForDestroy() && Engine::UI::CanvasGroup::TakesPresses(object);
 }
 
 std::vector<Pressable> ReadPressables(const World& world, const std::vector<GameObject*>& objects)
@@ -381,8 +380,8 @@ struct Report {
     {
         if (Exempt(object) || Exempt(other))
             return;
-        faults.push_back({std::move(rule), object->name(), other != nullptr ? other->name() : std::string(),
-                          std::move(detail)});
+        faults.push_back(
+            {std::move(rule), object->name(), other != nullptr ? other->name() : std::string(), std::move(detail)});
     }
 };
 
