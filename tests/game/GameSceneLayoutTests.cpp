@@ -70,13 +70,14 @@ boost::json::value BoardAck(int weeklyRows, int dailyRows)
     return boost::json::array{response};
 }
 
-class GameSceneLayout : public GameScreenTest::Screen {
+// Both game screens (they differ in look only).
+class GameSceneLayout : public GameScreenTest::Screen, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
         Screen::SetUp();
         Engine::PlayerPrefs::SetString("currentBalance", "98765");
-        Open();
+        Open(GetParam());
     }
     // The layout of the screen as it stands, as one test expectation.
     void ExpectClean(const std::string& state)
@@ -96,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(GameSceneLayout, ARoundFromJoiningToTheNextLaysOutCleanly)
+TEST_P(GameSceneLayout, ARoundFromJoiningToTheNextLaysOutCleanly)
 {
     ExpectClean("joined, waiting for a round");
     TopWinners("", "");
@@ -143,7 +144,7 @@ TEST_F(GameSceneLayout, ARoundFromJoiningToTheNextLaysOutCleanly)
     ExpectClean("the next round opens");
 }
 
-TEST_F(GameSceneLayout, EveryResultPanelLaysOutCleanly)
+TEST_P(GameSceneLayout, EveryResultPanelLaysOutCleanly)
 {
     struct Case {
         const char* state;
@@ -174,7 +175,7 @@ TEST_F(GameSceneLayout, EveryResultPanelLaysOutCleanly)
     }
 }
 
-TEST_F(GameSceneLayout, EachPanelOpenedInTurnLaysOutCleanly)
+TEST_P(GameSceneLayout, EachPanelOpenedInTurnLaysOutCleanly)
 {
     StartRound();
     Bet("carrot", 100);
@@ -222,12 +223,30 @@ TEST_F(GameSceneLayout, EachPanelOpenedInTurnLaysOutCleanly)
     ExpectClean("back online");
 }
 
-TEST_F(GameSceneLayout, ThePausePanelLaysOutCleanly)
+TEST_P(GameSceneLayout, BetsPutBackAfterARestartLayOutCleanly)
+{
+    // Bets of this round stored before a restart come back on their spots,
+    // and new chips add their own labels beside them.
+    Engine::PlayerPrefs::SetInt("RoundNumber", 9);
+    Engine::PlayerPrefs::SetInt("isBetPlaced", 1);
+    Engine::PlayerPrefs::SetInt("CarrotBets", 12'300);
+    Engine::PlayerPrefs::SetInt("ChickenBets", 50);
+    Deliver("OnCurrentTimer", {{"RoundCount", 9}, {"gametimer", 20}});
+    ASSERT_TRUE(Shown("Bet_TextGameobject/0"));
+    ExpectClean("bets put back");
+    Bet("carrot", 1000);
+    Bet("chicken", 10);
+    ExpectClean("bets put back and new chips");
+}
+
+TEST_P(GameSceneLayout, ThePausePanelLaysOutCleanly)
 {
     StartRound();
     runtime->QueuePause(true);
     Frames(1);
     ExpectClean("paused");
 }
+
+INSTANTIATE_TEST_SUITE_P(GameScene, GameSceneLayout, ::testing::Values(1, 2));
 
 } // namespace
