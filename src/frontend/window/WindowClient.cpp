@@ -471,6 +471,9 @@ void WindowClient::HandleWindowEvent(const SDL_WindowEvent& event)
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
+        KeepOnScreen();
+        dirty = true;
+        break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: dirty = true; break;
     default: break;
     }
@@ -637,14 +640,63 @@ void WindowClient::RequestQuit()
     clientSession->Apply(QuitCommand{});
 }
 
+// Full screen is a borderless window over the whole display rather than the
+// window manager's full-screen state: SDL takes a full-screen request for
+// done whether or not a window manager carries it out (on a bare X server
+// nothing does), and its idea of the window's size, which the letterbox is
+// made from, would stay wrong until the next resize. Setting the size
+// itself makes SDL read back the size the window really got.
 void WindowClient::ToggleFullscreen()
 {
-    fullscreen = !fullscreen;
-    if (SDL_SetWindowFullscreen(sdlWindow, fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0}) != 0) {
-        Engine::Log::Line(std::string("Cannot switch full screen: ") + SDL_GetError());
-        fullscreen = !fullscreen;
+    if (fullscreen) {
+        fullscreen = false;
+        SDL_SetWindowBordered(sdlWindow, SDL_TRUE);
+        SDL_SetWindowSize(sdlWindow, windowedPlace.w, windowedPlace.h);
+        SDL_SetWindowPosition(sdlWindow, windowedPlace.x, windowedPlace.y);
+        dirty = true;
+        return;
     }
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(sdlWindow);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        Engine::Log::Line(std::string("Cannot switch full screen: ") + SDL_GetError());
+        return;
+    }
+    SDL_GetWindowPosition(sdlWindow, &windowedPlace.x, &windowedPlace.y);
+    SDL_GetWindowSize(sdlWindow, &windowedPlace.w, &windowedPlace.h);
+    fullscreen = true;
+    SDL_SetWindowBordered(sdlWindow, SDL_FALSE);
+    SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(sdlWindow, bounds.w, bounds.h);
     dirty = true;
+}
+
+// A window made larger than its display shows only part of the frame, the
+// top bar perhaps off the screen: it is brought back into the display's
+// usable area, where the whole letterbox can be seen.
+void WindowClient::KeepOnScreen()
+{
+    if (fullscreen)
+        return;
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(sdlWindow);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(sdlWindow, &top, &left, &bottom, &right);
+    const int roomW = std::max(usable.w - left - right, 1);
+    const int roomH = std::max(usable.h - top - bottom, 1);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    if (w <= roomW && h <= roomH)
+        return;
+    w = std::min(w, roomW);
+    h = std::min(h, roomH);
+    SDL_SetWindowSize(sdlWindow, w, h);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(sdlWindow, &x, &y);
+    SDL_SetWindowPosition(sdlWindow, std::clamp(x, usable.x + left, usable.x + left + roomW - w),
+                          std::clamp(y, usable.y + top, usable.y + top + roomH - h));
 }
 
 // ---- Drawing ---------------------------------------------------------------

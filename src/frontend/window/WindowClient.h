@@ -134,6 +134,7 @@ private:
     void SetFocused(bool focused);
     void RequestQuit();
     void ToggleFullscreen();
+    void KeepOnScreen();
     Engine::Vector2 WindowToDrawable(float x, float y) const;
 
     void Draw();
@@ -175,6 +176,8 @@ private:
     bool focused = true;
     bool quitRequested = false;
     bool fullscreen = false;
+    // Where the window was before full screen, to go back to.
+    SDL_Rect windowedPlace{};
     uint64_t drawnFrames = 0;
     double caretSince = 0.0;
     Engine::WeakRef<Engine::UI::InputField> focusedField;
