@@ -208,6 +208,7 @@ void Backend::Impl::CreateServices()
     hubOptions.seed = options.seed;
     hubOptions.pictureBase = pictureBase;
     hubOptions.weeklyPrize = options.weeklyPrize;
+    hubOptions.tamper = options.tamperDraw;
     hub = std::make_unique<GameHub>(*database, hubOptions);
 }
 

@@ -12,6 +12,8 @@
 // Everything it keeps (players, bets, accounts, orders, certificates, the
 // mail outbox) lives in `dataDir`.
 
+#include "backend/RoundSeeds.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,6 +48,8 @@ struct BackendOptions {
     int pingTimeoutMs = 60000;
     // Worker threads of the game socket and of the HTTP services, each.
     int threads = 2;
+    // Tests of the client's draw check only: reveal a wrong seed or result.
+    DrawTamper tamperDraw = DrawTamper::None;
 };
 
 struct BackendPorts {

@@ -15,6 +15,7 @@
 #include "backend/GameOutput.h"
 #include "backend/GamePayloads.h"
 #include "backend/PlayerStore.h"
+#include "backend/RoundSeeds.h"
 #include "backend/RoundStore.h"
 #include "backend/RoundTimeline.h"
 
@@ -39,6 +40,8 @@ struct GameHubOptions {
     // Prefix of picture addresses ("https://127.0.0.1:P/pictures/").
     std::string pictureBase;
     int64_t weeklyPrize = 100000;
+    // Tests of the client's draw check only: reveal a wrong seed or result.
+    DrawTamper tamper = DrawTamper::None;
 };
 
 class GameHub final : public GameInput {
@@ -78,7 +81,11 @@ private:
         const char* topWinnerEvent = "";
         mutable std::mutex mutex;
         std::optional<RoundTimeline> timeline;
-        std::optional<DrawTable> draw;
+        std::optional<RoundSeeds> seeds;
+        // The seed of the round now open, or of the next one once the
+        // result is out (so a player joining in the pause gets its
+        // commitment too).
+        RoundSeed seed;
         std::vector<int> history;
     };
     struct Binding {
@@ -102,6 +109,8 @@ private:
     void RefuseBets(uint64_t link, int64_t playerId, const std::string& message);
 
     void Step(size_t room, RoundStep step, int64_t round);
+    // The seed of `round` in `room`, made when missing. Under the room's lock.
+    static const RoundSeed& SeedLocked(Room& room, int64_t round);
     void StartRound(size_t room, int64_t round);
     void FinishRound(size_t room, int64_t round);
     void RunRounds();
