@@ -99,7 +99,8 @@ void AddBackendFlags(CLI::App& cmd, Backend::BackendOptions& options, bool withP
                                                                 {"result", Backend::DrawTamper::Result}};
     cmd.add_option("--test-tamper-draw", options.tamperDraw,
                    "tests only: reveal a seed that does not match the commitment (seed) or another outcome (result)")
-        ->transform(CLI::CheckedTransformer(tampers, CLI::ignore_case));
+        ->transform(CLI::CheckedTransformer(tampers, CLI::ignore_case))
+        ->option_text("seed|result");
 }
 
 int RunClient(Frontend::ClientOptions options, bool forceHeadless)

@@ -34,6 +34,7 @@
 #include "game/Zorel_UiHandler.h"
 #include "net/socket/SocketIOComponent.h"
 #include "scenes/GameSceneBoards.h"
+#include "scenes/GameSceneTools.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 
@@ -403,6 +404,7 @@ void BuildGameScene(int buildIndex)
     if (auto* result = Zorel::Gameplay::Zorel_RoundWinningHandler::Instance.Get())
         timer->todaywin = result->TodayWinText;
 
+    BuildPlayerTools(screen);
     BuildRoundOverlays(screen, *timer, *ui);
     BuildPausePanel(screen, *ui);
     BuildExitPopup(screen);

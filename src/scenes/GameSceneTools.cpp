@@ -1,0 +1,300 @@
+#include "scenes/GameSceneTools.h"
+
+// The player tools of the game screen, built after the boards (they hang
+// their marks on the history strip and their badge on the result panel)
+// and before the overlays that must stay above them: the recorder, the
+// statistics, my-rounds and draw-check panels, and the buttons that open
+// them, placed in the free corners around the wheel. Screen pixels of the
+// 1080 x 1920 portrait reference.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/ui/Button.h"
+#include "engine/core/ui/Image.h"
+#include "engine/core/ui/ListView.h"
+#include "engine/core/ui/ScrollRect.h"
+#include "engine/core/ui/Selectable.h"
+#include "engine/core/ui/Text.h"
+#include "game/ItemNames.h"
+#include "game/MyRoundsRow.h"
+#include "game/Zorel_DrawCheckPanel.h"
+#include "game/Zorel_MyRoundsPanel.h"
+#include "game/Zorel_RoundRecorder.h"
+#include "game/Zorel_RoundWinningHandler.h"
+#include "game/Zorel_StatisticsPanel.h"
+#include "scenes/SceneKit.h"
+
+namespace Scenes {
+
+namespace {
+
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Vector2;
+using Engine::UI::TextAnchor;
+using namespace Zorel::Gameplay;
+
+constexpr Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
+constexpr Color kGold{1.0f, 0.85f, 0.3f, 1.0f};
+constexpr Color kTrack{0.357f, 0.204f, 0.082f, 0.15f};
+constexpr Color kBar{0.95f, 0.55f, 0.12f, 1.0f};
+
+std::string Indexed(const char* field, size_t index) { return std::string(field) + "/" + std::to_string(index); }
+
+GameObject* Hidden(GameObject* object)
+{
+    object->SetActive(false);
+    return object;
+}
+
+Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
+                        int fontSize, Color color = kBrown, TextAnchor alignment = TextAnchor::MiddleCenter)
+{
+    auto* label = AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, color);
+    label->alignment = alignment;
+    return label;
+}
+
+Engine::UI::Image* Picture(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite,
+                           Color color = Color::White())
+{
+    return AddImage(Place(std::move(name), parent, centre, size), std::move(sprite), color);
+}
+
+Engine::UI::Button* AddButton(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite,
+                              Engine::Callback<> onClick)
+{
+    GameObject* object = Place(std::move(name), parent, centre, size);
+    AddImage(object, std::move(sprite));
+    auto* button = object->AddComponent<Engine::UI::Button>();
+    button->onClick.AddListener(std::move(onClick));
+    return button;
+}
+
+// A full-screen dim layer carrying a panel in its middle; it takes the
+// presses meant for the table below, as every modal panel of the screen does.
+GameObject* ModalPanel(const std::string& name, GameObject* parent, const std::string& title)
+{
+    GameObject* layer = Hidden(Place(name, parent, {540, 960}, {1080, 1920}));
+    AddImage(layer, "", Color{0.0f, 0.0f, 0.0f, 0.6f});
+    layer->AddComponent<Engine::UI::Selectable>();
+    Picture(name + "Frame", layer, {0, 0}, {900, 1200}, "panel");
+    Label(name + "Title", layer, {0, 540}, {640, 70}, title, 50);
+    return layer;
+}
+
+template <class Panel, class... Args>
+Engine::Callback<> On(Panel* panel, void (Panel::*method)(Args...), Args... args)
+{
+    return Engine::Callback<>(panel->Lifetime(), [panel, method, args...] { (panel->*method)(args...); });
+}
+
+// ---- Draw check --------------------------------------------------------------------------
+
+void BuildDrawMarks(GameObject* screen, Zorel_DrawCheckPanel& p)
+{
+    if (GameObject* result = screen->FindChild("Win_Panel")) {
+        p.drawCheckBadge = Hidden(Place("drawCheckBadge", result, {150, -222}, {420, 64}));
+        AddImage(p.drawCheckBadge, "badge_bg");
+        p.drawCheckBadgeText = Label("drawCheckBadgeText", p.drawCheckBadge, {0, 0}, {400, 56}, "", 28);
+    }
+    for (size_t slot = 0; slot < Zorel_RoundWinningHandler::historySlotCount; ++slot) {
+        GameObject* historySlot = screen->FindChild(Indexed("previousWins", slot));
+        if (historySlot == nullptr)
+            continue;
+        p.drawMarks.push_back(Picture(Indexed("drawMarks", slot), historySlot, {36, 36}, {38, 38}, "mark_verified"));
+        Hidden(p.drawMarks.back()->gameObject());
+    }
+}
+
+void BuildDrawCheckDetails(GameObject* panel, Zorel_DrawCheckPanel& p)
+{
+    GameObject* details = Place("drawCheckDetails", panel, {0, 0}, {900, 1200});
+    p.drawCheckDetails = details;
+    p.drawCheckRound = Label("drawCheckRound", details, {-180, 300}, {400, 56}, "", 38);
+    p.drawCheckVerdict = Label("drawCheckVerdict", details, {180, 300}, {400, 56}, "", 38);
+    p.drawCheckCommitment = Label("drawCheckCommitment", details, {0, 180}, {800, 120}, "", 26);
+    p.drawCheckSeed = Label("drawCheckSeed", details, {0, 40}, {800, 120}, "", 26);
+    p.drawCheckDraw = Label("drawCheckDraw", details, {0, -95}, {800, 90}, "", 24);
+    p.drawCheckReason = Label("drawCheckReason", details, {0, -200}, {800, 90}, "", 26);
+}
+
+void BuildDrawCheckPanel(GameObject* screen, GameObject* holder)
+{
+    GameObject* panel = ModalPanel("DrawCheckPanel", screen, "Fair draw check");
+    auto* p = holder->AddComponent<Zorel_DrawCheckPanel>([&](Zorel_DrawCheckPanel& c) {
+        c.DrawCheckPanel = panel;
+        c.drawCheckSummary = Label("drawCheckSummary", panel, {0, 460}, {820, 80}, "", 30);
+        BuildDrawCheckDetails(panel, c);
+        BuildDrawMarks(screen, c);
+        Label("drawCheckHowTo", panel, {0, -430}, {820, 230},
+              "Check a round yourself with sha256sum:\n"
+              "printf %s SEED | sha256sum  prints the commitment;\n"
+              "printf %s SEED:ROUND:0 | sha256sum  starts with 8 digits:\n"
+              "as a number below 4294967000, mod 1000 it is the roll\n"
+              "(README: the roll ranges of the ten outcomes).",
+              22);
+    });
+    for (size_t i = 0; i < Zorel_DrawCheckPanel::kPickableChecks; ++i) {
+        const float x = -325.0f + static_cast<float>(i) * 130.0f;
+        auto* button = AddButton(Indexed("ShowCheck", i), panel, {x, 385}, {124, 64}, "tab_off",
+                                 On(p, &Zorel_DrawCheckPanel::ShowCheck, static_cast<int>(i)));
+        p->checkButtons.push_back(button->gameObject());
+        p->checkButtonTexts.push_back(Label(Indexed("ShowCheckText", i), button->gameObject(), {0, 0}, {120, 50}, "", 22));
+    }
+    AddButton("CloseDrawCheck", panel, {400, 560}, {100, 100}, "icon_close", On(p, &Zorel_DrawCheckPanel::CloseDrawCheck));
+}
+
+// ---- Statistics ---------------------------------------------------------------------------
+
+constexpr float kStatRowTop = 250.0f;
+constexpr float kStatRowStep = 70.0f;
+
+void BuildStatisticsRows(GameObject* panel, Zorel_StatisticsPanel& s)
+{
+    Label("statHeaderShare", panel, {-60, kStatRowTop + 60}, {300, 40}, "How often", 26, kBrown);
+    Label("statHeaderSince", panel, {330, kStatRowTop + 60}, {200, 40}, "Last seen", 26, kBrown);
+    for (size_t k = 0; k < RoundStatistics::kOutcomeCount; ++k) {
+        const float y = kStatRowTop - static_cast<float>(k) * kStatRowStep;
+        Picture(Indexed("statBadges", k), panel, {-385, y}, {62, 62}, std::string(kItemSprites[k]));
+        Picture(Indexed("statTracks", k), panel, {-160, y}, {300, 40}, "", kTrack);
+        auto* bar = Picture(Indexed("statBars", k), panel, {-160, y}, {300, 40}, "", kBar);
+        bar->type = Engine::UI::ImageType::Filled;
+        bar->fillAmount = 0.0f;
+        s.statBars.push_back(bar);
+        s.statCounts.push_back(Label(Indexed("statCounts", k), panel, {100, y}, {200, 44}, "0", 26, kBrown,
+                                     TextAnchor::MiddleLeft));
+        s.statSince.push_back(Label(Indexed("statSince", k), panel, {330, y}, {220, 44}, "-", 24, kBrown));
+    }
+}
+
+void BuildStatisticsPanel(GameObject* screen, GameObject* holder)
+{
+    GameObject* panel = ModalPanel("StatisticsPanel", screen, "Statistics");
+    auto* s = holder->AddComponent<Zorel_StatisticsPanel>([&](Zorel_StatisticsPanel& c) {
+        c.StatisticsPanel = panel;
+        c.statisticsBasis = Label("statisticsBasis", panel, {0, 365}, {800, 44}, "", 28);
+        BuildStatisticsRows(panel, c);
+        c.statisticsStreaks = Label("statisticsStreaks", panel, {0, -460}, {820, 80}, "", 28);
+    });
+    for (size_t i = 0; i < Zorel_StatisticsPanel::kWindows.size(); ++i) {
+        const int rounds = Zorel_StatisticsPanel::kWindows[i];
+        auto* tab = AddButton(Indexed("ShowWindow", static_cast<size_t>(rounds)), panel,
+                              {-260.0f + static_cast<float>(i) * 260.0f, 450}, {240, 84}, "tab_off",
+                              On(s, &Zorel_StatisticsPanel::ShowWindow, rounds));
+        Label(Indexed("ShowWindowText", static_cast<size_t>(rounds)), tab->gameObject(), {0, 0}, {220, 60},
+              "Last " + std::to_string(rounds), 32);
+        s->windowTabs.push_back(tab->GetComponent<Engine::UI::Image>());
+    }
+    AddButton("CloseStatistics", panel, {400, 560}, {100, 100}, "icon_close", On(s, &Zorel_StatisticsPanel::CloseStatistics));
+}
+
+// ---- My rounds ----------------------------------------------------------------------------------
+
+constexpr float kRoundRowHeight = 140.0f;
+constexpr int kRoundRowsShown = 6;
+constexpr size_t kBetSlots = 8;
+
+GameObject* BuildRoundRowTemplate(GameObject* panel)
+{
+    GameObject* row = Hidden(Place("MyRoundsRow", panel, {0, 0}, {800, 128}));
+    AddImage(row, "rank_bg_other");
+    row->AddComponent<MyRoundsRow>([&](MyRoundsRow& r) {
+        r.roundText = Label("roundText", row, {-325, 30}, {130, 44}, "", 30);
+        r.resultImage = Picture("resultImage", row, {-215, 30}, {56, 56}, "carrot");
+        r.resultText = Label("resultText", row, {-90, 30}, {170, 44}, "", 26, kBrown, TextAnchor::MiddleLeft);
+        r.winText = Label("winText", row, {130, 30}, {230, 44}, "", 28);
+        r.balanceText = Label("balanceText", row, {320, 30}, {150, 44}, "", 26);
+        for (size_t slot = 0; slot < kBetSlots; ++slot) {
+            const float x = -350.0f + static_cast<float>(slot) * 96.0f;
+            r.betImages.push_back(Picture(Indexed("betImages", slot), row, {x, -32}, {40, 40}, "carrot"));
+            r.betTexts.push_back(Label(Indexed("betTexts", slot), row, {x + 46, -32}, {56, 36}, "", 22, kBrown,
+                                       TextAnchor::MiddleLeft));
+        }
+    });
+    return row;
+}
+
+void BuildMyRoundsPanel(GameObject* screen, GameObject* holder)
+{
+    GameObject* panel = ModalPanel("MyRoundsPanel", screen, "My rounds");
+    Label("myRoundsHeaderRound", panel, {-325, 455}, {150, 40}, "Round", 26);
+    Label("myRoundsHeaderResult", panel, {-150, 455}, {200, 40}, "Result", 26);
+    Label("myRoundsHeaderWin", panel, {130, 455}, {230, 40}, "Win", 26);
+    Label("myRoundsHeaderBalance", panel, {320, 455}, {170, 40}, "Balance", 26);
+    GameObject* rowTemplate = BuildRoundRowTemplate(panel);
+    GameObject* view = Place("myRoundsList", panel, {0, 0}, {800, kRoundRowHeight * kRoundRowsShown});
+    GameObject* container = Place("myRoundsRows", view, {0, kRoundRowHeight * (kRoundRowsShown - 1) * 0.5f}, {800, 0});
+    auto* scroll = view->AddComponent<Engine::UI::ScrollRect>();
+    scroll->content = container;
+    auto* list = view->AddComponent<Engine::UI::ListView>([&](Engine::UI::ListView& v) {
+        v.rowTemplate = rowTemplate;
+        v.content = container;
+        v.scrollRect = scroll;
+        v.visibleRowCount = kRoundRowsShown;
+        v.rowHeight = kRoundRowHeight;
+    });
+    auto* m = holder->AddComponent<Zorel_MyRoundsPanel>([&](Zorel_MyRoundsPanel& c) {
+        c.MyRoundsPanel = panel;
+        c.myRoundsList = list;
+        c.myRoundsScroll = scroll;
+        c.myRoundsEmpty = Label("myRoundsEmpty", panel, {0, 100}, {760, 200},
+                                "No rounds yet.\nEvery round you bet in shows here,\nwith its result and your win.", 34)
+                              ->gameObject();
+        c.myRoundsCount = Label("myRoundsCount", panel, {0, -480}, {820, 44}, "", 24);
+    });
+    AddButton("CloseMyRounds", panel, {400, 560}, {100, 100}, "icon_close", On(m, &Zorel_MyRoundsPanel::CloseMyRounds));
+}
+
+// ---- Openers ------------------------------------------------------------------------------------
+
+// The panel's instance is looked up at the press: the openers are built
+// before the panels so that the panels' dim layers cover them.
+template <class Panel>
+Engine::Callback<> OpenLater(void (Panel::*open)())
+{
+    return [open] {
+        if (Panel* panel = Panel::Instance.Get())
+            (panel->*open)();
+    };
+}
+
+// The upper left corner between the history strip and the veg badge.
+void BuildOpeners(GameObject* screen)
+{
+    struct Opener {
+        const char* name;
+        const char* icon;
+        const char* caption;
+        float x;
+        Engine::Callback<> open;
+    };
+    const std::array<Opener, 3> openers = {{
+        {"OpenStatistics", "icon_stats", "Stats", 66, OpenLater(&Zorel_StatisticsPanel::OpenStatistics)},
+        {"OpenMyRounds", "icon_history", "Mine", 176, OpenLater(&Zorel_MyRoundsPanel::OpenMyRounds)},
+        {"OpenDrawCheck", "icon_verify", "Fair", 286, OpenLater(&Zorel_DrawCheckPanel::OpenDrawCheck)},
+    }};
+    constexpr float y = 1630.0f;
+    for (const Opener& o : openers) {
+        auto* button = AddButton(o.name, screen, {o.x, y}, {92, 92}, "button_round", o.open);
+        Picture(std::string(o.name) + "Icon", button->gameObject(), {0, 3}, {64, 64}, o.icon);
+        Label(std::string(o.name) + "Caption", screen, {o.x, y - 62}, {110, 30}, o.caption, 22, kGold);
+    }
+}
+
+} // namespace
+
+void BuildPlayerTools(GameObject* screen)
+{
+    GameObject* holder = Place("PlayerTools", screen, {0, 0}, {0, 0});
+    holder->AddComponent<Zorel_RoundRecorder>();
+    BuildOpeners(screen);
+    BuildStatisticsPanel(screen, holder);
+    BuildMyRoundsPanel(screen, holder);
+    BuildDrawCheckPanel(screen, holder);
+}
+
+} // namespace Scenes
