@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes the pictures in docs/ (betting.png, result.png, leaderboard.png,
-# lobby.png) from the real program: the window front end on a private Xvfb
+# lobby.png, statistics.png, my_rounds.png, draw_check.png) from the real
+# program: the window front end on a private Xvfb
 # screen, driven through the control channel, the window grabbed from the X
 # server. Needs Xvfb (in scripts/debian-packages.txt), python3 and libX11
 # (which SDL's X11 video driver already pulls in); no grabbing tool needed.
 #
-#   scripts/screenshots.sh [ZOREL_BINARY] [OUTPUT_DIR]
+#   scripts/screenshots.sh [ZOREL_BINARY] [OUTPUT_DIR] [game|lobby|tools ...]
 #
 # The binary defaults to build/default/zorel (built with the window front
 # end), the folder to docs/. Every wait is bounded; a step that does not come
@@ -17,10 +18,13 @@ out=${2:-docs}
 [ -x "$zorel" ] || { echo "screenshots: no program at $zorel (build it first)" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "screenshots: Xvfb is missing" >&2; exit 1; }
 mkdir -p "$out"
-exec python3 - "$zorel" "$out" <<'PY'
+shift 2 2>/dev/null || shift $#
+exec python3 - "$zorel" "$out" "$@" <<'PY'
 import ctypes, ctypes.util, json, os, queue, shutil, struct, subprocess, sys, tempfile, threading, time, zlib
 
 ZOREL, OUT = sys.argv[1], sys.argv[2]
+# Which groups of pictures to make (all by default).
+PARTS = set(sys.argv[3:]) or {"game", "lobby", "tools"}
 # The window fits nine tenths of the screen's height in portrait: a screen
 # 1067 pixels high gives a 540 x 960 window, half the 1080 x 1920 reference,
 # so the program itself draws the pictures at their final size.
@@ -29,6 +33,9 @@ SCREEN = "600x1067x24"
 # chips in its last second, so betting keeps its full 30 seconds; the rest
 # of the round is short.
 ROUND = ["--betting-seconds", "30", "--draw-seconds", "6", "--pause-seconds", "8", "--seed", "7"]
+# The player tools need several rounds: short ones, each joined afresh (a
+# pause and resume), so the client counts down the server's own time.
+TOOLS_ROUND = ["--betting-seconds", "10", "--draw-seconds", "2", "--pause-seconds", "2", "--seed", "11"]
 
 
 # ---- X screen and grabbing ------------------------------------------------------------------------
@@ -177,10 +184,10 @@ def start_xvfb():
 # ---- the client through its control channel --------------------------------------------------------
 
 class Client:
-    def __init__(self, display, data_dir, extra):
+    def __init__(self, display, data_dir, extra, rounds=ROUND):
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         env.pop("WAYLAND_DISPLAY", None)
-        args = [ZOREL, "play", "--control", "--data-dir", data_dir] + ROUND + extra
+        args = [ZOREL, "play", "--control", "--data-dir", data_dir] + rounds + extra
         self.proc = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.lines = queue.Queue()
@@ -265,6 +272,9 @@ class State:
     def text(self, name):
         return self.objects.get(name, {}).get("text", "")
 
+    def pref(self, key):
+        return self.raw.get("prefs", {}).get(key, {}).get("value")
+
 
 def shoot(display, name):
     w, h, rows = grab(display)
@@ -313,12 +323,72 @@ def lobby_picture(display, data_dir):
         client.quit()
 
 
+def seconds_left(s):
+    try:
+        return int(s.text("countdownTxt"))
+    except ValueError:
+        return 0
+
+
+def rejoin(client):
+    """Restarts the client into the round that is open, so that its countdown
+    is the server's; answers the round joined."""
+    for _ in range(12):
+        client.send({"do": "pause", "paused": True})
+        client.send({"do": "pause", "paused": False})
+        try:
+            s = client.wait_for("a rejoin", lambda s: s.scene.get("index") == 1 and s.touch("carrot")
+                                and 4 <= seconds_left(s) <= 10, 8)
+            return s.pref("RoundNumber")
+        except RuntimeError:
+            time.sleep(1)
+    raise RuntimeError("could not join a round with time left\n" + "\n".join(client.tail[-30:]))
+
+
+def tools_pictures(display, data_dir):
+    client = Client(display, data_dir, [], rounds=TOOLS_ROUND)
+    # Rounds with and without bets, enough to fill the panels.
+    layouts = [[("100", "carrot"), ("100", "papaya"), ("100", "Cabbage"), ("100", "tomato")], [],
+               [("1000", "tomato"), ("10", "chicken"), ("100", "roll")], [],
+               [("50", "hotdog"), ("100", "Cabbage"), ("100", "Cabbage"), ("100", "carrot")], [],
+               [("50", s) for s in ("carrot", "papaya", "Cabbage", "tomato", "roll", "hotdog", "pizza", "chicken")], [],
+               [("1000", "carrot"), ("100", "pizza")], []]
+    try:
+        client.wait_for("the game screen", lambda s: s.scene.get("index") == 1, 60)
+        for layout in layouts:
+            joined = rejoin(client)
+            for chip, spot in layout:
+                client.send({"do": "press", "name": "BetValueSelect/" + chip})
+                client.send({"do": "press", "name": spot})
+            client.wait_for("the result", lambda s: s.pref("RoundNumber") == joined + 1, 40)
+        client.wait_for("the result panel to close", lambda s: not s.active("Win_Panel"), 30)
+        for opener, panel, picture, extra in (("OpenStatistics", "StatisticsPanel", "statistics.png", "ShowWindow/10"),
+                                              ("OpenMyRounds", "MyRoundsPanel", "my_rounds.png", None),
+                                              ("OpenDrawCheck", "DrawCheckPanel", "draw_check.png", None)):
+            client.send({"do": "press", "name": opener})
+            client.wait_for(panel, lambda s: s.active(panel), 10)
+            if extra:
+                client.send({"do": "press", "name": extra})
+            client.settle()
+            shoot(display, picture)
+            client.send({"do": "press", "name": "Close" + opener[len("Open"):]})
+            client.wait_for(panel + " to close", lambda s: not s.active(panel), 10)
+    finally:
+        client.quit()
+
+
 def main():
     xvfb, display = start_xvfb()
     data_dir = tempfile.mkdtemp(prefix="zorel-shots-")
     try:
-        game_pictures(display, data_dir)
-        lobby_picture(display, data_dir)
+        if "game" in PARTS:
+            game_pictures(display, data_dir)
+        if "lobby" in PARTS:
+            lobby_picture(display, data_dir)
+        if "tools" in PARTS:
+            tools_dir = os.path.join(data_dir, "tools")
+            os.makedirs(tools_dir)
+            tools_pictures(display, tools_dir)
     except RuntimeError as error:
         print("screenshots: %s" % error, file=sys.stderr)
         return 1

@@ -43,20 +43,33 @@ std::string TwoLines(const std::string& hex)
     return hex.substr(0, 32) + "\n" + hex.substr(32);
 }
 
+// The check worked out as a player repeats it with sha256sum and shell
+// arithmetic (README.md, "Verifiable draws").
 std::string DrawSteps(const DrawCheck& check)
 {
-    if (check.drawn < 0)
-        return "No draw to work out.";
+    if (check.drawn < 0 || check.drawWeights.size() != 10)
+        return "There is no draw to work out for this round.";
     uint32_t value = 0;
     const auto* begin = check.attemptHex.data();
     std::from_chars(begin, begin + check.attemptHex.size(), value, 16);
     int64_t total = 0;
-    for (int weight : check.drawWeights)
-        total += weight;
-    return "SHA-256 of seed:" + std::to_string(check.round) + ":" + std::to_string(check.attempt) + " starts "
-           + check.attemptHex + " = " + std::to_string(value) + "\nroll " + std::to_string(check.roll) + " of "
-           + std::to_string(total) + " falls on " + std::string(ItemDisplayName(check.drawn)) + "; announced: "
-           + std::string(ItemDisplayName(check.winNo));
+    int64_t low = 0;
+    for (size_t k = 0; k < check.drawWeights.size(); ++k) {
+        if (static_cast<int>(k) < check.drawn)
+            low += check.drawWeights[k];
+        total += check.drawWeights[k];
+    }
+    const int64_t high = low + check.drawWeights[static_cast<size_t>(check.drawn)] - 1;
+    const std::string name(ItemDisplayName(check.drawn));
+    const std::string message = "SEED:" + std::to_string(check.round) + ":" + std::to_string(check.attempt);
+    return "Check it yourself (SEED is the seed above):\n"
+           "1. printf %s SEED | sha256sum  gives the commitment\n"
+           "2. printf %s " + message + " | sha256sum  starts " + check.attemptHex + "\n"
+           "3. " + check.attemptHex + " is " + std::to_string(value) + ", below "
+           + std::to_string(DrawRule::RollLimit(static_cast<uint64_t>(total))) + ": roll "
+           + std::to_string(check.roll) + " (mod " + std::to_string(total) + ")\n"
+           "4. rolls " + std::to_string(low) + "-" + std::to_string(high) + " are " + name + ", so the draw is "
+           + name + "; announced: " + std::string(ItemDisplayName(check.winNo));
 }
 
 } // namespace

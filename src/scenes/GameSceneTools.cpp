@@ -116,10 +116,10 @@ void BuildDrawCheckDetails(GameObject* panel, Zorel_DrawCheckPanel& p)
     p.drawCheckDetails = details;
     p.drawCheckRound = Label("drawCheckRound", details, {-180, 300}, {400, 56}, "", 38);
     p.drawCheckVerdict = Label("drawCheckVerdict", details, {180, 300}, {400, 56}, "", 38);
-    p.drawCheckCommitment = Label("drawCheckCommitment", details, {0, 180}, {800, 120}, "", 26);
-    p.drawCheckSeed = Label("drawCheckSeed", details, {0, 40}, {800, 120}, "", 26);
-    p.drawCheckDraw = Label("drawCheckDraw", details, {0, -95}, {800, 90}, "", 24);
-    p.drawCheckReason = Label("drawCheckReason", details, {0, -200}, {800, 90}, "", 26);
+    p.drawCheckCommitment = Label("drawCheckCommitment", details, {0, 190}, {800, 120}, "", 26);
+    p.drawCheckSeed = Label("drawCheckSeed", details, {0, 55}, {800, 120}, "", 26);
+    p.drawCheckDraw = Label("drawCheckDraw", details, {0, -140}, {820, 210}, "", 24, kBrown, TextAnchor::MiddleLeft);
+    p.drawCheckReason = Label("drawCheckReason", details, {0, -310}, {800, 90}, "", 28);
 }
 
 void BuildDrawCheckPanel(GameObject* screen, GameObject* holder)
@@ -130,12 +130,9 @@ void BuildDrawCheckPanel(GameObject* screen, GameObject* holder)
         c.drawCheckSummary = Label("drawCheckSummary", panel, {0, 460}, {820, 80}, "", 30);
         BuildDrawCheckDetails(panel, c);
         BuildDrawMarks(screen, c);
-        Label("drawCheckHowTo", panel, {0, -430}, {820, 230},
-              "Check a round yourself with sha256sum:\n"
-              "printf %s SEED | sha256sum  prints the commitment;\n"
-              "printf %s SEED:ROUND:0 | sha256sum  starts with 8 digits:\n"
-              "as a number below 4294967000, mod 1000 it is the roll\n"
-              "(README: the roll ranges of the ten outcomes).",
+        Label("drawCheckHowTo", panel, {0, -470}, {820, 80},
+              "The server commits to each round's seed before betting opens\n"
+              "and reveals it with the result. README: \"Verifiable draws\".",
               22);
     });
     for (size_t i = 0; i < Zorel_DrawCheckPanel::kPickableChecks; ++i) {
@@ -155,19 +152,19 @@ constexpr float kStatRowStep = 70.0f;
 
 void BuildStatisticsRows(GameObject* panel, Zorel_StatisticsPanel& s)
 {
-    Label("statHeaderShare", panel, {-60, kStatRowTop + 60}, {300, 40}, "How often", 26, kBrown);
-    Label("statHeaderSince", panel, {330, kStatRowTop + 60}, {200, 40}, "Last seen", 26, kBrown);
+    Label("statHeaderShare", panel, {-80, kStatRowTop + 60}, {300, 40}, "How often", 26, kBrown);
+    Label("statHeaderSince", panel, {300, kStatRowTop + 60}, {200, 40}, "Last seen", 26, kBrown);
     for (size_t k = 0; k < RoundStatistics::kOutcomeCount; ++k) {
         const float y = kStatRowTop - static_cast<float>(k) * kStatRowStep;
         Picture(Indexed("statBadges", k), panel, {-385, y}, {62, 62}, std::string(kItemSprites[k]));
-        Picture(Indexed("statTracks", k), panel, {-160, y}, {300, 40}, "", kTrack);
-        auto* bar = Picture(Indexed("statBars", k), panel, {-160, y}, {300, 40}, "", kBar);
+        Picture(Indexed("statTracks", k), panel, {-185, y}, {290, 40}, "", kTrack);
+        auto* bar = Picture(Indexed("statBars", k), panel, {-185, y}, {290, 40}, "", kBar);
         bar->type = Engine::UI::ImageType::Filled;
         bar->fillAmount = 0.0f;
         s.statBars.push_back(bar);
-        s.statCounts.push_back(Label(Indexed("statCounts", k), panel, {100, y}, {200, 44}, "0", 26, kBrown,
+        s.statCounts.push_back(Label(Indexed("statCounts", k), panel, {60, y}, {170, 44}, "0", 26, kBrown,
                                      TextAnchor::MiddleLeft));
-        s.statSince.push_back(Label(Indexed("statSince", k), panel, {330, y}, {220, 44}, "-", 24, kBrown));
+        s.statSince.push_back(Label(Indexed("statSince", k), panel, {300, y}, {230, 44}, "-", 24, kBrown));
     }
 }
 
@@ -201,7 +198,7 @@ constexpr size_t kBetSlots = 8;
 GameObject* BuildRoundRowTemplate(GameObject* panel)
 {
     GameObject* row = Hidden(Place("MyRoundsRow", panel, {0, 0}, {800, 128}));
-    AddImage(row, "rank_bg_other");
+    AddImage(row, "row_bg");
     row->AddComponent<MyRoundsRow>([&](MyRoundsRow& r) {
         r.roundText = Label("roundText", row, {-325, 30}, {130, 44}, "", 30);
         r.resultImage = Picture("resultImage", row, {-215, 30}, {56, 56}, "carrot");

@@ -102,8 +102,11 @@ TEST_F(PlayerTools, AnHonestRoundIsMarkedVerifiedOnThePanelTheStripAndTheDrawChe
     EXPECT_EQ(TextOf("drawCheckRound"), "Round 12");
     EXPECT_EQ(TextOf("drawCheckVerdict"), "\u2713 Verified");
     EXPECT_NE(TextOf("drawCheckSeed").find(kSeed.substr(0, 32)), std::string::npos);
-    EXPECT_EQ(TextOf("drawCheckDraw"),
-              "SHA-256 of seed:12:0 starts bd5c04b4 = 3176924340\nroll 340 of 1000 falls on Papaya; announced: Papaya");
+    EXPECT_EQ(TextOf("drawCheckDraw"), "Check it yourself (SEED is the seed above):\n"
+                                       "1. printf %s SEED | sha256sum  gives the commitment\n"
+                                       "2. printf %s SEED:12:0 | sha256sum  starts bd5c04b4\n"
+                                       "3. bd5c04b4 is 3176924340, below 4294967000: roll 340 (mod 1000)\n"
+                                       "4. rolls 186-371 are Papaya, so the draw is Papaya; announced: Papaya");
     EXPECT_TRUE(Shown("ShowCheck/0"));
     EXPECT_FALSE(Shown("ShowCheck/1"));
     Press("CloseDrawCheck");
@@ -160,7 +163,7 @@ TEST_F(PlayerTools, StatisticsCountWhatTheServerSentAndSurviveAReload)
     EXPECT_EQ(TextOf("statSince/2"), "last round");
     EXPECT_EQ(TextOf("statSince/6"), "2 rounds ago");
     EXPECT_EQ(TextOf("statSince/7"), "not seen");
-    EXPECT_EQ(TextOf("statisticsStreaks"), "Streaks: Cabbage 2 in a row, veg side 2 in a row");
+    EXPECT_EQ(TextOf("statisticsStreaks"), "Current streaks: Cabbage \u00d72, veg side \u00d72");
     for (int round = 21; round <= 32; ++round)
         Result(round, "", 7, {7});
     Press("ShowWindow/10");
