@@ -192,10 +192,14 @@ class Client:
                                      stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.lines = queue.Queue()
         self.tail = []
+        # Game screens built so far (each reload builds one more).
+        self.game_loads = 0
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         for line in self.proc.stdout:
+            if line.startswith('{"scene":{"index":1'):
+                self.game_loads += 1
             self.lines.put(line.rstrip("\n"))
         self.lines.put(None)
 
@@ -334,11 +338,12 @@ def rejoin(client):
     """Restarts the client into the round that is open, so that its countdown
     is the server's; answers the round joined."""
     for _ in range(12):
+        loads = client.game_loads
         client.send({"do": "pause", "paused": True})
         client.send({"do": "pause", "paused": False})
         try:
-            s = client.wait_for("a rejoin", lambda s: s.scene.get("index") == 1 and s.touch("carrot")
-                                and 4 <= seconds_left(s) <= 10, 8)
+            s = client.wait_for("a rejoin", lambda s: client.game_loads > loads and s.scene.get("index") == 1
+                                and s.touch("carrot") and 4 <= seconds_left(s) <= 10, 8)
             return s.pref("RoundNumber")
         except RuntimeError:
             time.sleep(1)
@@ -354,7 +359,8 @@ def tools_pictures(display, data_dir):
                [("50", s) for s in ("carrot", "papaya", "Cabbage", "tomato", "roll", "hotdog", "pizza", "chicken")], [],
                [("1000", "carrot"), ("100", "pizza")], []]
     try:
-        client.wait_for("the game screen", lambda s: s.scene.get("index") == 1, 60)
+        # The first connection rebuilds the first game screen once.
+        client.wait_for("the game screen", lambda s: s.scene.get("index") == 1 and client.game_loads >= 2, 60)
         for layout in layouts:
             joined = rejoin(client)
             for chip, spot in layout:

@@ -3,8 +3,9 @@
 // The player tools of the game screen, built after the boards (they hang
 // their marks on the history strip and their badge on the result panel)
 // and before the overlays that must stay above them: the recorder, the
-// statistics, my-rounds and draw-check panels, and the buttons that open
-// them, placed in the free corners around the wheel. Screen pixels of the
+// rebet/double/undo/clear buttons, the statistics, my-rounds, draw-check
+// and help panels and the buttons that open them, placed in the free
+// corners around the wheel. Screen pixels of the
 // 1080 x 1920 portrait reference.
 
 #include <array>
@@ -18,9 +19,12 @@
 #include "engine/core/ui/ScrollRect.h"
 #include "engine/core/ui/Selectable.h"
 #include "engine/core/ui/Text.h"
+#include "game/Hotkeys.h"
 #include "game/ItemNames.h"
 #include "game/MyRoundsRow.h"
+#include "game/Zorel_BetTools.h"
 #include "game/Zorel_DrawCheckPanel.h"
+#include "game/Zorel_HelpPanel.h"
 #include "game/Zorel_MyRoundsPanel.h"
 #include "game/Zorel_RoundRecorder.h"
 #include "game/Zorel_RoundWinningHandler.h"
@@ -280,6 +284,66 @@ void BuildOpeners(GameObject* screen)
         Picture(std::string(o.name) + "Icon", button->gameObject(), {0, 3}, {64, 64}, o.icon);
         Label(std::string(o.name) + "Caption", screen, {o.x, y - 62}, {110, 30}, o.caption, 22, kGold);
     }
+    // The keys, in the matching corner right of the wheel.
+    auto* help = AddButton("OpenHelp", screen, {800, y}, {92, 92}, "button_round", OpenLater(&Zorel_HelpPanel::OpenHelp));
+    Label("OpenHelpText", help->gameObject(), {0, 4}, {80, 70}, "?", 50, Color::White());
+    Label("OpenHelpCaption", screen, {800, y - 62}, {110, 30}, "Keys", 22, kGold);
+}
+
+// ---- Bet tools ----------------------------------------------------------------------------------
+
+// Round buttons in the free corners below the wheel: three at the left,
+// Clear alone at the right, away from the others.
+void BuildBetTools(GameObject* screen, GameObject* holder)
+{
+    auto* tools = holder->AddComponent<Zorel_BetTools>();
+    struct Tool {
+        const char* name;
+        const char* text;
+        int fontSize;
+        Vector2 centre;
+        void (Zorel_BetTools::*call)();
+        Engine::UI::Button** slot;
+    };
+    const std::array<Tool, 4> buttons = {{
+        {"Rebet", "Rebet", 26, {66, 1030}, &Zorel_BetTools::Rebet, &tools->rebetButton},
+        {"DoubleBets", "\u00d72", 40, {176, 1030}, &Zorel_BetTools::DoubleBets, &tools->doubleButton},
+        {"UndoBet", "Undo", 26, {286, 1030}, &Zorel_BetTools::UndoBet, &tools->undoButton},
+        {"ClearBets", "Clear", 26, {794, 1030}, &Zorel_BetTools::ClearBets, &tools->clearButton},
+    }};
+    for (const Tool& t : buttons) {
+        *t.slot = AddButton(t.name, screen, t.centre, {92, 92}, "button_round", On(tools, t.call));
+        Label(std::string(t.name) + "Text", (*t.slot)->gameObject(), {0, 4}, {90, 60}, t.text, t.fontSize,
+              Color::White());
+    }
+}
+
+// ---- Help ---------------------------------------------------------------------------------------
+
+void BuildHelpPanel(GameObject* screen, GameObject* holder)
+{
+    GameObject* panel = ModalPanel("HelpPanel", screen, "Keys");
+    auto* help = holder->AddComponent<Zorel_HelpPanel>([&](Zorel_HelpPanel& h) { h.HelpPanel = panel; });
+    // One row per key; F1 and ? share the last. The chips and the items
+    // fill the left column, the tools the right.
+    constexpr size_t kPerColumn = 13;
+    size_t row = 0;
+    for (const Hotkey& hotkey : kHotkeys) {
+        if (hotkey.key == "?")
+            continue;
+        const float x = row < kPerColumn ? -390.0f : 30.0f;
+        const float y = 440.0f - static_cast<float>(row % kPerColumn) * 70.0f;
+        const std::string label = hotkey.key == "f1" ? "F1 / ?" : std::string(hotkey.label);
+        GameObject* key = Place(Indexed("helpKeys", row), panel, {x + 75, y}, {150, 58});
+        AddImage(key, "tab_on");
+        Label(Indexed("helpKeyText", row), key, {0, 0}, {140, 50}, label, label.size() > 3 ? 24 : 32);
+        Label(Indexed("helpActions", row), panel, {x + 275, y}, {230, 56}, std::string(hotkey.action), 26, kBrown,
+              TextAnchor::MiddleLeft);
+        ++row;
+    }
+    Label("helpNote", panel, {0, -490}, {800, 80},
+          "A key does what a click on its button does.\nEscape closes a panel.", 26);
+    AddButton("CloseHelp", panel, {400, 560}, {100, 100}, "icon_close", On(help, &Zorel_HelpPanel::CloseHelp));
 }
 
 } // namespace
@@ -288,10 +352,13 @@ void BuildPlayerTools(GameObject* screen)
 {
     GameObject* holder = Place("PlayerTools", screen, {0, 0}, {0, 0});
     holder->AddComponent<Zorel_RoundRecorder>();
+    // The buttons first, so that every panel's dim layer covers them.
     BuildOpeners(screen);
+    BuildBetTools(screen, holder);
     BuildStatisticsPanel(screen, holder);
     BuildMyRoundsPanel(screen, holder);
     BuildDrawCheckPanel(screen, holder);
+    BuildHelpPanel(screen, holder);
 }
 
 } // namespace Scenes
