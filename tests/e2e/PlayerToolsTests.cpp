@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace E2e {
@@ -77,6 +78,89 @@ std::optional<ClientState> OpenPanel(ControlledClient& client, const std::string
             return shown;
     }
     return std::nullopt;
+}
+
+size_t GameScreensBuilt(const ControlledClient& client) { return LinesWith(client, R"({"scene":{"index":1,)"); }
+
+int SecondsLeft(const ClientState& state)
+{
+    try {
+        return std::stoi(state.Text("countdownTxt").value_or(""));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// Brings the client into a round with at least `seconds` of betting left,
+// counted down from the server's own snapshot (after a round start the
+// client counts 30 s, longer than these short rounds): a pause and resume
+// restarts it through the launch screen into the running round.
+std::optional<ClientState> JoinWithTime(ControlledClient& client, int seconds, int bettingSeconds)
+{
+    // The first game screen is rebuilt once when the socket first opens; the
+    // join snapshot comes to the second.
+    if (GameScreensBuilt(client) < 2 && !client.WaitForLine("OnCurrentTimer  - ", 30))
+        return std::nullopt;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        auto joined = client.WaitForState(
+            [&](const ClientState& s) {
+                return s.SceneIndex() == 1 && s.Touch("carrot") == true && SecondsLeft(s) >= seconds
+                    && SecondsLeft(s) <= bettingSeconds;
+            },
+            2);
+        if (joined)
+            return joined;
+        const size_t built = GameScreensBuilt(client);
+        client.Send(boost::json::object{{"do", "pause"}, {"paused", true}});
+        client.Send(boost::json::object{{"do", "pause"}, {"paused", false}});
+        if (!client.WaitForState([&](const ClientState& s) { return GameScreensBuilt(client) > built && s.SceneIndex() == 1; },
+                                 20))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Key(ControlledClient& client, const std::string& key)
+{
+    client.Send(boost::json::object{{"do", "key"}, {"key", key}});
+}
+
+// The status and balance of the next bet reply; {-1, -1} when none came.
+std::pair<int64_t, int64_t> NextBetReply(ControlledClient& client)
+{
+    auto line = client.WaitForLine("OnBetsPlaced: ", 30);
+    auto payload = line ? LogPayload(*line, "OnBetsPlaced: ") : std::nullopt;
+    if (!payload || !payload->is_object() || !payload->as_object().contains("data"))
+        return {-1, -1};
+    const auto& data = payload->as_object().at("data");
+    const auto* result = data.is_object() ? data.as_object().if_contains("result") : nullptr;
+    return {WholeAt(data, "status"), result ? WholeAt(*result, "currentBalance") : -1};
+}
+
+// The player's stake and balance in the next result; bat -1 when absent.
+std::pair<int64_t, int64_t> NextResult(ControlledClient& client)
+{
+    auto line = client.WaitForLine("OnWinNo: ", 40);
+    auto payload = line ? LogPayload(*line, "OnWinNo: ") : std::nullopt;
+    const auto* ids = payload && payload->is_object() ? payload->as_object().if_contains("userIds") : nullptr;
+    if (ids && ids->is_array()) {
+        for (const auto& entry : ids->as_array()) {
+            if (entry.is_object() && entry.as_object().contains("userId") && entry.at("userId") == kPlayer)
+                return {WholeAt(entry, "bat"), std::stoll(std::string(entry.at("balance").as_string()))};
+        }
+    }
+    return {-1, -1};
+}
+
+// 100 on carrot and 50 on pizza by key, as a player at the keyboard does.
+bool PlaceCarrotAndPizza(ControlledClient& client)
+{
+    for (const char* key : {"3", "6", "2", "i"})
+        Key(client, key);
+    return client
+        .WaitForState([](const ClientState& s) { return s.PrefInt("CarrotBets") == 100 && s.PrefInt("PizzaBets") == 50; },
+                      10)
+        .has_value();
 }
 
 void QuitCleanly(ControlledClient& client)
@@ -214,6 +298,134 @@ TEST(PlayerTools, MyRoundsSurviveARestartOfTheClient)
     EXPECT_EQ(listed->Text("myRoundsList/0/betTexts/1"), "50");
     EXPECT_FALSE(listed->Active("myRoundsEmpty"));
     QuitCleanly(again);
+}
+
+TEST(PlayerTools, RebetAfterARoundReproducesTheLayoutAndTheServerChargesItOnce)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(Rounds(folder, 10));
+    ASSERT_TRUE(backend.Ready());
+    ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
+
+    ASSERT_TRUE(JoinWithTime(client, 5, 10)) << client.Tail();
+    ASSERT_TRUE(PlaceCarrotAndPizza(client)) << client.Tail();
+    EXPECT_EQ(NextBetReply(client), std::make_pair(int64_t{200}, kStartingCoins - 150)) << client.Tail();
+    const auto [bat, after] = NextResult(client);
+    ASSERT_EQ(bat, 150) << client.Tail();
+
+    // A later round: R repeats the layout, once.
+    client.SkipSeen();
+    ASSERT_TRUE(JoinWithTime(client, 5, 10)) << client.Tail();
+    auto ready = client.WaitForState(
+        [](const ClientState& s) {
+            const auto* rebet = s.Object("Rebet");
+            return rebet && rebet->if_contains("interactable") && rebet->at("interactable").as_bool();
+        },
+        5);
+    ASSERT_TRUE(ready) << client.Tail();
+    Key(client, "r");
+    Key(client, "r");
+    auto placed = client.WaitForState(
+        [&](const ClientState& s) {
+            return s.PrefInt("CarrotBets") == 100 && s.PrefInt("PizzaBets") == 50
+                && s.Text("balanceTxt") == std::to_string(after - 150);
+        },
+        10);
+    ASSERT_TRUE(placed) << client.Tail();
+    EXPECT_EQ(NextBetReply(client), std::make_pair(int64_t{200}, after - 150)) << client.Tail();
+    EXPECT_EQ(backend.Balance(kPlayer), after - 150);
+    EXPECT_EQ(NextResult(client).first, 150) << client.Tail();
+    QuitCleanly(client);
+}
+
+TEST(PlayerTools, DoubleOverTheBalanceIsRefusedAndAnUndoBeforeTheSendChangesWhatTheServerTakes)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(Rounds(folder, 10));
+    ASSERT_TRUE(backend.Ready());
+    ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
+    ASSERT_TRUE(JoinWithTime(client, 6, 10)) << client.Tail();
+
+    // 3 x 1K on carrot and 100 on pizza, doubled: 6,200 of 10,000. (A tool's
+    // button follows the table from the next frame, as a person sees it.)
+    for (const char* key : {"4", "6", "6", "6", "3", "i"})
+        Key(client, key);
+    ASSERT_TRUE(client.WaitForState([](const ClientState& s) { return s.PrefInt("PizzaBets") == 100; }, 5));
+    Key(client, "d");
+    auto doubled = client.WaitForState(
+        [](const ClientState& s) {
+            return s.PrefInt("CarrotBets") == 6000 && s.PrefInt("PizzaBets") == 200 && s.Text("balanceTxt") == "3800";
+        },
+        10);
+    ASSERT_TRUE(doubled) << client.Tail();
+    // Doubling again needs 6,200 of the 3,800 left: refused whole.
+    Key(client, "d");
+    auto refused = client.WaitForState([](const ClientState& s) { return s.Active("balanceBoxText"); }, 5);
+    ASSERT_TRUE(refused) << client.Tail();
+    EXPECT_EQ(refused->PrefInt("CarrotBets"), 6000);
+    EXPECT_EQ(refused->Text("balanceTxt"), "3800");
+    // The last chip (100 on pizza) comes back before the send.
+    Key(client, "backspace");
+    ASSERT_TRUE(client.WaitForState([](const ClientState& s) { return s.PrefInt("PizzaBets") == 100; }, 5));
+
+    EXPECT_EQ(NextBetReply(client), std::make_pair(int64_t{200}, int64_t{3900})) << client.Tail();
+    EXPECT_EQ(backend.Balance(kPlayer), 3900);
+    // Sent: nothing can be taken back any more.
+    auto sent = client.State();
+    ASSERT_TRUE(sent);
+    const auto* undo = sent->Object("UndoBet");
+    ASSERT_TRUE(undo && undo->if_contains("interactable"));
+    EXPECT_FALSE(undo->at("interactable").as_bool());
+    Key(client, "backspace");
+    client.Press("ClearBets");
+    auto after = client.State();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->PrefInt("CarrotBets"), 6000);
+    EXPECT_EQ(after->PrefInt("PizzaBets"), 100);
+    EXPECT_EQ(NextResult(client).first, 6100) << client.Tail();
+    QuitCleanly(client);
+}
+
+TEST(PlayerTools, AClientKilledAfterARebetPutsItBackAndTheServerChargesItOnce)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(Rounds(folder, 16));
+    ASSERT_TRUE(backend.Ready());
+    const auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
+    int64_t after = 0;
+    {
+        ControlledClient first(args);
+        ASSERT_TRUE(JoinWithTime(first, 5, 16)) << first.Tail();
+        ASSERT_TRUE(PlaceCarrotAndPizza(first)) << first.Tail();
+        EXPECT_EQ(NextBetReply(first).first, 200) << first.Tail();
+        const auto result = NextResult(first);
+        ASSERT_EQ(result.first, 150) << first.Tail();
+        after = result.second;
+        first.SkipSeen();
+        // Enough of the round left for the restarted client to rejoin it.
+        ASSERT_TRUE(JoinWithTime(first, 11, 16)) << first.Tail();
+        Key(first, "r");
+        ASSERT_TRUE(first.WaitForState(
+            [](const ClientState& s) { return s.PrefInt("CarrotBets") == 100 && s.PrefInt("PizzaBets") == 50; }, 5))
+            << first.Tail();
+        first.Kill();
+    }
+    ControlledClient second(args);
+    ASSERT_TRUE(second.WaitForLine("Time available - ", 30)) << second.Tail();
+    auto restored = second.WaitForState(
+        [&](const ClientState& s) {
+            return s.SceneIndex() == 1 && s.Text("CarrotBetsTxt1") == "100" && s.Text("PizzaBetsTxt1") == "50"
+                && s.Text("balanceTxt") == std::to_string(after - 150);
+        },
+        10);
+    ASSERT_TRUE(restored) << second.Tail();
+    EXPECT_EQ(NextBetReply(second), std::make_pair(int64_t{200}, after - 150)) << second.Tail();
+    EXPECT_EQ(backend.Balance(kPlayer), after - 150);
+    EXPECT_EQ(NextResult(second).first, 150) << second.Tail();
+    QuitCleanly(second);
 }
 
 } // namespace
