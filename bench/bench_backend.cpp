@@ -10,7 +10,9 @@
 //                       memory per connection.
 //
 // Both servers run as child processes (this binary with --serve-zorel, and
-// node), so their memory is their own and the clients live here. Times are
+// node), so their memory is their own and the clients live here. Our
+// clients connect as the backend's demo player, with the socket URL (and so
+// the credential) that its listening line gives. Times are
 // CLOCK_MONOTONIC, shared by every process of the machine. Nothing here
 // asserts a speed.
 
@@ -190,9 +192,11 @@ std::string NodeModule()
     return base + "/sio4/node_modules/socket.io";
 }
 
-// The server of kind `kind` (0 ours, 1 node) and its game port; no child
-// when it cannot run here.
-std::unique_ptr<Child> StartServer(int kind, uint16_t& port, std::string& why)
+constexpr const char* kGameTarget = "/socket.io/?EIO=3&transport=websocket";
+
+// The server of kind `kind` (0 ours, 1 node), its game port and the target
+// its clients upgrade at; no child when it cannot run here.
+std::unique_ptr<Child> StartServer(int kind, uint16_t& port, std::string& target, std::string& why)
 {
     std::unique_ptr<Child> child;
     if (kind == 0) {
@@ -215,8 +219,11 @@ std::unique_ptr<Child> StartServer(int kind, uint16_t& port, std::string& why)
     if (kind == 0) {
         const std::string game(parsed->at("listening").at("game").as_string());
         port = static_cast<uint16_t>(std::stoi(game.substr(game.rfind(':') + 1)));
+        const std::string socketUrl(parsed->at("listening").at("demo").at("socketUrl").as_string());
+        target = socketUrl.substr(socketUrl.find("/socket.io/"));
     } else {
         port = static_cast<uint16_t>(parsed->at("port").as_int64());
+        target = kGameTarget;
     }
     return child;
 }
@@ -250,18 +257,18 @@ class Client : public std::enable_shared_from_this<Client> {
 public:
     Client(net::io_context& ioc, Tally& tally_) : ws(net::make_strand(ioc)), ping(ws.get_executor()), tally(tally_) {}
 
-    void Start(uint16_t port)
+    void Start(uint16_t port, const std::string& target)
     {
         beast::get_lowest_layer(ws).expires_after(60s);
         beast::get_lowest_layer(ws).async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
-                                                  [self = shared_from_this(), port](beast::error_code ec) {
+                                                  [self = shared_from_this(), port, target](beast::error_code ec) {
                                                       if (ec)
                                                           return self->Fail();
                                                       beast::error_code ignored;
                                                       beast::get_lowest_layer(self->ws).socket().set_option(tcp::no_delay(true), ignored);
                                                       beast::get_lowest_layer(self->ws).expires_never();
                                                       self->ws.async_handshake("127.0.0.1:" + std::to_string(port),
-                                                                               "/socket.io/?EIO=3&transport=websocket",
+                                                                               target,
                                                                                [self](beast::error_code e) {
                                                                                    if (e)
                                                                                        return self->Fail();
@@ -358,8 +365,9 @@ void BM_Broadcast(benchmark::State& state)
     const int kind = static_cast<int>(state.range(0));
     const int count = static_cast<int>(state.range(1));
     uint16_t port = 0;
+    std::string target;
     std::string why;
-    auto server = StartServer(kind, port, why);
+    auto server = StartServer(kind, port, target, why);
     if (!server) {
         state.SkipWithError(why.c_str());
         return;
@@ -372,7 +380,7 @@ void BM_Broadcast(benchmark::State& state)
     std::vector<std::shared_ptr<Client>> clients;
     for (int i = 0; i < count; ++i) {
         clients.push_back(std::make_shared<Client>(ioc, tally));
-        clients.back()->Start(port);
+        clients.back()->Start(port, target);
     }
     std::vector<std::thread> threads;
     for (int i = 0; i < 2; ++i)
@@ -443,6 +451,7 @@ int ServeZorel(const std::string& dataDir)
     Backend::BackendOptions options;
     options.gamePort = options.balancePort = options.accountPort = options.webPort = 0;
     options.dataDir = dataDir;
+    options.demoPlayer = "bench";
     std::string error;
     auto backend = Backend::Backend::Start(options, &error);
     if (!backend) {

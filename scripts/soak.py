@@ -48,9 +48,11 @@ def main():
                                 "--seed", "7", "--demo-player", "soak"],
                                stdout=subprocess.PIPE, text=True)
     listening = json.loads(backend.stdout.readline())["listening"]
+    # The demo player's launch extras: its socket URL carries its credential.
+    demo = listening["demo"]
     client = subprocess.Popen([args.binary, "client", "--headless", "--control", "--data-dir", data + "/client",
-                               "--userId", "soak", "--url", listening["balance"], "--GameId", "4",
-                               "--socketUrl", listening["game"],
+                               "--userId", demo["userId"], "--url", demo["url"], "--GameId", "4",
+                               "--socketUrl", demo["socketUrl"],
                                "--account-host", listening["account"].split("//")[1],
                                "--balance-host", listening["balance"].split("//")[1],
                                "--web-host", listening["web"].split("//")[1], "--ca-file", listening["ca"]],

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test CI runs: the main build's ctest suite, then the
-# sanitizer builds of the threaded and parsing code, then a bounded fuzz run.
+# Builds and runs every test CI runs: the whole ctest suite on the address +
+# undefined-behaviour build with assertions and the main-thread checks on,
+# then thread-sanitizer runs of the threaded code, then a bounded fuzz run.
+# One sanitized build runs everything instead of a release build plus a
+# sanitized subset: it catches more and compiles less.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=-j${ZOREL_JOBS:-$(nproc)}
@@ -9,23 +12,25 @@ step() { printf '\n[test] %s\n' "$*" >&2; }
 
 configure() { [ -f "build/$1/build.ninja" ] || cmake --preset "$1" >/dev/null; }
 
-step "build (default)"
-configure default
-cmake --build build/default "$jobs"
-step "ctest (default)"
-ctest --test-dir build/default --output-on-failure "$jobs" --timeout 300
+export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 
-# The sanitizer builds cover the code that parses outside input and the code
-# that has threads; the list lives in scripts/sanitized-tests.txt.
+step "build (asan: address + undefined behaviour, assertions on)"
+configure asan
+cmake --build build/asan "$jobs"
+step "ctest (asan)"
+# The end-to-end suites mostly wait on sockets and child processes, so they
+# run more at once than there are cores.
+ctest --test-dir build/asan --output-on-failure -j"${ZOREL_TEST_JOBS:-$(( $(nproc) * 2 > 16 ? 16 : $(nproc) * 2 ))}" --timeout 300
+
+# The thread-sanitizer runs; the list lives in scripts/sanitized-tests.txt.
 while read -r preset target filter; do
   case "$preset" in ''|'#'*) continue ;; esac
   step "$preset: $target ${filter:-}"
   configure "$preset"
   cmake --build "build/$preset" "$jobs" --target "$target"
-  env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-      ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" \
-      UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
-      "build/$preset/$target" --gtest_brief=1 ${filter:+--gtest_filter="$filter"} </dev/null
+  "build/$preset/$target" --gtest_brief=1 ${filter:+--gtest_filter="$filter"} </dev/null
 done < scripts/sanitized-tests.txt
 
 if [ -s scripts/fuzz-targets.txt ] && command -v clang++ >/dev/null; then

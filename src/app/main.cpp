@@ -142,6 +142,12 @@ int main(int argc, char** argv)
     auto* backend = app.add_subcommand("backend", "the reference backend alone");
     backend->add_option("--data-dir", backendOptions.dataDir, "folder of the backend's database, certificates and outbox");
     AddBackendFlags(*backend, backendOptions, true);
+    backend->add_option("--listen", backendOptions.listenAddress,
+                        "address of the game socket and web services (default 127.0.0.1); beyond loopback the game "
+                        "socket is wss and credentials must be on");
+    bool noCredentials = false;
+    backend->add_flag("--no-credentials", noCredentials,
+                      "development only: a game connection plays as whoever it registers as, without a credential");
 
     Frontend::ClientOptions playOptions;
     ExtraFlags playExtras;
@@ -173,6 +179,7 @@ int main(int argc, char** argv)
     if (backend->parsed()) {
         if (backendOptions.dataDir.empty())
             backendOptions.dataDir = Frontend::DefaultDataDir() + "/backend";
+        backendOptions.credentials = !noCredentials;
         return Backend::RunBackendMain(backendOptions);
     }
 
@@ -206,13 +213,16 @@ int main(int argc, char** argv)
         bundle.try_emplace("userId", playUser);
         bundle.try_emplace("url", "http://" + loopback + ":" + std::to_string(ports.balance));
         bundle.try_emplace("GameId", "4");
-        bundle.try_emplace("socketUrl", "ws://" + loopback + ":" + std::to_string(ports.game) + "/socket.io/?EIO=3&transport=websocket");
+        // As a host application does: the socket URL carries the player's credential.
+        bundle.try_emplace("socketUrl", server->SocketUrlFor(bundle.at("userId")));
     }
     auto& hosts = playOptions.hosts;
     hosts.accountHost = loopback + ":" + std::to_string(ports.account);
     hosts.balanceHost = loopback + ":" + std::to_string(ports.balance);
     hosts.webHost = loopback + ":" + std::to_string(ports.web);
     hosts.sellerHost = hosts.webHost;
+    // The lobby's Play opens the game on the embedded game socket.
+    hosts.gameSocketUrl = "ws://" + loopback + ":" + std::to_string(ports.game) + "/socket.io/?EIO=3&transport=websocket";
     if (hosts.caFile.empty())
         hosts.caFile = server->CaFile();
     int status = RunClient(std::move(playOptions), playHeadless);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -68,7 +69,12 @@ std::string Page(const std::string& title, const std::string& body)
         + Validation::EscapeHtml(title) + "</h1>" + body + "</body></html>";
 }
 
-boost::json::object LoginUser(const Player& player, bool login)
+// The sign-in answer's `user`: the keys the client has always read, then
+// the player's web-services identity under the names the web-services
+// sign-ins use (`id`, `user_id`, `name`, `chip_balance`, `profile_id`,
+// `refer_id`, `mobile_number`), its safe, picture and game user id. An older
+// reader skips the keys it does not know; a session token can join them.
+boost::json::object LoginUser(const Player& player, bool login, const std::string& pictureBase)
 {
     boost::json::object profile;
     profile["firstname"] = player.name;
@@ -84,6 +90,16 @@ boost::json::object LoginUser(const Player& player, bool login)
     user["balance"] = player.balance;
     user["profile"] = std::move(profile);
     user["username"] = player.name;
+    user["id"] = player.id;
+    user["user_id"] = player.id;
+    user["userId"] = player.userKey;
+    user["name"] = player.name;
+    user["chip_balance"] = player.balance;
+    user["safe_balance"] = player.safeBalance;
+    user["profile_id"] = player.profileId;
+    user["refer_id"] = player.referId;
+    user["mobile_number"] = player.phone;
+    user["profile_pic"] = player.picture.empty() ? std::string() : pictureBase + player.picture;
     return user;
 }
 
@@ -104,16 +120,19 @@ size_t AccountService::BodyLimit(std::string_view, std::string_view path)
 HttpResponse AccountService::Handle(const HttpRequest& request)
 {
     using Handler = HttpResponse (AccountService::*)(RequestFields&);
+    // The password calls also count by the client's address.
+    using PeerHandler = HttpResponse (AccountService::*)(RequestFields&, const std::string& peer);
     struct Route {
         std::string_view path;
         Handler handler;
+        PeerHandler peerHandler = nullptr;
     };
     static const std::array<Route, 10> routes = {{
         {"/auth/signUp", &AccountService::SignUp},
         {"/auth/verifyemail", &AccountService::VerifyEmail},
-        {"/auth/login", &AccountService::Login},
+        {"/auth/login", nullptr, &AccountService::Login},
         {"/auth/forgotPassword", &AccountService::ForgotPassword},
-        {"/auth/verifyForgetOTP", &AccountService::ResetPassword},
+        {"/auth/verifyForgetOTP", nullptr, &AccountService::ResetPassword},
         {"/user/UPI", &AccountService::SaveUpi},
         {"/user/Bank", &AccountService::SaveBank},
         {"/user/withdrawRequest", &AccountService::Withdraw},
@@ -135,6 +154,8 @@ HttpResponse AccountService::Handle(const HttpRequest& request)
     if (upload)
         return Upload(*form);
     RequestFields fields(*form);
+    if (route->peerHandler)
+        return (this->*(route->peerHandler))(fields, request.peerAddress);
     return (this->*(route->handler))(fields);
 }
 
@@ -217,7 +238,7 @@ HttpResponse AccountService::VerifyEmail(RequestFields& fields)
     return HttpAnswers::Account(200, "Your e-mail address is verified; you can sign in", registered);
 }
 
-HttpResponse AccountService::Login(RequestFields& fields)
+HttpResponse AccountService::Login(RequestFields& fields, const std::string& peer)
 {
     auto emailText = fields.Text("email", 320);
     auto password = fields.Text("password", kMaxPassword);
@@ -228,16 +249,16 @@ HttpResponse AccountService::Login(RequestFields& fields)
     if (!email)
         return Refused(401, wrong);
     const int64_t now = wall();
-    if (!throttle.Allows(*email, now))
-        return Refused(401, "Too many wrong passwords; try again in 15 minutes");
+    if (const int64_t wait = throttle.WaitMs(*email, peer, now); wait > 0)
+        return Refused(401, LoginThrottle::RefusalText(wait));
     auto player = players.ByEmail(*email);
     if (!player || !Credentials::VerifyPassword(player->passwordHash, *password)) {
-        throttle.Failed(*email, now);
+        throttle.Failed(*email, peer, now);
         return Refused(401, wrong);
     }
-    throttle.Succeeded(*email);
+    throttle.Succeeded(*email, peer);
     boost::json::object extra;
-    extra["user"] = LoginUser(*player, true);
+    extra["user"] = LoginUser(*player, true, options.pictureBase);
     return HttpAnswers::Account(200, "Signed in", std::move(extra));
 }
 
@@ -255,7 +276,7 @@ HttpResponse AccountService::ForgotPassword(RequestFields& fields)
     return Refused(200, "If an account uses this e-mail address, we sent a one-time password to it");
 }
 
-HttpResponse AccountService::ResetPassword(RequestFields& fields)
+HttpResponse AccountService::ResetPassword(RequestFields& fields, const std::string& peer)
 {
     auto emailText = fields.Text("email", 320);
     auto otp = fields.Text("otp", 16);
@@ -281,7 +302,7 @@ HttpResponse AccountService::ResetPassword(RequestFields& fields)
     auto hash = Credentials::HashPassword(*password);
     if (!player || !hash || !players.SetPassword(player->id, *hash))
         return HttpAnswers::Account(500, "The password could not be changed", {}, 500);
-    throttle.Succeeded(*email);
+    throttle.Succeeded(*email, peer);
     return Refused(200, "Your password was changed");
 }
 
@@ -368,8 +389,12 @@ HttpResponse AccountService::Withdraw(RequestFields& fields)
     // Without the mail nobody can confirm; the coins come back at expiry.
     if (!mailed)
         return HttpAnswers::Account(500, "The confirmation mail could not be sent", {}, 500);
-    return Refused(200, "Withdrawal of " + std::to_string(*amount) + " coins requested; confirm it with the link we sent to "
-                            + player->email);
+    // The balance after the hold, so the client shows the server's figure.
+    boost::json::object extra;
+    extra["balance"] = outcome.balance;
+    return HttpAnswers::Account(200, "Withdrawal of " + std::to_string(*amount)
+                                    + " coins requested; confirm it with the link we sent to " + player->email,
+                                std::move(extra));
 }
 
 HttpResponse AccountService::FetchAccounts(RequestFields& fields)
@@ -451,8 +476,18 @@ HttpResponse AccountService::Upload(const FormData& form)
         return BadRequest("avatar is missing");
     RequestFields fields(form);
     fields.Text("username", 64, true);
+    // Optional: the player the picture belongs to. Without it the picture
+    // is only stored, as before.
+    auto owner = fields.Text("user_id", 32, true);
     if (!fields.Ok())
         return BadRequest(fields.Problem());
+    std::optional<Player> player;
+    if (!owner->empty()) {
+        const auto id = Validation::IsDigits(*owner, 1, 15) ? std::stoll(*owner) : 0;
+        player = id > 0 ? players.ById(id) : std::nullopt;
+        if (!player)
+            return Refused(404, "Unknown player");
+    }
     std::string problem;
     if (!Pictures::CheckUpload(avatar->value, &problem))
         return BadRequest(problem);
@@ -465,6 +500,8 @@ HttpResponse AccountService::Upload(const FormData& form)
         }
         PruneUploads();
     }
+    if (player && !players.SetPicture(player->id, name))
+        return HttpAnswers::Account(500, "The picture could not be linked to the player", {}, 500);
     boost::json::object data;
     data["url"] = options.pictureBase + name;
     boost::json::object extra;
@@ -476,9 +513,12 @@ void AccountService::PruneUploads()
 {
     namespace fs = std::filesystem;
     std::error_code ec;
+    // A player's own picture stays whatever its age; the limit applies to
+    // the pictures nobody shows.
+    const std::set<std::string> inUse = players.PicturesInUse("upload/");
     std::vector<std::pair<fs::file_time_type, fs::path>> files;
     for (const auto& entry : fs::directory_iterator(fs::path(options.pictureFolder) / "upload", ec)) {
-        if (entry.is_regular_file(ec))
+        if (entry.is_regular_file(ec) && !inUse.contains("upload/" + entry.path().filename().string()))
             files.emplace_back(entry.last_write_time(ec), entry.path());
     }
     if (files.size() <= options.maxUploads)

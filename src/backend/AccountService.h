@@ -58,9 +58,9 @@ public:
 private:
     HttpResponse SignUp(RequestFields& fields);
     HttpResponse VerifyEmail(RequestFields& fields);
-    HttpResponse Login(RequestFields& fields);
+    HttpResponse Login(RequestFields& fields, const std::string& peer);
     HttpResponse ForgotPassword(RequestFields& fields);
-    HttpResponse ResetPassword(RequestFields& fields);
+    HttpResponse ResetPassword(RequestFields& fields, const std::string& peer);
     HttpResponse SaveUpi(RequestFields& fields);
     HttpResponse SaveBank(RequestFields& fields);
     HttpResponse Withdraw(RequestFields& fields);

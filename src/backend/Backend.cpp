@@ -12,6 +12,7 @@
 #include "backend/Pictures.h"
 #include "backend/PlayerStore.h"
 #include "backend/RoundStore.h"
+#include "backend/SocketCredentials.h"
 #include "backend/TlsCertificates.h"
 #include "backend/Validation.h"
 #include "backend/WebService.h"
@@ -21,6 +22,7 @@
 
 #include <boost/json/object.hpp>
 
+#include <arpa/inet.h>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -46,9 +48,44 @@ std::vector<SellerSeed> Sellers()
     };
 }
 
-std::string Base(const char* scheme, uint16_t port)
+std::string Base(const char* scheme, uint16_t port, const std::string& host = kLoopback)
 {
-    return std::string(scheme) + "://" + kLoopback + ":" + std::to_string(port);
+    return std::string(scheme) + "://" + host + ":" + std::to_string(port);
+}
+
+// An IP literal, as the servers bind it.
+struct ListenAddress {
+    bool valid = false;
+    bool loopback = false;
+    // How URLs name it: a wildcard by the loopback address of its family.
+    std::string urlHost;
+    // What the TLS certificate must name besides 127.0.0.1 and localhost.
+    std::vector<std::string> certificateIps;
+};
+
+ListenAddress ReadListenAddress(const std::string& text)
+{
+    ListenAddress address;
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+        const uint32_t host = ntohl(v4.s_addr);
+        address.valid = true;
+        address.loopback = (host >> 24) == 127;
+        address.urlHost = host == 0 ? std::string(kLoopback) : text;
+    } else if (inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
+        const bool wildcard = IN6_IS_ADDR_UNSPECIFIED(&v6);
+        address.valid = true;
+        address.loopback = IN6_IS_ADDR_LOOPBACK(&v6)
+            || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+        address.urlHost = wildcard ? "[::1]" : "[" + text + "]";
+        if (!address.loopback)
+            address.certificateIps.push_back(wildcard ? "::1" : text);
+        return address;
+    }
+    if (address.valid && !address.loopback && address.urlHost != kLoopback)
+        address.certificateIps.push_back(text);
+    return address;
 }
 
 SteadyDuration Seconds(double seconds)
@@ -65,6 +102,13 @@ bool Fail(std::string* error, const std::string& text)
 
 bool CheckOptions(const BackendOptions& o, std::string* error)
 {
+    const ListenAddress address = ReadListenAddress(o.listenAddress);
+    if (!address.valid)
+        return Fail(error, "the listen address must be an IPv4 or IPv6 address, not '" + o.listenAddress + "'");
+    if (!address.loopback && !o.credentials)
+        return Fail(error, "listening beyond loopback needs credentials on");
+    if (o.credentialLifetimeSeconds < 1 || o.credentialLifetimeSeconds > 366LL * 24 * 60 * 60)
+        return Fail(error, "the credential lifetime must be within 1 second and a year");
     for (int port : {o.gamePort, o.balancePort, o.accountPort, o.webPort}) {
         if (port < 0 || port > 65535)
             return Fail(error, "a port must be within 0..65535");
@@ -85,11 +129,13 @@ bool CheckOptions(const BackendOptions& o, std::string* error)
 
 struct Backend::Impl {
     BackendOptions options;
+    ListenAddress address;
     TlsFiles tls;
     BackendPorts ports;
 
     std::unique_ptr<Database> database;
     std::optional<Credentials> credentials;
+    std::optional<SocketCredentials> socketCredentials;
     std::unique_ptr<Outbox> outbox;
     std::unique_ptr<GameHub> hub;
     std::unique_ptr<BalanceService> balance;
@@ -106,6 +152,10 @@ struct Backend::Impl {
     std::condition_variable stoppedSignal;
     bool stopped = false;
 
+    std::string GameUrl() const
+    {
+        return Base(address.loopback ? "ws" : "wss", ports.game, address.urlHost) + "/socket.io/?EIO=3&transport=websocket";
+    }
     bool OpenStorage(std::string* error);
     bool Listen(std::string* error);
     void CreateServices();
@@ -133,12 +183,15 @@ bool Backend::Impl::OpenStorage(std::string* error)
     AccountStore(*database).RefundUnconfirmed(0, RealWallMs(), kConfirmLifetimeMs);
     if (!Pictures::EnsureGenerated((root / "pictures").string(), error))
         return false;
-    auto files = TlsCertificates::Ensure((root / "tls").string(), error);
+    auto files = TlsCertificates::Ensure((root / "tls").string(), error, address.certificateIps);
     if (!files)
         return false;
     tls = *files;
     credentials = Credentials::Open((root / "otp.key").string(), error);
     if (!credentials)
+        return false;
+    socketCredentials = SocketCredentials::Open((root / "socket.key").string(), error);
+    if (!socketCredentials)
         return false;
     outbox = std::make_unique<Outbox>((root / "outbox.jsonl").string());
     PlayerStore players(*database);
@@ -152,7 +205,11 @@ bool Backend::Impl::OpenStorage(std::string* error)
 bool Backend::Impl::Listen(std::string* error)
 {
     auto http = [this](const char* name, int port, std::optional<TlsFiles> files, auto handle, HttpBodyLimit limit) {
-        HttpServerOptions serverOptions{name, static_cast<uint16_t>(port), std::move(files), options.threads};
+        HttpServerOptions serverOptions{name, static_cast<uint16_t>(port), files, options.threads};
+        // Only TLS services leave loopback: the others carry passwords and
+        // player ids in the clear.
+        if (files)
+            serverOptions.address = options.listenAddress;
         return HttpServer::Listen(serverOptions, handle, std::move(limit));
     };
     // The services are made once the ports are known (their pages and
@@ -170,6 +227,9 @@ bool Backend::Impl::Listen(std::string* error)
     ports.web = webServer->Port();
     CreateServices();
     GameServerOptions gameOptions;
+    gameOptions.address = options.listenAddress;
+    if (!address.loopback)
+        gameOptions.tls = tls;
     gameOptions.port = static_cast<uint16_t>(options.gamePort);
     gameOptions.threads = options.threads;
     gameOptions.pingIntervalMs = options.pingIntervalMs;
@@ -185,7 +245,7 @@ bool Backend::Impl::Listen(std::string* error)
 void Backend::Impl::CreateServices()
 {
     const std::string pictureFolder = (std::filesystem::path(options.dataDir) / "pictures").string();
-    const std::string pictureBase = Base("https", ports.web) + "/pictures/";
+    const std::string pictureBase = Base("https", ports.web, address.urlHost) + "/pictures/";
     balance = std::make_unique<BalanceService>(*database);
 
     AccountServiceOptions accountOptions;
@@ -209,6 +269,7 @@ void Backend::Impl::CreateServices()
     hubOptions.pictureBase = pictureBase;
     hubOptions.weeklyPrize = options.weeklyPrize;
     hubOptions.tamper = options.tamperDraw;
+    hubOptions.credentials = options.credentials ? &*socketCredentials : nullptr;
     hub = std::make_unique<GameHub>(*database, hubOptions);
 }
 
@@ -225,6 +286,7 @@ std::unique_ptr<Backend> Backend::Start(const BackendOptions& options, std::stri
         return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->options = options;
+    impl->address = ReadListenAddress(options.listenAddress);
     if (!impl->OpenStorage(error) || !impl->Listen(error))
         return nullptr;
     impl->hub->Start();
@@ -249,14 +311,38 @@ std::string Backend::ListeningLine() const
 {
     const auto& ports = impl->ports;
     boost::json::object where;
-    where["game"] = Base("ws", ports.game) + "/socket.io/?EIO=3&transport=websocket";
+    where["game"] = impl->GameUrl();
     where["balance"] = Base("http", ports.balance);
     where["account"] = Base("http", ports.account);
-    where["web"] = Base("https", ports.web);
+    where["web"] = Base("https", ports.web, impl->address.urlHost);
     where["ca"] = impl->tls.caFile;
+    if (impl->options.demoPlayer) {
+        // The launch extras of a host application, so that scripts and tests
+        // can act as the demo player the way the client does.
+        boost::json::object demo;
+        demo["userId"] = *impl->options.demoPlayer;
+        demo["url"] = Base("http", ports.balance);
+        demo["socketUrl"] = SocketUrlFor(*impl->options.demoPlayer);
+        where["demo"] = std::move(demo);
+    }
     boost::json::object line;
     line["listening"] = std::move(where);
     return Engine::Json::Serialize(line);
+}
+
+std::string Backend::MintSocketCredential(const std::string& userId) const
+{
+    if (!impl->options.credentials)
+        return {};
+    return impl->socketCredentials->Mint(userId, RealWallMs(), impl->options.credentialLifetimeSeconds);
+}
+
+std::string Backend::SocketUrlFor(const std::string& userId) const
+{
+    const std::string credential = MintSocketCredential(userId);
+    if (credential.empty())
+        return impl->GameUrl();
+    return impl->GameUrl() + "&" + SocketCredentials::kQueryParameter + "=" + credential;
 }
 
 void Backend::Stop()

@@ -9,8 +9,15 @@
 //   web services   https://127.0.0.1:P           shop, safe, ranks, payment page,
 //                                                coin sellers, pictures
 //
-// Everything it keeps (players, bets, accounts, orders, certificates, the
-// mail outbox) lives in `dataDir`.
+// A game connection plays only as the player of the credential its URL
+// carries (MintSocketCredential, SocketUrlFor); without one it may watch.
+// With `listenAddress` beyond loopback the game socket (then wss) and the
+// web services serve there; the plain-HTTP servers stay on loopback.
+//
+// Everything it keeps (players, bets, accounts, orders, certificates, keys,
+// the mail outbox) lives in `dataDir`.
+
+#include "backend/SocketCredentials.h"
 
 #include "backend/RoundSeeds.h"
 
@@ -22,6 +29,15 @@
 namespace Backend {
 
 struct BackendOptions {
+    // Where the game socket and the web services listen: an IP literal.
+    // Beyond loopback the game socket speaks TLS (wss), and credentials
+    // must be on.
+    std::string listenAddress = "127.0.0.1";
+    // Game connections need a player credential to play. Off (development
+    // only): a connection plays as whoever its registration names.
+    bool credentials = true;
+    // How long a minted socket credential stays valid.
+    int64_t credentialLifetimeSeconds = SocketCredentials::kDefaultLifetimeSeconds;
     // 0 = any free port; the ports actually bound are in Backend::Ports().
     int gamePort = 3000;
     int balancePort = 4000;
@@ -76,7 +92,20 @@ public:
     std::string CaFile() const;
     // The one JSON line that says where the backend listens, without a
     // newline: {"listening":{"game":...,"balance":...,"account":...,"web":...,"ca":...}}.
+    // With a demo player it also holds that player's launch extras, with a
+    // fresh credential: "demo":{"userId":...,"url":...,"socketUrl":...}.
     std::string ListeningLine() const;
+
+    // A credential for the game socket that lets a connection play as
+    // `userId` (the game's user id, 1..64 bytes: what "RegisterPlayer" and
+    // the bets name) for `credentialLifetimeSeconds` from now. It goes into
+    // the socket URL as the query parameter "token"; SocketUrlFor does that.
+    // Empty when credentials are off. Any thread.
+    std::string MintSocketCredential(const std::string& userId) const;
+    // The game socket's URL with a fresh credential for `userId`: what a
+    // host application passes to the client as the launch extra
+    // "socketUrl". Any thread.
+    std::string SocketUrlFor(const std::string& userId) const;
 
     // Stops every server and joins every thread; idempotent. Rounds in
     // progress are left open and refunded at the next start.

@@ -1,5 +1,6 @@
 #include "backend/Database.h"
 
+#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
 namespace Backend {
@@ -112,6 +113,16 @@ CREATE TABLE IF NOT EXISTS orders(
   credited_at INTEGER);
 CREATE INDEX IF NOT EXISTS orders_paid ON orders(player_id, state);
 
+-- Coins spent on diamond packs; purchase_id is the client's, so a request
+-- that is sent again buys once.
+CREATE TABLE IF NOT EXISTS diamond_purchases(
+  purchase_id TEXT PRIMARY KEY,
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  diamond_id INTEGER NOT NULL,
+  price INTEGER NOT NULL CHECK(price > 0),
+  qty INTEGER NOT NULL CHECK(qty > 0),
+  created_at INTEGER NOT NULL);
+
 CREATE TABLE IF NOT EXISTS diamond_requests(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user_ref TEXT NOT NULL,
@@ -120,6 +131,29 @@ CREATE TABLE IF NOT EXISTS diamond_requests(
   created_at INTEGER NOT NULL);
 
 )sql";
+
+// Columns added after the first release: a database made before them gets
+// them with their defaults.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"players", "diamond_balance", "INTEGER NOT NULL DEFAULT 0 CHECK(diamond_balance >= 0)"},
+};
+
+void AddMissingColumns(SQLite::Database& db)
+{
+    for (const auto& added : kAddedColumns) {
+        SQLite::Statement columns(db, std::string("PRAGMA table_info(") + added.table + ")");
+        bool present = false;
+        while (columns.executeStep())
+            present = present || columns.getColumn(1).getString() == added.column;
+        if (!present)
+            db.exec(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " + added.definition);
+    }
+}
 
 } // namespace
 
@@ -134,6 +168,7 @@ std::unique_ptr<Database> Database::Open(const std::string& file, std::string* e
         db->exec("PRAGMA foreign_keys=ON");
         SQLite::Transaction transaction(*db);
         db->exec(kSchema);
+        AddMissingColumns(*db);
         transaction.commit();
         return std::unique_ptr<Database>(new Database(std::move(db)));
     } catch (const std::exception& e) {

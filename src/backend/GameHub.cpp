@@ -159,6 +159,7 @@ void GameHub::DropConnections()
 {
     std::lock_guard lock(linksMutex);
     links.clear();
+    credentialed.clear();
 }
 
 // ---- Sending -------------------------------------------------------------------
@@ -321,6 +322,34 @@ void GameHub::OnClosed(uint64_t link)
 {
     std::lock_guard lock(linksMutex);
     links.erase(link);
+    credentialed.erase(link);
+}
+
+std::string GameHub::Admit(uint64_t link, std::string_view credential)
+{
+    if (!options.credentials || credential.empty())
+        return {};
+    auto verdict = options.credentials->Verify(credential, wall());
+    if (verdict.check != CredentialCheck::Valid)
+        return std::string("the player credential is ") + SocketCredentials::Describe(verdict.check);
+    std::lock_guard lock(linksMutex);
+    credentialed[link] = Credential{std::move(verdict.userId), verdict.expiresAtMs};
+    return {};
+}
+
+std::string GameHub::CredentialRefusal(uint64_t link, const std::string& userId) const
+{
+    if (!options.credentials)
+        return {};
+    std::lock_guard lock(linksMutex);
+    auto it = credentialed.find(link);
+    if (it == credentialed.end())
+        return "This connection carries no player credential: it may watch the game, not bet";
+    if (it->second.userId != userId)
+        return "This connection's credential is for another player: it may watch the game, not bet";
+    if (wall() >= it->second.expiresAtMs)
+        return "Your game session has expired: start the game again to bet";
+    return {};
 }
 
 void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
@@ -339,7 +368,18 @@ void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
         return;
     }
     const auto index = static_cast<size_t>(room - rooms.data());
-    const auto player = players.ByKey(*userId);
+    // Refused as a player, the connection still watches the room it asked for.
+    const std::string refusal = CredentialRefusal(link, *userId);
+    const auto player = refusal.empty() ? players.ByKey(*userId) : std::nullopt;
+    if (!refusal.empty()) {
+        Engine::Log::Line("game: connection " + std::to_string(link) + " registered as " + Validation::Printable(*userId)
+                          + " watches only: " + refusal);
+        boost::json::object refused;
+        refused["status"] = 403;
+        refused["message"] = refusal;
+        refused["userId"] = *userId;
+        Emit(link, "RegisterPlayer", refused);
+    }
     {
         std::lock_guard lock(linksMutex);
         links[link] = Binding{index, player ? player->id : 0, *userId};
@@ -376,8 +416,12 @@ void GameHub::RefuseBets(uint64_t link, int64_t playerId, const std::string& mes
 void GameHub::OnBets(uint64_t link, const SocketEvent& event)
 {
     const auto binding = BindingOf(link);
-    if (!binding || binding->playerId == 0)
+    if (!binding)
         return RefuseBets(link, 0, "Join the game as a player before betting");
+    if (binding->playerId == 0) {
+        const std::string refusal = CredentialRefusal(link, binding->userKey);
+        return RefuseBets(link, 0, refusal.empty() ? "Join the game as a player before betting" : refusal);
+    }
     RequestFields fields(event.payload);
     auto userId = fields.Text("userId", 64);
     auto gameId = fields.Text("gameID", 8);
@@ -388,6 +432,8 @@ void GameHub::OnBets(uint64_t link, const SocketEvent& event)
         return RefuseBets(link, binding->playerId, "Invalid bets: " + (fields.Ok() ? "no bets" : fields.Problem()));
     if (*userId != binding->userKey)
         return RefuseBets(link, binding->playerId, "These bets are not for this player");
+    if (const std::string refusal = CredentialRefusal(link, binding->userKey); !refusal.empty())
+        return RefuseBets(link, binding->playerId, refusal);
     Room& room = rooms[binding->room];
     if (*gameId != room.gameId)
         return RefuseBets(link, binding->playerId, "These bets are not for this game");

@@ -1,7 +1,9 @@
 #pragma once
 // The game: one room per game id ("4" and "5"), each running endless
 // rounds (betting, time-up, draw, result, pause), the players bound to
-// connections, their bets and payouts, and the leaderboards. It takes
+// connections, their bets and payouts, and the leaderboards. With
+// credentials, a connection plays only as the player its credential names;
+// without one it may watch a room, never bet. It takes
 // client events from the transport (GameInput) and sends through a
 // GameOutput. Rounds move on a thread of its own (Start), or by hand
 // through Pump() with injected clocks, so tests never wait for time.
@@ -18,6 +20,7 @@
 #include "backend/RoundSeeds.h"
 #include "backend/RoundStore.h"
 #include "backend/RoundTimeline.h"
+#include "backend/SocketCredentials.h"
 
 #include <array>
 #include <atomic>
@@ -42,6 +45,10 @@ struct GameHubOptions {
     int64_t weeklyPrize = 100000;
     // Tests of the client's draw check only: reveal a wrong seed or result.
     DrawTamper tamper = DrawTamper::None;
+    // Checks the credential each connection opens with. None: credentials
+    // are off and a connection plays as whoever its registration names
+    // (development only). Must outlive the hub.
+    const SocketCredentials* credentials = nullptr;
 };
 
 class GameHub final : public GameInput {
@@ -66,6 +73,9 @@ public:
     // Forgets every connection (after the transport has stopped).
     void DropConnections();
 
+    // Refuses a forged, damaged or expired credential; a valid one binds the
+    // connection to its player, none lets it watch.
+    std::string Admit(uint64_t link, std::string_view credential) override;
     void OnEvent(uint64_t link, const SocketEvent& event) override;
     void OnClosed(uint64_t link) override;
 
@@ -94,6 +104,11 @@ private:
         int64_t playerId = 0;
         std::string userKey;
     };
+    // The player a connection's credential names.
+    struct Credential {
+        std::string userId;
+        int64_t expiresAtMs = 0;
+    };
 
     Room* RoomOf(std::string_view gameId);
     std::optional<Binding> BindingOf(uint64_t link) const;
@@ -107,6 +122,8 @@ private:
     void OnLeave(uint64_t link);
     void OnHistory(uint64_t link);
     void RefuseBets(uint64_t link, int64_t playerId, const std::string& message);
+    // Why `link` may not act as `userId`; empty when it may.
+    std::string CredentialRefusal(uint64_t link, const std::string& userId) const;
 
     void Step(size_t room, RoundStep step, int64_t round);
     // The seed of `round` in `room`, made when missing. Under the room's lock.
@@ -126,6 +143,7 @@ private:
     std::array<Room, 2> rooms;
     mutable std::mutex linksMutex;
     std::unordered_map<uint64_t, Binding> links;
+    std::unordered_map<uint64_t, Credential> credentialed;
 
     std::mutex pumpMutex;
     std::mutex threadMutex;

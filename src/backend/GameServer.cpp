@@ -1,18 +1,24 @@
 #include "backend/GameServer.h"
 
 #include "backend/Random.h"
+#include "backend/SocketCredentials.h"
 #include "backend/Validation.h"
 
 #include "engine/base/Log.h"
+#include "engine/json/Json.h"
 
 #include "engine/net/AsioDiagnostics.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <boost/json/object.hpp>
 
 #include <atomic>
 #include <condition_variable>
@@ -29,6 +35,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
+namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 
 // A peer that opens a TCP connection must finish its upgrade request in
@@ -40,7 +47,16 @@ constexpr auto kStopGrace = std::chrono::seconds(2);
 // A client that keeps sending garbage is not worth a log line per frame.
 constexpr int kMalformedLimit = 100;
 
-class Session;
+// What the server holds of a connection, whichever stream it runs on.
+class Link {
+public:
+    virtual ~Link() = default;
+    virtual void Send(Frame frame) = 0;
+    // Closes after the frames queued so far.
+    virtual void Close() = 0;
+    // Ends the connection at once, without a closing handshake (shutdown).
+    virtual void Abort() = 0;
+};
 
 } // namespace
 
@@ -50,7 +66,7 @@ struct GameServer::Impl {
 
     mutable std::mutex mutex;
     std::condition_variable drained;
-    std::unordered_map<uint64_t, std::weak_ptr<Session>> sessions;
+    std::unordered_map<uint64_t, std::weak_ptr<Link>> sessions;
     std::atomic<uint64_t> nextId{1};
     std::atomic<size_t> open{0};
 
@@ -59,6 +75,9 @@ struct GameServer::Impl {
     std::atomic<bool> stopped{false};
     uint16_t port = 0;
 
+    // Before the I/O context: sessions that the context destroys still
+    // refer to it.
+    std::optional<ssl::context> tls;
     // Declared last so it is destroyed first: handlers it still holds keep
     // sessions that refer to the members above.
     net::io_context ioc;
@@ -66,37 +85,46 @@ struct GameServer::Impl {
     net::steady_timer retry{ioc};
 
     void Accept();
-    std::shared_ptr<Session> Find(uint64_t id) const;
+    template <typename S>
+    void Open(std::shared_ptr<S> session, uint64_t id);
+    std::shared_ptr<Link> Find(uint64_t id) const;
     void Forget(uint64_t id);
 };
 
 namespace {
 
-class Session : public std::enable_shared_from_this<Session> {
+// One connection, over plain TCP or (Tls) over TLS.
+template <bool Tls>
+class Session final : public Link, public std::enable_shared_from_this<Session<Tls>> {
 public:
-    Session(tcp::socket&& socket, GameServer::Impl& server_, uint64_t id_)
+    using Stream = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+
+    Session(tcp::socket&& socket, GameServer::Impl& server_, uint64_t id_) requires(!Tls)
         : ws(std::move(socket)), silence(ws.get_executor()), server(server_), id(id_)
     {
     }
-
-    void Run() { net::dispatch(ws.get_executor(), beast::bind_front_handler(&Session::OnRun, shared_from_this())); }
-
-    void Send(Frame frame)
+    Session(tcp::socket&& socket, ssl::context& context, GameServer::Impl& server_, uint64_t id_) requires Tls
+        : ws(std::move(socket), context), silence(ws.get_executor()), server(server_), id(id_)
     {
-        net::post(ws.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+    }
+
+    void Run() { net::dispatch(ws.get_executor(), beast::bind_front_handler(&Session::OnRun, Self())); }
+
+    void Send(Frame frame) override
+    {
+        net::post(ws.get_executor(), [self = Self(), frame = std::move(frame)]() mutable {
             self->Enqueue(std::move(frame));
         });
     }
 
-    void Close()
+    void Close() override
     {
-        net::post(ws.get_executor(), [self = shared_from_this()] { self->BeginClose(); });
+        net::post(ws.get_executor(), [self = Self()] { self->BeginClose(); });
     }
 
-    // Ends the connection at once, without a closing handshake (shutdown).
-    void Abort()
+    void Abort() override
     {
-        net::post(ws.get_executor(), [self = shared_from_this()] {
+        net::post(ws.get_executor(), [self = Self()] {
             beast::error_code ignored;
             beast::get_lowest_layer(self->ws).socket().close(ignored);
             self->silence.cancel();
@@ -105,13 +133,31 @@ public:
     }
 
 private:
+    std::shared_ptr<Session> Self() { return this->shared_from_this(); }
+
     void OnRun()
+    {
+        if constexpr (Tls) {
+            // A peer that never finishes its TLS handshake is dropped as one
+            // that never finishes its upgrade.
+            beast::get_lowest_layer(ws).expires_after(kUpgradeTimeout);
+            ws.next_layer().async_handshake(ssl::stream_base::server, [self = Self()](beast::error_code ec) {
+                if (ec)
+                    return self->Finish();
+                self->ReadUpgrade();
+            });
+        } else {
+            ReadUpgrade();
+        }
+    }
+
+    void ReadUpgrade()
     {
         parser.emplace();
         parser->header_limit(kUpgradeHeaderLimit);
         parser->body_limit(0);
         beast::get_lowest_layer(ws).expires_after(kUpgradeTimeout);
-        http::async_read(ws.next_layer(), buffer, *parser, beast::bind_front_handler(&Session::OnUpgrade, shared_from_this()));
+        http::async_read(ws.next_layer(), buffer, *parser, beast::bind_front_handler(&Session::OnUpgrade, Self()));
     }
 
     void OnUpgrade(beast::error_code ec, size_t)
@@ -126,6 +172,8 @@ private:
             Engine::Log::Line("game: refused a connection to " + Validation::Printable(request.target(), 200) + ": " + problem);
             return Refuse(http::status::bad_request, problem == "unsupported protocol version" ? 5 : 0, problem);
         }
+        if (!Admitted(request.target()))
+            return;
         beast::get_lowest_layer(ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = std::chrono::seconds(10);
@@ -134,7 +182,26 @@ private:
         ws.set_option(timeouts);
         ws.read_message_max(server.options.maxMessageBytes);
         ws.auto_fragment(false);
-        ws.async_accept(request, beast::bind_front_handler(&Session::OnAccept, shared_from_this()));
+        ws.async_accept(request, beast::bind_front_handler(&Session::OnAccept, Self()));
+    }
+
+    // Asks the game to let the connection in with its URL's credential;
+    // refuses it (403, Engine.IO's "Forbidden") when the game says no.
+    bool Admitted(std::string_view target)
+    {
+        std::string refusal;
+        try {
+            refusal = server.input->Admit(id, SocketProtocol::QueryValue(target, SocketCredentials::kQueryParameter));
+        } catch (const std::exception& e) {
+            refusal = std::string("the connection could not be admitted: ") + e.what();
+        }
+        if (refusal.empty()) {
+            admitted = true;
+            return true;
+        }
+        Engine::Log::Line("game: refused connection " + std::to_string(id) + ": " + refusal);
+        Refuse(http::status::forbidden, 4, "Forbidden: " + refusal);
+        return false;
     }
 
     // Answers an HTTP request that is not a game upgrade, as Engine.IO
@@ -143,10 +210,13 @@ private:
     {
         auto response = std::make_shared<http::response<http::string_body>>(status, 11);
         response->set(http::field::content_type, "application/json");
-        response->body() = "{\"code\":" + std::to_string(code) + ",\"message\":\"" + message + "\"}";
+        boost::json::object body;
+        body["code"] = code;
+        body["message"] = message;
+        response->body() = Engine::Json::Serialize(body);
         response->keep_alive(false);
         response->prepare_payload();
-        http::async_write(ws.next_layer(), *response, [self = shared_from_this(), response](beast::error_code, size_t) {
+        http::async_write(ws.next_layer(), *response, [self = Self(), response](beast::error_code, size_t) {
             beast::error_code ignored;
             beast::get_lowest_layer(self->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
             self->Finish();
@@ -169,7 +239,7 @@ private:
 
     void ReadNext()
     {
-        ws.async_read(buffer, beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+        ws.async_read(buffer, beast::bind_front_handler(&Session::OnRead, Self()));
     }
 
     void OnRead(beast::error_code ec, size_t)
@@ -237,7 +307,7 @@ private:
     {
         const auto& options = server.options;
         silence.expires_after(std::chrono::milliseconds(options.pingIntervalMs + options.pingTimeoutMs));
-        silence.async_wait(beast::bind_front_handler(&Session::OnSilence, shared_from_this()));
+        silence.async_wait(beast::bind_front_handler(&Session::OnSilence, Self()));
     }
 
     void OnSilence(beast::error_code ec)
@@ -273,7 +343,7 @@ private:
             return;
         }
         writing = true;
-        ws.async_write(net::buffer(*queue.front()), beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+        ws.async_write(net::buffer(*queue.front()), beast::bind_front_handler(&Session::OnWrite, Self()));
     }
 
     void OnWrite(beast::error_code ec, size_t)
@@ -305,7 +375,7 @@ private:
         if (closeSent || finished)
             return;
         closeSent = true;
-        ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
+        ws.async_close(websocket::close_code::normal, [self = Self()](beast::error_code) {
             // The pending read ends with the close; it reports the end.
         });
     }
@@ -316,8 +386,9 @@ private:
             return;
         finished = true;
         silence.cancel();
-        if (accepted) {
+        if (accepted)
             server.open.fetch_sub(1);
+        if (admitted) {
             try {
                 server.input->OnClosed(id);
             } catch (...) {
@@ -327,7 +398,7 @@ private:
         server.Forget(id);
     }
 
-    websocket::stream<beast::tcp_stream> ws;
+    websocket::stream<Stream> ws;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::empty_body>> parser;
     net::steady_timer silence;
@@ -336,6 +407,7 @@ private:
     const uint64_t id;
     size_t queuedBytes = 0;
     int malformed = 0;
+    bool admitted = false;
     bool accepted = false;
     bool writing = false;
     bool closing = false;
@@ -361,17 +433,25 @@ void GameServer::Impl::Accept()
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         const uint64_t id = nextId.fetch_add(1);
-        auto session = std::make_shared<Session>(std::move(socket), *this, id);
-        {
-            std::lock_guard lock(mutex);
-            sessions.emplace(id, session);
-        }
-        session->Run();
+        if (tls)
+            Open(std::make_shared<Session<true>>(std::move(socket), *tls, *this, id), id);
+        else
+            Open(std::make_shared<Session<false>>(std::move(socket), *this, id), id);
         Accept();
     });
 }
 
-std::shared_ptr<Session> GameServer::Impl::Find(uint64_t id) const
+template <typename S>
+void GameServer::Impl::Open(std::shared_ptr<S> session, uint64_t id)
+{
+    {
+        std::lock_guard lock(mutex);
+        sessions.emplace(id, session);
+    }
+    session->Run();
+}
+
+std::shared_ptr<Link> GameServer::Impl::Find(uint64_t id) const
 {
     std::lock_guard lock(mutex);
     auto it = sessions.find(id);
@@ -399,7 +479,14 @@ std::unique_ptr<GameServer> GameServer::Listen(const GameServerOptions& options,
     impl->options = options;
     impl->input = &input;
     try {
-        const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), options.port);
+        if (options.tls) {
+            impl->tls.emplace(ssl::context::tls_server);
+            impl->tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3
+                                   | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+            impl->tls->use_certificate_chain_file(options.tls->certificateFile);
+            impl->tls->use_private_key_file(options.tls->keyFile, ssl::context::pem);
+        }
+        const tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
         impl->acceptor.open(endpoint.protocol());
         impl->acceptor.set_option(net::socket_base::reuse_address(true));
         impl->acceptor.bind(endpoint);
@@ -443,7 +530,7 @@ void GameServer::Stop()
         impl->acceptor.close(ignored);
         impl->retry.cancel();
     });
-    std::vector<std::shared_ptr<Session>> live;
+    std::vector<std::shared_ptr<Link>> live;
     {
         std::unique_lock lock(impl->mutex);
         for (auto& [id, weak] : impl->sessions) {
@@ -472,7 +559,7 @@ size_t GameServer::Connections() const
 
 void GameServer::Broadcast(const Frame& frame)
 {
-    std::vector<std::shared_ptr<Session>> live;
+    std::vector<std::shared_ptr<Link>> live;
     {
         std::lock_guard lock(impl->mutex);
         live.reserve(impl->sessions.size());
@@ -493,7 +580,7 @@ void GameServer::Send(uint64_t link, Frame frame)
 
 void GameServer::SendToMany(const std::vector<uint64_t>& links, const Frame& frame)
 {
-    std::vector<std::shared_ptr<Session>> live;
+    std::vector<std::shared_ptr<Link>> live;
     live.reserve(links.size());
     {
         std::lock_guard lock(impl->mutex);

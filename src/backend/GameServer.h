@@ -1,24 +1,32 @@
 #pragma once
-// The game socket: a WebSocket server on 127.0.0.1 that speaks Engine.IO
-// revision 3 (path "/socket.io/", EIO=3, WebSocket transport only). It
-// opens the namespace "/" by itself, answers pings, closes connections
-// that stay silent past pingInterval + pingTimeout, and hands every client
-// event to a GameInput. It is the game's GameOutput. Own threads; Beast
-// stays inside GameServer.cpp.
+// The game socket: a WebSocket server (loopback unless told otherwise; TLS
+// when given certificates) that speaks Engine.IO revision 3 (path
+// "/socket.io/", EIO=3, WebSocket transport only). It asks the GameInput to
+// admit each connection with the credential of its URL, opens the
+// namespace "/" by itself, answers pings, closes connections that stay
+// silent past pingInterval + pingTimeout, and hands every client event to
+// the GameInput. It is the game's GameOutput. Own threads; Beast stays
+// inside GameServer.cpp.
 
 #include "backend/GameInput.h"
 #include "backend/GameOutput.h"
+#include "backend/TlsCertificates.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Backend {
 
 struct GameServerOptions {
+    // The address to bind (an IPv4 or IPv6 literal).
+    std::string address = "127.0.0.1";
     // 0 = any free port.
     uint16_t port = 0;
+    // WebSocket over TLS (wss) with these files when given.
+    std::optional<TlsFiles> tls;
     int threads = 2;
     // Announced in the open packet; a client that sends no ping for their
     // sum is disconnected.
@@ -34,7 +42,8 @@ struct GameServerOptions {
 class GameServer final : public GameOutput {
 public:
     // Binds the port; nothing is served before Start(). None (and `error`
-    // set) when the port cannot be bound. `input` must outlive the server.
+    // set) when the address is not valid, the port cannot be bound or the
+    // TLS files cannot be loaded. `input` must outlive the server.
     static std::unique_ptr<GameServer> Listen(const GameServerOptions& options, GameInput& input,
                                               std::string* error = nullptr);
     ~GameServer() override;

@@ -18,6 +18,8 @@ struct HttpRequest {
     std::string query;
     std::string contentType;
     std::string body;
+    // The address of the peer that sent it ("127.0.0.1"); empty when unknown.
+    std::string peerAddress;
 };
 
 struct HttpResponse {

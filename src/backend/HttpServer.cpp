@@ -156,6 +156,10 @@ private:
         if (question != std::string_view::npos)
             request.query = std::string(target.substr(question + 1));
         request.contentType = std::string(message[http::field::content_type]);
+        beast::error_code unknown;
+        const auto peer = Lowest().socket().remote_endpoint(unknown);
+        if (!unknown)
+            request.peerAddress = peer.address().to_string();
         request.body = std::move(message.body());
         Reply(Answer(*shared, std::move(request)), message.keep_alive());
     }
@@ -281,7 +285,7 @@ std::unique_ptr<HttpServer> HttpServer::Listen(const HttpServerOptions& options,
             impl->tls->use_certificate_chain_file(options.tls->certificateFile);
             impl->tls->use_private_key_file(options.tls->keyFile, ssl::context::pem);
         }
-        const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), options.port);
+        const tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
         impl->acceptor.open(endpoint.protocol());
         impl->acceptor.set_option(net::socket_base::reuse_address(true));
         impl->acceptor.bind(endpoint);

@@ -1,6 +1,6 @@
 #pragma once
-// A small HTTP/1.1 server (keep-alive, optional TLS) on 127.0.0.1 with its
-// own threads, answering every request through one handler. Bodies are
+// A small HTTP/1.1 server (keep-alive, optional TLS), on 127.0.0.1 unless
+// told otherwise, with its own threads, answering every request through one handler. Bodies are
 // bounded per path before they are read; slow or silent peers time out.
 
 #include "backend/HttpMessage.h"
@@ -21,6 +21,8 @@ struct HttpServerOptions {
     // HTTPS with these files when given.
     std::optional<TlsFiles> tls;
     int threads = 2;
+    // The address to bind (an IPv4 or IPv6 literal).
+    std::string address = "127.0.0.1";
 };
 
 class HttpServer {

@@ -1,49 +1,99 @@
 #include "backend/LoginThrottle.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Backend {
 
-bool LoginThrottle::Allows(const std::string& name, int64_t nowMs)
+namespace {
+
+std::string PairKey(const std::string& name, const std::string& client)
 {
-    std::lock_guard lock(mutex);
-    auto it = records.find(name);
+    // A line break is in neither an e-mail address nor an IP address.
+    return name + "\n" + client;
+}
+
+} // namespace
+
+int64_t LoginThrottle::WaitOf(Records& records, const std::string& key, int64_t nowMs) const
+{
+    auto it = records.find(key);
     if (it == records.end())
-        return true;
-    if (nowMs - it->second.since >= windowMs) {
+        return 0;
+    if (nowMs - it->second.last >= limits.forgetMs) {
         records.erase(it);
-        return true;
+        return 0;
     }
-    return it->second.failures < maxFailures;
+    return std::max<int64_t>(0, it->second.until - nowMs);
 }
 
-void LoginThrottle::Failed(const std::string& name, int64_t nowMs)
+void LoginThrottle::Count(Records& records, const std::string& key, int freeFailures, int64_t nowMs)
 {
-    std::lock_guard lock(mutex);
-    if (records.size() >= maxNames)
-        Prune(nowMs);
-    Record& record = records[name];
-    if (record.failures == 0 || nowMs - record.since >= windowMs)
-        record = Record{0, nowMs};
+    if (records.size() >= limits.maxRecords && !records.contains(key))
+        Prune(records, nowMs);
+    Record& record = records[key];
+    if (record.failures > 0 && nowMs - record.last >= limits.forgetMs)
+        record = Record{};
     ++record.failures;
+    record.last = nowMs;
+    // The last free wrong password starts the first wait.
+    const int beyond = record.failures - freeFailures;
+    if (beyond < 0)
+        return;
+    // Doubling from the first delay; the shift stays far from overflow.
+    const int64_t delay = std::min(limits.maxDelayMs, limits.firstDelayMs << std::min(beyond, 30));
+    record.until = std::max(record.until, nowMs + delay);
 }
 
-void LoginThrottle::Succeeded(const std::string& name)
+void LoginThrottle::Prune(Records& records, int64_t nowMs)
+{
+    std::erase_if(records, [&](const auto& entry) { return nowMs - entry.second.last >= limits.forgetMs; });
+    if (records.size() < limits.maxRecords)
+        return;
+    // Still full of fresh records: many names or clients at once. The older
+    // half goes, so the keys being guessed right now keep their counts.
+    std::vector<int64_t> lasts;
+    lasts.reserve(records.size());
+    for (const auto& [key, record] : records)
+        lasts.push_back(record.last);
+    auto middle = lasts.begin() + static_cast<std::ptrdiff_t>(lasts.size() / 2);
+    std::nth_element(lasts.begin(), middle, lasts.end());
+    const int64_t cut = *middle;
+    std::erase_if(records, [cut](const auto& entry) { return entry.second.last < cut; });
+    if (records.size() >= limits.maxRecords)
+        records.clear();
+}
+
+int64_t LoginThrottle::WaitMs(const std::string& name, const std::string& client, int64_t nowMs)
 {
     std::lock_guard lock(mutex);
-    records.erase(name);
+    return std::max(WaitOf(pairs, PairKey(name, client), nowMs), WaitOf(clients, client, nowMs));
 }
 
-void LoginThrottle::Prune(int64_t nowMs)
+void LoginThrottle::Failed(const std::string& name, const std::string& client, int64_t nowMs)
 {
-    for (auto it = records.begin(); it != records.end();) {
-        if (nowMs - it->second.since >= windowMs)
-            it = records.erase(it);
-        else
-            ++it;
+    std::lock_guard lock(mutex);
+    Count(pairs, PairKey(name, client), limits.freeFailures, nowMs);
+    Count(clients, client, limits.freeClientFailures, nowMs);
+}
+
+void LoginThrottle::Succeeded(const std::string& name, const std::string& client)
+{
+    std::lock_guard lock(mutex);
+    pairs.erase(PairKey(name, client));
+}
+
+std::string LoginThrottle::RefusalText(int64_t waitMs)
+{
+    const int64_t seconds = std::max<int64_t>(1, (waitMs + 999) / 1000);
+    std::string wait;
+    if (seconds < 120) {
+        wait = std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+    } else {
+        const int64_t minutes = (seconds + 59) / 60;
+        wait = std::to_string(minutes) + " minutes";
     }
-    // Still full of fresh records: an attack on many names at once. Drop
-    // them all rather than grow; each name can then be tried again.
-    if (records.size() >= maxNames)
-        records.clear();
+    return "Too many wrong passwords; try again in " + wait;
 }
 
 } // namespace Backend

@@ -1,9 +1,18 @@
 #pragma once
-// Slows down password guessing: after `maxFailures` wrong passwords for one
-// account name within `windowMs`, further sign-ins of that name are refused
-// until the window has passed. In memory only (a restart forgets it), and
-// bounded: past `maxNames` names the oldest records are dropped.
-// Thread-safe.
+// Slows down password guessing without handing anyone a lock-out: wrong
+// passwords are counted per (account name, client address) and per client
+// address, and past a few free ones each further wrong password makes that
+// key wait longer before the next try (doubling up to a ceiling). Someone
+// guessing at another person's account only slows themselves down: the
+// owner, signing in from their own address, is never held back by it.
+//
+// With the default limits, one client gets 5 tries at an account, then
+// waits 30 s, 1, 2, 4, 8 minutes and then 15 minutes between tries; over
+// all accounts together it gets 20 tries before its own waits start. A key
+// is forgotten a day after its last wrong password, or (for the account
+// name with that address) on a right one. In memory only (a restart
+// forgets it), and bounded: past `maxRecords` the oldest are dropped.
+// Thread-safe; time is passed in, so tests set it.
 
 #include <cstdint>
 #include <mutex>
@@ -12,32 +21,53 @@
 
 namespace Backend {
 
+struct LoginLimits {
+    // Wrong passwords for one name from one client; the last of them
+    // starts the first wait.
+    int freeFailures = 5;
+    // The same from one client over every name.
+    int freeClientFailures = 20;
+    int64_t firstDelayMs = 30 * 1000;
+    int64_t maxDelayMs = 15 * 60 * 1000;
+    // A key with no wrong password for this long starts afresh.
+    int64_t forgetMs = 24 * 60 * 60 * 1000;
+    size_t maxRecords = 10000;
+};
+
 class LoginThrottle {
 public:
-    LoginThrottle(int maxFailures_ = 5, int64_t windowMs_ = 15 * 60 * 1000, size_t maxNames_ = 10000)
-        : maxFailures(maxFailures_), windowMs(windowMs_), maxNames(maxNames_)
-    {
-    }
+    explicit LoginThrottle(LoginLimits limits_ = {}) : limits(limits_) {}
 
-    // True while `name` may try a password at `nowMs`.
-    bool Allows(const std::string& name, int64_t nowMs);
-    // Counts a wrong password for `name`.
-    void Failed(const std::string& name, int64_t nowMs);
-    // Forgets the failures of `name` (after a good password).
-    void Succeeded(const std::string& name);
+    // How long `client` must still wait, at `nowMs`, before a password for
+    // `name` is tried; 0 when it may try now.
+    int64_t WaitMs(const std::string& name, const std::string& client, int64_t nowMs);
+    // Counts a wrong password for `name` from `client`.
+    void Failed(const std::string& name, const std::string& client, int64_t nowMs);
+    // Forgets the wrong passwords for `name` from `client` (after a right
+    // one); the client's count over all names stays.
+    void Succeeded(const std::string& name, const std::string& client);
+
+    // "Too many wrong passwords; try again in 2 minutes" for a wait.
+    static std::string RefusalText(int64_t waitMs);
 
 private:
     struct Record {
         int failures = 0;
-        int64_t since = 0;
+        int64_t last = 0;
+        // No try before this.
+        int64_t until = 0;
     };
-    void Prune(int64_t nowMs);
+    using Records = std::unordered_map<std::string, Record>;
+
+    int64_t WaitOf(Records& records, const std::string& key, int64_t nowMs) const;
+    void Count(Records& records, const std::string& key, int freeFailures, int64_t nowMs);
+    void Prune(Records& records, int64_t nowMs);
 
     std::mutex mutex;
-    std::unordered_map<std::string, Record> records;
-    int maxFailures = 5;
-    int64_t windowMs = 0;
-    size_t maxNames = 0;
+    LoginLimits limits;
+    // Keyed by name and client together, and by client alone.
+    Records pairs;
+    Records clients;
 };
 
 } // namespace Backend

@@ -28,6 +28,8 @@ struct Player {
     std::string storeId;
     std::string gameId;
     int64_t createdAt = 0;
+    // Diamonds bought with coins.
+    int64_t diamondBalance = 0;
 };
 
 } // namespace Backend

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kColumns =
     "id, user_key, name, COALESCE(email,''), COALESCE(phone,''), COALESCE(password_hash,''), balance, safe_balance, "
-    "profile_id, picture, refer_id, is_coin_seller, store_id, game_id, created_at";
+    "profile_id, picture, refer_id, is_coin_seller, store_id, game_id, created_at, diamond_balance";
 
 Player ReadPlayer(SQLite::Statement& row)
 {
@@ -34,6 +34,7 @@ Player ReadPlayer(SQLite::Statement& row)
     p.storeId = row.getColumn(12).getString();
     p.gameId = row.getColumn(13).getString();
     p.createdAt = row.getColumn(14).getInt64();
+    p.diamondBalance = row.getColumn(15).getInt64();
     return p;
 }
 
@@ -213,6 +214,31 @@ bool PlayerStore::SetPassword(int64_t id, const std::string& passwordHash)
         return update.exec() == 1;
     });
     return changed.value_or(false);
+}
+
+bool PlayerStore::SetPicture(int64_t id, const std::string& picture)
+{
+    auto changed = database.Run("set picture", [&](SQLite::Database& db) {
+        SQLite::Statement update(db, "UPDATE players SET picture = ? WHERE id = ?");
+        update.bind(1, picture);
+        update.bind(2, id);
+        return update.exec() == 1;
+    });
+    return changed.value_or(false);
+}
+
+std::set<std::string> PlayerStore::PicturesInUse(const std::string& prefix)
+{
+    auto found = database.Run("pictures in use", [&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT DISTINCT picture FROM players WHERE substr(picture, 1, ?) = ?");
+        query.bind(1, static_cast<int>(prefix.size()));
+        query.bind(2, prefix);
+        std::set<std::string> pictures;
+        while (query.executeStep())
+            pictures.insert(query.getColumn(0).getString());
+        return pictures;
+    });
+    return found ? std::move(*found) : std::set<std::string>{};
 }
 
 std::optional<Player> PlayerStore::UpdateProfile(int64_t id, const std::optional<std::string>& name, int profileId,

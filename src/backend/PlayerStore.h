@@ -6,6 +6,7 @@
 #include "backend/Player.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ public:
     std::optional<Player> CreateAccount(const NewAccount& account, int64_t nowMs, std::string* refusal);
 
     bool SetPassword(int64_t id, const std::string& passwordHash);
+    // Makes `picture` (a path under the picture host) the player's picture.
+    bool SetPicture(int64_t id, const std::string& picture);
+    // The pictures of players that start with `prefix` ("upload/").
+    std::set<std::string> PicturesInUse(const std::string& prefix);
     // Sets the name (when given) and the avatar; answers the updated player.
     std::optional<Player> UpdateProfile(int64_t id, const std::optional<std::string>& name, int profileId,
                                         const std::string& picture);

@@ -113,6 +113,53 @@ std::optional<Credit> ShopStore::CreditPaidOrders(int64_t playerId, int64_t nowM
     });
 }
 
+DiamondPurchase ShopStore::BuyDiamonds(int64_t playerId, const std::string& purchaseId, int diamondId, int64_t price,
+                                      int64_t qty, int64_t nowMs)
+{
+    auto result = database.Run("buy diamonds", [&](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
+        DiamondPurchase purchase;
+        SQLite::Statement figures(db, "SELECT balance, diamond_balance FROM players WHERE id = ?");
+        figures.bind(1, playerId);
+        if (!figures.executeStep())
+            return purchase;
+        purchase.balance = figures.getColumn(0).getInt64();
+        purchase.diamonds = figures.getColumn(1).getInt64();
+        figures.reset();
+        SQLite::Statement earlier(db, "SELECT player_id FROM diamond_purchases WHERE purchase_id = ?");
+        earlier.bind(1, purchaseId);
+        if (earlier.executeStep()) {
+            purchase.outcome = earlier.getColumn(0).getInt64() == playerId ? DiamondOutcome::AlreadyBought
+                                                                           : DiamondOutcome::Refused;
+            return purchase;
+        }
+        if (price > purchase.balance) {
+            purchase.outcome = DiamondOutcome::NotEnoughCoins;
+            return purchase;
+        }
+        SQLite::Statement record(db, "INSERT INTO diamond_purchases(purchase_id, player_id, diamond_id, price, qty, created_at) "
+                                     "VALUES(?, ?, ?, ?, ?, ?)");
+        record.bind(1, purchaseId);
+        record.bind(2, playerId);
+        record.bind(3, diamondId);
+        record.bind(4, price);
+        record.bind(5, qty);
+        record.bind(6, nowMs);
+        record.exec();
+        SQLite::Statement update(db, "UPDATE players SET balance = balance - ?, diamond_balance = diamond_balance + ? WHERE id = ?");
+        update.bind(1, price);
+        update.bind(2, qty);
+        update.bind(3, playerId);
+        update.exec();
+        transaction.commit();
+        purchase.outcome = DiamondOutcome::Bought;
+        purchase.balance -= price;
+        purchase.diamonds += qty;
+        return purchase;
+    });
+    return result.value_or(DiamondPurchase{DiamondOutcome::Failed, 0, 0});
+}
+
 bool ShopStore::RecordDiamondRequest(const std::string& userRef, const std::string& diamondId, const std::string& freeFireId,
                                      int64_t nowMs)
 {

@@ -30,6 +30,16 @@ struct Credit {
     int64_t balance = 0;
 };
 
+// Failed: the store could not be read or written.
+enum class DiamondOutcome { Bought, AlreadyBought, NotEnoughCoins, Refused, Failed };
+
+struct DiamondPurchase {
+    DiamondOutcome outcome = DiamondOutcome::Refused;
+    // The player's figures after the purchase (or as they are, when refused).
+    int64_t balance = 0;
+    int64_t diamonds = 0;
+};
+
 class ShopStore {
 public:
     explicit ShopStore(Database& database_) : database(database_) {}
@@ -43,6 +53,13 @@ public:
     PayOutcome MarkPaid(const std::string& orderId, const std::string& token, int64_t nowMs);
     // Credits every paid order of the player that is not credited yet.
     std::optional<Credit> CreditPaidOrders(int64_t playerId, int64_t nowMs);
+
+    // Takes `price` coins from the player and gives `qty` diamonds, once per
+    // `purchaseId`: the same id again answers AlreadyBought and changes
+    // nothing; an id of another player is Refused; a balance that does not
+    // cover the price is NotEnoughCoins.
+    DiamondPurchase BuyDiamonds(int64_t playerId, const std::string& purchaseId, int diamondId, int64_t price, int64_t qty,
+                                int64_t nowMs);
 
     bool RecordDiamondRequest(const std::string& userRef, const std::string& diamondId, const std::string& freeFireId,
                               int64_t nowMs);

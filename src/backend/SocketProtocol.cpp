@@ -168,4 +168,23 @@ bool SocketProtocol::IsGameTarget(std::string_view target, std::string* problem)
     return true;
 }
 
+std::string_view SocketProtocol::QueryValue(std::string_view target, std::string_view key)
+{
+    const size_t question = target.find('?');
+    if (question == std::string_view::npos)
+        return {};
+    std::string_view query = target.substr(question + 1);
+    query = query.substr(0, query.find('#'));
+    while (!query.empty()) {
+        const size_t end = query.find('&');
+        const std::string_view pair = query.substr(0, end);
+        if (pair.size() > key.size() && pair.substr(0, key.size()) == key && pair[key.size()] == '=')
+            return pair.substr(key.size() + 1);
+        if (end == std::string_view::npos)
+            break;
+        query = query.substr(end + 1);
+    }
+    return {};
+}
+
 } // namespace Backend

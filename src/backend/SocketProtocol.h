@@ -63,6 +63,10 @@ public:
     // True for the upgrade request's target: path "/socket.io/" with
     // EIO=3 and transport=websocket in its query.
     static bool IsGameTarget(std::string_view target, std::string* problem = nullptr);
+    // The value of the first `key=value` of the target's query, as sent
+    // (no unescaping: the values the server reads need none); empty when
+    // the key is absent.
+    static std::string_view QueryValue(std::string_view target, std::string_view key);
 };
 
 } // namespace Backend

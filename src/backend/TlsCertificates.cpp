@@ -122,21 +122,29 @@ bool ValidFor(X509* cert, long seconds)
 }
 
 // True when the three files form a CA, a server certificate it signed that
-// stays valid for another week, and that certificate's key.
-bool Reusable(const TlsFiles& files)
+// stays valid for another week and names every one of `ips`, and that
+// certificate's key.
+bool Reusable(const TlsFiles& files, const std::vector<std::string>& ips)
 {
     auto ca = ReadCertificate(files.caFile);
     auto server = ReadCertificate(files.certificateFile);
     auto key = ReadKey(files.keyFile);
     if (!ca || !server || !key)
         return false;
+    for (const std::string& ip : ips) {
+        if (X509_check_ip_asc(server.get(), ip.c_str(), 0) != 1)
+            return false;
+    }
     EVP_PKEY* caKey = X509_get0_pubkey(ca.get());
     return caKey && X509_verify(server.get(), caKey) == 1 && X509_check_private_key(server.get(), key.get()) == 1
         && ValidFor(server.get(), kRenewBeforeDays * kDay) && ValidFor(ca.get(), kRenewBeforeDays * kDay);
 }
 
-bool Create(const TlsFiles& files, std::string* error)
+bool Create(const TlsFiles& files, const std::vector<std::string>& ips, std::string* error)
 {
+    std::string names = "IP:127.0.0.1,DNS:localhost";
+    for (const std::string& ip : ips)
+        names += ",IP:" + ip;
     auto fail = [error](const char* what) {
         if (error)
             *error = std::string("cannot create the TLS certificates: ") + what;
@@ -158,7 +166,7 @@ bool Create(const TlsFiles& files, std::string* error)
         || !AddExtension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE")
         || !AddExtension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment")
         || !AddExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth")
-        || !AddExtension(server.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")
+        || !AddExtension(server.get(), ca.get(), NID_subject_alt_name, names.c_str())
         || !AddExtension(server.get(), ca.get(), NID_subject_key_identifier, "hash")
         || !AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always")
         || X509_sign(server.get(), caKey.get(), EVP_sha256()) == 0)
@@ -176,7 +184,8 @@ bool Create(const TlsFiles& files, std::string* error)
 
 } // namespace
 
-std::optional<TlsFiles> TlsCertificates::Ensure(const std::string& folder, std::string* error)
+std::optional<TlsFiles> TlsCertificates::Ensure(const std::string& folder, std::string* error,
+                                                const std::vector<std::string>& extraIps)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -187,11 +196,14 @@ std::optional<TlsFiles> TlsCertificates::Ensure(const std::string& folder, std::
     }
     const std::filesystem::path root(folder);
     TlsFiles files{(root / "ca.pem").string(), (root / "server.pem").string(), (root / "server.key").string()};
-    if (Reusable(files))
+    if (Reusable(files, extraIps))
         return files;
-    if (!Create(files, error))
+    if (!Create(files, extraIps, error))
         return std::nullopt;
-    Engine::Log::Line("backend: created a CA and a server certificate for 127.0.0.1 in " + folder);
+    std::string named = "127.0.0.1";
+    for (const std::string& ip : extraIps)
+        named += ", " + ip;
+    Engine::Log::Line("backend: created a CA and a server certificate for " + named + " in " + folder);
     return files;
 }
 

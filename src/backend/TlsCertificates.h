@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Backend {
 
@@ -20,8 +21,11 @@ struct TlsFiles {
 class TlsCertificates {
 public:
     // Reuses or creates ca.pem, server.pem and server.key (mode 0600) in
-    // `folder`. None (and `error` set) when it cannot.
-    static std::optional<TlsFiles> Ensure(const std::string& folder, std::string* error = nullptr);
+    // `folder`; the server certificate also names `extraIps` (IP literals
+    // the backend listens on), and is made again, with a new CA, when the
+    // stored one does not. None (and `error` set) when it cannot.
+    static std::optional<TlsFiles> Ensure(const std::string& folder, std::string* error = nullptr,
+                                          const std::vector<std::string>& extraIps = {});
 };
 
 } // namespace Backend

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <string>
 #include <ctime>
 
 namespace Backend {
@@ -98,21 +100,25 @@ HttpResponse WebService::Handle(const HttpRequest& request)
         std::string_view path;
         JsonHandler handler;
     };
-    static const std::array<Route, 9> routes = {{
+    static const std::array<Route, 10> routes = {{
         {"/dralo_game/WebServices/myRank", &WebService::Rank},
         {"/dralo_game/WebServices/safeLocker", &WebService::Safe},
         {"/dralo_game/WebServices/AddChips", &WebService::AddChips},
         {"/dralo_game/WebServices/AddDiamond", &WebService::DiamondRequest},
         {"/dralo_game_new/WebServices/AddDiamond", &WebService::DiamondOfferCheck},
         {"/dralo_game_new/WebServices/DiamondOfferDatails", &WebService::DiamondOffers},
+        {"/dralo_game_new/WebServices/BuyDiamond", &WebService::BuyDiamond},
         {"/dralo_game/WebServices/updateProfile", &WebService::UpdateProfile},
-        {"/dralo_game/WebServices/loginPassword", &WebService::LoginPassword},
         {"/dralo_game/WebServices/Guestlogin", &WebService::GuestLogin},
+        {"/dralo_game/WebServices/profile", &WebService::Profile},
     }};
     for (const auto& route : routes) {
         if (route.path == request.path)
             return request.method == "POST" ? Json(request, route.handler) : HttpAnswers::MethodNotAllowed("POST");
     }
+    // Wrong passwords also count by the client's address.
+    if (request.path == "/dralo_game/WebServices/loginPassword")
+        return request.method == "POST" ? LoginPassword(request) : HttpAnswers::MethodNotAllowed("POST");
     if (request.path == "/dralo_game/Home/addMoney")
         return request.method == "GET" ? PaymentPage(request) : HttpAnswers::MethodNotAllowed("GET");
     if (request.path == "/dralo_game/Home/pay")
@@ -139,6 +145,13 @@ std::optional<Player> WebService::PlayerOf(const std::optional<int64_t>& userId)
     if (!userId || *userId <= 0)
         return std::nullopt;
     return players.ById(*userId);
+}
+
+void WebService::AddPlayerExtras(boost::json::object& data, const Player& player) const
+{
+    data["userId"] = player.userKey;
+    data["safe_balance"] = player.safeBalance;
+    data["profile_pic"] = player.picture.empty() ? std::string() : options.pictureBase + player.picture;
 }
 
 // ---- JSON services ---------------------------------------------------------------
@@ -247,6 +260,41 @@ HttpResponse WebService::DiamondOffers(RequestFields& fields)
     return Yes("Diamond packs", std::move(packs));
 }
 
+HttpResponse WebService::BuyDiamond(RequestFields& fields)
+{
+    auto userId = fields.WholeText("user_id", 0, kMaxId);
+    auto diamondId = fields.WholeText("diamond_id", 0, 1000);
+    auto purchaseId = fields.Text("purchase_id", 64);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    if (!Validation::IsToken(*purchaseId))
+        return Invalid("purchase_id is not valid");
+    const auto pack = std::find_if(kPacks.begin(), kPacks.end(), [&](const DiamondPack& p) { return p.id == *diamondId; });
+    if (pack == kPacks.end())
+        return No("There is no such diamond pack");
+    auto player = PlayerOf(userId);
+    if (!player)
+        return No("Unknown player");
+    int64_t price = 0;
+    std::from_chars(pack->price, pack->price + std::char_traits<char>::length(pack->price), price);
+    const auto bought = shop.BuyDiamonds(player->id, *purchaseId, pack->id, price, pack->quantity, wall());
+    boost::json::object data;
+    data["chip_balance"] = bought.balance;
+    data["diamond_balance"] = bought.diamonds;
+    switch (bought.outcome) {
+    case DiamondOutcome::Bought:
+    case DiamondOutcome::AlreadyBought:
+        return Yes(std::to_string(pack->quantity) + " diamonds added", std::move(data));
+    case DiamondOutcome::NotEnoughCoins:
+        return No("Insufficient Balance", std::move(data));
+    case DiamondOutcome::Refused:
+        return No("This purchase id is already used", std::move(data));
+    case DiamondOutcome::Failed:
+        break;
+    }
+    return HttpAnswers::Envelope(false, "The purchase could not be stored", boost::json::object(), 500);
+}
+
 HttpResponse WebService::UpdateProfile(RequestFields& fields)
 {
     auto userId = fields.WholeText("user_id", 0, kMaxId);
@@ -261,18 +309,29 @@ HttpResponse WebService::UpdateProfile(RequestFields& fields)
     if (!player)
         return No("Unknown player");
     const int avatar = static_cast<int>(*profileId);
+    // A new avatar becomes the picture others see; a name change keeps the
+    // picture the player has (an uploaded one included).
+    const std::string picture = avatar != player->profileId || player->picture.empty()
+        ? "avatar/" + std::to_string(avatar) + ".png"
+        : player->picture;
     auto updated = players.UpdateProfile(player->id, name->empty() ? std::nullopt : std::optional<std::string>(*name), avatar,
-                                         "avatar/" + std::to_string(avatar) + ".png");
+                                         picture);
     if (!updated)
         return HttpAnswers::Envelope(false, "The profile could not be stored", boost::json::object(), 500);
     boost::json::object data;
     data["name"] = updated->name;
     data["profile_id"] = updated->profileId;
+    data["profile_pic"] = options.pictureBase + updated->picture;
     return Yes("Profile updated", std::move(data));
 }
 
-HttpResponse WebService::LoginPassword(RequestFields& fields)
+HttpResponse WebService::LoginPassword(const HttpRequest& request)
 {
+    std::string problem;
+    auto body = RequestFields::ParseObject(request.body, &problem);
+    if (!body)
+        return Invalid(problem);
+    RequestFields fields(*body);
     auto mobile = fields.Text("mobile_number", 32);
     auto password = fields.Text("password", 128);
     fields.Text("language", 16, true);
@@ -280,14 +339,14 @@ HttpResponse WebService::LoginPassword(RequestFields& fields)
         return Invalid(fields.Problem());
     const std::string key = "mobile:" + *mobile;
     const int64_t now = wall();
-    if (!throttle.Allows(key, now))
-        return No("Too many wrong passwords; try again in 15 minutes");
+    if (const int64_t wait = throttle.WaitMs(key, request.peerAddress, now); wait > 0)
+        return No(LoginThrottle::RefusalText(wait));
     auto player = Validation::IsDigits(*mobile, 6, 15) ? players.ByPhone(*mobile) : std::nullopt;
     if (!player || !Credentials::VerifyPassword(player->passwordHash, *password)) {
-        throttle.Failed(key, now);
+        throttle.Failed(key, request.peerAddress, now);
         return No("Wrong mobile number or password");
     }
-    throttle.Succeeded(key);
+    throttle.Succeeded(key, request.peerAddress);
     boost::json::object data;
     data["id"] = player->id;
     data["user_id"] = player->id;
@@ -296,7 +355,28 @@ HttpResponse WebService::LoginPassword(RequestFields& fields)
     data["profile_id"] = player->profileId;
     data["refer_id"] = player->referId;
     data["mobile_number"] = player->phone;
+    AddPlayerExtras(data, *player);
     return Yes("Signed in", std::move(data));
+}
+
+HttpResponse WebService::Profile(RequestFields& fields)
+{
+    auto userId = fields.WholeText("user_id", 0, kMaxId);
+    if (!fields.Ok())
+        return Invalid(fields.Problem());
+    auto player = PlayerOf(userId);
+    if (!player)
+        return No("Unknown player");
+    boost::json::object data;
+    data["id"] = player->id;
+    data["user_id"] = player->id;
+    data["name"] = player->name;
+    data["chip_balance"] = player->balance;
+    data["profile_id"] = player->profileId;
+    data["refer_id"] = player->referId;
+    data["mobile_number"] = player->phone;
+    AddPlayerExtras(data, *player);
+    return Yes("Profile", std::move(data));
 }
 
 HttpResponse WebService::GuestLogin(RequestFields& fields)
@@ -317,6 +397,7 @@ HttpResponse WebService::GuestLogin(RequestFields& fields)
     data["chip_balance"] = guest->balance;
     data["profile_id"] = guest->profileId;
     data["refer_id"] = guest->referId;
+    AddPlayerExtras(data, *guest);
     return Yes("Welcome", std::move(data));
 }
 

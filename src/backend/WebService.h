@@ -53,9 +53,14 @@ private:
     HttpResponse DiamondRequest(RequestFields& fields);
     HttpResponse DiamondOfferCheck(RequestFields& fields);
     HttpResponse DiamondOffers(RequestFields& fields);
+    // Spends coins on a diamond pack, once per purchase id.
+    HttpResponse BuyDiamond(RequestFields& fields);
     HttpResponse UpdateProfile(RequestFields& fields);
-    HttpResponse LoginPassword(RequestFields& fields);
+    HttpResponse LoginPassword(const HttpRequest& request);
     HttpResponse GuestLogin(RequestFields& fields);
+    // The player's details as a sign-in gives them, for a client that
+    // comes back with a stored identity.
+    HttpResponse Profile(RequestFields& fields);
 
     HttpResponse PaymentPage(const HttpRequest& request);
     HttpResponse Pay(const HttpRequest& request);
@@ -65,6 +70,9 @@ private:
     // The player named by `user_id` (decimal text); none for an unknown id.
     std::optional<Player> PlayerOf(const std::optional<int64_t>& userId);
     boost::json::object SellerEntry(const Player& seller) const;
+    // The keys a sign-in answer carries beyond the catalogue's: the game's
+    // user id, the safe and the picture address.
+    void AddPlayerExtras(boost::json::object& data, const Player& player) const;
 
     PlayerStore players;
     ShopStore shop;

@@ -19,7 +19,11 @@ void ReferAndEarnScript::OnDestroy() { Instance.ClearIf(this); }
 
 void ReferAndEarnScript::OnApplicationFocus(bool focused) { isFocus = focused; }
 
-void ReferAndEarnScript::ShowReferAndEarnUI() { PanelUi::Show(ReferAndEarnPanel, true); }
+void ReferAndEarnScript::ShowReferAndEarnUI()
+{
+    PanelUi::SetText(ReferCode, UserDetail::refer_id.empty() ? std::string() : "Your code: " + UserDetail::refer_id);
+    PanelUi::Show(ReferAndEarnPanel, true);
+}
 
 void ReferAndEarnScript::CloseReferAndEarnUI()
 {

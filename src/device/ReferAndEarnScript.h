@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/ui/Text.h"
 #include "engine/core/InstanceSlot.h"
 
 class ReferAndEarnScript : public Engine::Component {
@@ -18,6 +19,8 @@ public:
 
     // ---- Set by the scene.
     Engine::GameObject* ReferAndEarnPanel = nullptr;
+    // Shows the signed-in player's referral code when the panel opens; may be null.
+    Engine::UI::Text* ReferCode = nullptr;
 
     // True while a share is under way.
     bool isProcessing = false;

@@ -2,6 +2,8 @@
 
 #include "device/SoundControls.h"
 #include "state/DBPlayerPrefs.h"
+#include "device/SoundSettings.h"
+#include "state/UserDetail.h"
 #include "state/UtilityModel.h"
 
 #include "engine/core/SceneManager.h"
@@ -36,7 +38,7 @@ void SettingScript::SFXButtons(bool isChange)
         SoundControls::ButtonClick();
         SoundControls::ToggleSound();
     }
-    bool on = UtilityModel::GetSound();
+    bool on = SoundSettings::Sound();
     SetOpaque(SoundON, on);
     SetOpaque(SoundOFF, !on);
 }
@@ -47,7 +49,7 @@ void SettingScript::MusicButtons(bool isChange)
         SoundControls::ButtonClick();
         SoundControls::ToggleMusic();
     }
-    bool muted = UtilityModel::GetMusic();
+    bool muted = SoundSettings::Music();
     // Without notifying: the toggle's own press is what calls this.
     if (MusicToggle != nullptr)
         MusicToggle->SetIsOnWithoutNotify(!muted);
@@ -66,6 +68,9 @@ void SettingScript::LoginBtn()
 {
     SoundControls::ButtonClick();
     DBPlayerPrefs::DeleteAll();
+    // A log-out too: the lobby that loads must not find the last player in
+    // memory either.
+    UserDetail::Clear();
     Engine::SceneManager::LoadScene("MainScene");
 }
 

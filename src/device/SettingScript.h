@@ -36,7 +36,8 @@ public:
     // while it is muted, the reverse while not.
     void MusicButtons(bool isChange);
     void CloseSettingUI();
-    // Deletes every stored key (settings included) and loads "MainScene".
+    // Deletes every stored key (settings included), forgets the signed-in
+    // player (UserDetail) and loads "MainScene".
     void LoginBtn();
 };
 

@@ -1,6 +1,7 @@
 #include "device/SoundControls.h"
 
 #include "device/UtilitySound.h"
+#include "device/SoundSettings.h"
 #include "state/UtilityModel.h"
 
 #include "engine/base/Log.h"
@@ -19,7 +20,7 @@ void SoundControls::ToggleSound()
         sound->ToggleSound();
         return;
     }
-    UtilityModel::SetSound(!UtilityModel::GetSound());
+    UtilityModel::SetSound(!SoundSettings::Sound());
 }
 
 void SoundControls::ToggleMusic()
@@ -29,7 +30,7 @@ void SoundControls::ToggleMusic()
         return;
     }
     Engine::Log::Line("UtilitySound.Instance is absent; the music setting changes without a channel");
-    UtilityModel::SetMusic(!UtilityModel::GetMusic());
+    UtilityModel::SetMusic(!SoundSettings::Music());
 }
 
 } // namespace DravenuPlugin

@@ -1,5 +1,6 @@
 #include "device/UtilitySound.h"
 
+#include "device/SoundSettings.h"
 #include "state/UtilityModel.h"
 
 #include "engine/base/Log.h"
@@ -14,7 +15,7 @@ void UtilitySound::Start()
 {
     if (!ismusic)
         return;
-    SetMusic(UtilityModel::GetMusic());
+    SetMusic(SoundSettings::Music());
     PlayMusic(Background, true);
 }
 
@@ -40,7 +41,7 @@ void UtilitySound::PlayMusic(const SoundRef& music, bool loop)
 
 void UtilitySound::PlaySound(const SoundRef& sound, bool autoScaleVolume, float maxVolumeScale)
 {
-    if (!UtilityModel::GetSound())
+    if (!SoundSettings::Sound())
         return;
     StartCoroutine(CRPlaySound(sound, autoScaleVolume, maxVolumeScale));
 }
@@ -67,7 +68,7 @@ Engine::Routine UtilitySound::CRPlaySound(SoundRef sound, bool autoScaleVolume, 
 
 void UtilitySound::PlayClockSound(const SoundRef& sound, bool isLoop)
 {
-    if (!UtilityModel::GetSound() || OtherAudioSource == nullptr || !sound)
+    if (!SoundSettings::Sound() || OtherAudioSource == nullptr || !sound)
         return;
     OtherAudioSource->clip = sound->clip;
     OtherAudioSource->loop = isLoop;
@@ -80,17 +81,17 @@ void UtilitySound::StopClockSound()
         OtherAudioSource->Stop();
 }
 
-void UtilitySound::ToggleSound() { UtilityModel::SetSound(!UtilityModel::GetSound()); }
+void UtilitySound::ToggleSound() { UtilityModel::SetSound(!SoundSettings::Sound()); }
 
 void UtilitySound::ToggleMusic()
 {
     // The stored value is the muted state.
-    bool muted = !UtilityModel::GetMusic();
+    bool muted = !SoundSettings::Music();
     UtilityModel::SetMusic(muted);
     SetMusic(muted);
 }
 
-void UtilitySound::ToggleVibration() { UtilityModel::SetVibration(!UtilityModel::GetVibration()); }
+void UtilitySound::ToggleVibration() { UtilityModel::SetVibration(!SoundSettings::Vibration()); }
 
 void UtilitySound::addbetsound() { PlaySound(addbet, true, 1.0f); }
 void UtilitySound::addchipsound() { PlaySound(addchip, true, 1.0f); }

@@ -1,6 +1,11 @@
 #include "game/AndroidExit.h"
 
+#include "net/socket/SocketIOComponent.h"
+#include "state/GameOrigin.h"
+
 #include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Input.h"
 
 namespace Zorel::UI {
@@ -11,7 +16,7 @@ void AndroidExit::OnDestroy() { instance.ClearIf(this); }
 
 void AndroidExit::Update()
 {
-    if (Engine::Input::GetKeyDown(Engine::Key::Back))
+    if (backKeyOpens && Engine::Input::GetKeyDown(Engine::Key::Back))
         onExitpopup();
 }
 
@@ -22,7 +27,23 @@ void AndroidExit::onExitpopup()
     isExit = true;
 }
 
-void AndroidExit::onExityes() { Engine::Application::Quit(); }
+void AndroidExit::onExityes()
+{
+    if (!GameOrigin::OpenedFromLobby()) {
+        Engine::Application::Quit();
+        return;
+    }
+    // Back to the lobby that opened the game, as its activity would come
+    // back on the phone. The socket goes with the table: it would keep the
+    // player registered and its stale handlers would reload the launch
+    // screen over the lobby; the next Play builds a fresh one.
+    GameOrigin::SetOpenedFromLobby(false);
+    if (auto* socket = SocketIO::SocketIOComponent::instance.Get()) {
+        socket->Close();
+        Engine::Destroy(socket->gameObject());
+    }
+    Engine::SceneManager::LoadScene("MainScene");
+}
 
 void AndroidExit::onNoExit()
 {

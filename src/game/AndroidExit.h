@@ -15,15 +15,19 @@ public:
     Engine::GameObject* exitPopup = nullptr;
     // True while the popup is open.
     bool isExit = false;
+    // Whether the back key opens the popup by itself. A screen that decides
+    // what back does (close the topmost panel first) clears it.
+    bool backKeyOpens = true;
 
     void Awake() override;
     void OnDestroy() override;
-    // Opens the popup in the frame the back key goes down.
+    // Opens the popup in the frame the back key goes down (when backKeyOpens).
     void Update() override;
 
     // Shows the popup and sets isExit.
     void onExitpopup();
-    // The yes button: quits the application.
+    // The yes button: back to the lobby when the lobby opened the game,
+    // else quits the application.
     void onExityes();
     // The no button: hides the popup and clears isExit.
     void onNoExit();

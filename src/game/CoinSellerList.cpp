@@ -64,8 +64,12 @@ Engine::Routine CoinSellerList::buyCoinAPi(Engine::GameObject* content, Engine::
 {
     auto transfer = Engine::Http::Start(ListRequest());
     co_await Engine::WaitFor(transfer);
-    if (content_clones != nullptr)
-        AddRows(transfer->GetResponse(), content, target_panel, *content_clones);
+    if (content_clones == nullptr)
+        co_return;
+    // The list shows the directory's latest answer once: rows of an earlier
+    // opening (or of a request that overlapped this one) go first.
+    DestroyList(*content_clones);
+    AddRows(transfer->GetResponse(), content, target_panel, *content_clones);
 }
 
 void CoinSellerList::AddRows(const Engine::Http::Response& response, Engine::GameObject* content,
@@ -89,8 +93,13 @@ void CoinSellerList::AddRows(const Engine::Http::Response& response, Engine::Gam
 
 void CoinSellerList::DestroyList(std::vector<Engine::GameObject*>& content_clones)
 {
-    for (Engine::GameObject* row : content_clones)
+    for (Engine::GameObject* row : content_clones) {
+        // Destruction waits for the end of the frame; hidden at once, an old
+        // row no longer shows or takes presses meanwhile.
+        if (row != nullptr)
+            row->SetActive(false);
         Engine::Destroy(row);
+    }
     content_clones.clear();
 }
 

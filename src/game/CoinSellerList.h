@@ -19,7 +19,7 @@ public:
     static Engine::Http::Request ListRequest();
 
     // Routine, started on the screen that owns the three lists: sends the
-    // request and adds one row per seller of the answer. Earlier rows stay.
+    // request and replaces the rows with one per seller of the answer.
     static Engine::Routine buyCoinAPi(Engine::GameObject* content, Engine::GameObject* target_panel,
                                       std::vector<Engine::GameObject*>* content_clones);
 

@@ -54,6 +54,7 @@ void LeaderBoardScreen::OnDestroy()
 
 void LeaderBoardScreen::OnEnable()
 {
+    ShowSelectedTab();
     StartCoroutine(showTopwinners());
 }
 
@@ -148,6 +149,11 @@ void LeaderBoardScreen::Populate(std::vector<Row>& rows, std::vector<Row> root, 
     ShowListViews(weekly);
 
     rows = std::move(root);
+    ShowSelectedTab();
+    if (emptyBoardText != nullptr) {
+        emptyBoardText->text = std::string(weekly ? emptyWeeklyText : emptyDailyText);
+        emptyBoardText->gameObject()->SetActive(rows.empty());
+    }
     Engine::UI::ListView* view = weekly ? WeeklyDynamicView : DailyDynamicView;
     if (view != nullptr)
         view->SetItemCount(static_cast<int>(rows.size()));
@@ -155,7 +161,9 @@ void LeaderBoardScreen::Populate(std::vector<Row>& rows, std::vector<Row> root, 
         scroll->verticalNormalizedPosition = 1.0f;
 
     if (rows.empty()) {
-        SetPlayerRanking("0", weekly);
+        // Nobody is on the board, so the player has no place on it yet; a
+        // rank of 0 would read as a figure.
+        SetPlayerRanking(std::string(unrankedText), weekly);
     } else {
         // Off the board the player is placed one past its last row; a row
         // of the player's own decides otherwise (the last such row wins).
@@ -190,9 +198,20 @@ void LeaderBoardScreen::SetPlayerRanking(std::string rank, bool weekly)
 
 void LeaderBoardScreen::SetupLastWinner()
 {
-    SetText(LastWinnername, winData.lastWinner.name);
-    SetText(lastwinnerprize, std::to_string(winData.lastWinner.prize));
-    SetText(lastwinneramount, std::to_string(winData.lastWinner.amount));
+    // A last winner who won nothing (the server's empty entry) is no winner:
+    // the row says so instead of showing zeros.
+    const LastWinner& last = winData.lastWinner;
+    const bool winner = last.amount > 0;
+    if (winner) {
+        SetText(LastWinnername, last.name);
+        SetText(lastwinnerprize, std::to_string(last.prize));
+        SetText(lastwinneramount, std::to_string(last.amount));
+    } else {
+        SetText(LastWinnername, std::string(noLastWinnerText));
+        SetText(lastwinnerprize, "");
+        SetText(lastwinneramount, "");
+    }
+    SetActive(lastWinnerFigures, winner);
     SetImageFromURL(winData.userInfo.profile_pic, selfDP);
     SetText(thisWeekPrize, "Prize : " + std::to_string(winData.prize));
     if (isTimerSet) {
@@ -225,6 +244,7 @@ Engine::Routine LeaderBoardScreen::Countdown(int totalSeconds)
 void LeaderBoardScreen::ShowWeeklyList()
 {
     isWeekly = true;
+    ShowSelectedTab();
     SetActive(Loadingbg, true);
     StartCoroutine(showTopwinners());
 }
@@ -232,8 +252,17 @@ void LeaderBoardScreen::ShowWeeklyList()
 void LeaderBoardScreen::ShowDailyList()
 {
     isWeekly = false;
+    ShowSelectedTab();
     SetActive(Loadingbg, true);
     StartCoroutine(showTopwinners());
+}
+
+void LeaderBoardScreen::ShowSelectedTab() const
+{
+    if (dailyTab != nullptr)
+        dailyTab->sprite = isWeekly ? tabOffSprite : tabOnSprite;
+    if (weeklyTab != nullptr)
+        weeklyTab->sprite = isWeekly ? tabOnSprite : tabOffSprite;
 }
 
 bool LeaderBoardScreen::IsViewRow(const Engine::GameObject* object) const

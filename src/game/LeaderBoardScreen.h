@@ -70,6 +70,17 @@ public:
     // Local vertical position of a filled list's content container, so the
     // list starts at its top.
     float containerTopY = 1000.0f;
+    // The two tab buttons' pictures: the selected board's tab shows
+    // tabOnSprite, the other tabOffSprite (each may be unset).
+    Engine::UI::Image* dailyTab = nullptr;
+    Engine::UI::Image* weeklyTab = nullptr;
+    std::string tabOnSprite = "tab_on";
+    std::string tabOffSprite = "tab_off";
+    // Shown in place of the rows when the selected board is empty.
+    Engine::UI::Text* emptyBoardText = nullptr;
+    // The last winner's prize and amount with their captions: hidden while
+    // there is no last winner.
+    Engine::GameObject* lastWinnerFigures = nullptr;
 
     // Register and clear the class-wide instance.
     void Awake() override;
@@ -105,6 +116,14 @@ public:
 
     // "DDd:HHh:MMm:SSs" for `seconds`, each part at least two digits.
     static std::string CountdownText(int64_t seconds);
+    // Lights the selected board's tab.
+    void ShowSelectedTab() const;
+
+    static constexpr std::string_view emptyDailyText = "No winners yet today";
+    static constexpr std::string_view emptyWeeklyText = "No winners yet this week";
+    static constexpr std::string_view noLastWinnerText = "No winner yet";
+    // The player's rank on an empty board: no place to show.
+    static constexpr std::string_view unrankedText = "-";
 
     // Sends the board request; the game socket unless replaced (tests).
     std::function<void(std::string json, std::function<void(const boost::json::value&)> ack)> sendWinnerList;

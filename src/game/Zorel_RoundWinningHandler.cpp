@@ -153,8 +153,10 @@ void Zorel_RoundWinningHandler::FindLocalPlayer()
     const auto entry = std::find_if(player.userIds.begin(), player.userIds.end(),
                                     [&](const UserId& candidate) { return candidate.userId == self; });
     if (entry == player.userIds.end()) {
-        // Not in the list: a loss; the bet stays what the table last recorded.
+        // Not in the list: the server took no bet of this player this round,
+        // whatever the table sent, so the panel shows no stake.
         win_amount = 0;
+        total_bet = 0;
         return;
     }
     if (auto balance = Engine::ParseDouble(entry->balance)) {
@@ -177,12 +179,19 @@ void Zorel_RoundWinningHandler::FillWinnerSlots()
     for (Engine::GameObject* slot : TopWinner3)
         SetActive(slot, false);
     SetActive(noWinText, true);
-    // The server's first three entries in its order, winners or not.
-    const size_t listed = std::min<size_t>(3, player.userIds.size());
-    for (size_t k = 0; k < listed; ++k) {
-        const UserId& entry = player.userIds[k];
+    if (noWinText != nullptr) {
+        if (auto* note = noWinText->GetComponent<Engine::UI::Text>())
+            note->text = noWinnersText;
+    }
+    // The server's first three entries that won something, in its order:
+    // a player who won nothing is no winner to show.
+    for (const UserId& entry : player.userIds) {
+        if (winnerNames.size() == 3)
+            break;
+        if (!(entry.win > 0))
+            continue;
         SetActive(noWinText, false);
-        SetActive(At(TopWinner3, static_cast<int>(k)), true);
+        SetActive(At(TopWinner3, static_cast<int>(winnerNames.size())), true);
         winnerNames.push_back(entry.user.name);
         DpUrl.push_back(entry.user.profile_pic);
         Winamount.push_back(entry.win);
@@ -234,17 +243,30 @@ Engine::Routine Zorel_RoundWinningHandler::ShowWinningRing(Engine::GameObject* r
 
 void Zorel_RoundWinningHandler::ShowPanelFigures()
 {
+    SetActive(win_amount_desc, false);
+    SetActive(No_Win_Description, false);
+    SetActive(No_Bet_Description, false);
     if (win_amount > 0) {
-        SetActive(No_Win_Description, false);
         SetText(Win_amount_text, Engine::FormatGeneral(win_amount));
         SetText(Total_Bet_text, Engine::FormatGeneral(total_bet));
         SetActive(win_amount_desc, true);
         return;
     }
-    SetText(Lost_amount_text, Engine::FormatGeneral(total_bet));
-    SetText(Lost_Bet_text, Engine::FormatGeneral(total_bet));
-    SetActive(win_amount_desc, false);
-    SetActive(No_Win_Description, true);
+    if (total_bet > 0) {
+        SetText(Lost_amount_text, Engine::FormatGeneral(total_bet));
+        SetText(Lost_Bet_text, Engine::FormatGeneral(total_bet));
+        SetActive(No_Win_Description, true);
+        return;
+    }
+    // Nothing was staked: no loss to show. A round whose bets the server
+    // refused says so, since the player did place chips.
+    const auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
+    if (table != nullptr && table->betsRefused)
+        SetText(No_Bet_text, table->refusalMessage.empty() ? std::string(refusedText)
+                                                            : std::string(refusedText) + "\n" + table->refusalMessage);
+    else
+        SetText(No_Bet_text, std::string(noBetText));
+    SetActive(No_Bet_Description, true);
 }
 
 // ---- History strip ---------------------------------------------------------------

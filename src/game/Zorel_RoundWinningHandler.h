@@ -72,6 +72,10 @@ public:
     Engine::UI::Image* Win_Image_other = nullptr;
     Engine::UI::Text* Lost_amount_text = nullptr;
     Engine::UI::Text* Lost_Bet_text = nullptr;
+    // The panel's neutral group, for a round in which the server took no
+    // bet of the player (none placed, or refused), and its note.
+    Engine::GameObject* No_Bet_Description = nullptr;
+    Engine::UI::Text* No_Bet_text = nullptr;
 
     // The last result record as parsed.
     Root player;
@@ -113,6 +117,10 @@ public:
     static constexpr double historyDelaySeconds = 5.0;
     static constexpr double snapshotDelaySeconds = 1.0;
     static constexpr size_t historySlotCount = 9;
+    // The notes of the panel's neutral group and of the winner slots.
+    static constexpr std::string_view noBetText = "No bet this round";
+    static constexpr std::string_view refusedText = "Your bets were not placed. Nothing was taken.";
+    static constexpr std::string_view noWinnersText = "No winners this round";
 
 private:
     void ClearRoundPrefs() const;

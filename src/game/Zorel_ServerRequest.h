@@ -1,7 +1,7 @@
 #pragma once
 // The game screen's requests to the game server: registering the player,
 // and restarting the client through the launch screen whenever the socket
-// reopens. Main thread only.
+// reopens (its first open joins without a restart). Main thread only.
 
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Notification.h"
@@ -21,8 +21,9 @@ public:
     // JoinGame joins onJoinGame while enabled.
     void OnEnable() override;
     void OnDisable() override;
-    // Consumes the socket's reopened flag: unsubscribe, reload through the
-    // launch screen and register again.
+    // Consumes the socket's reopened flag. The socket's first open registers
+    // the player on this screen; every later open unsubscribes, reloads
+    // through the launch screen and registers again.
     void Update() override;
 
     // Emits "RegisterPlayer" with the stored player and game.
@@ -33,6 +34,11 @@ public:
     void OnTest();
     // Emits "OnHistoryRecord" with no payload.
     void OnHistoryRecordGame();
+
+private:
+    // The last JoinGame went out on an open link (so the first open needs no
+    // second registration).
+    bool joinedOnOpenLink = false;
 };
 
 } // namespace Zorel::ServerStuff

@@ -1,6 +1,9 @@
 #include "game/Zorel_ServerResponse.h"
 
+#include <cmath>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -28,12 +31,39 @@ using Zorel::UI::Zorel_UiHandler;
 
 namespace {
 
-// The round's length as the server announces it with "OnTimerStart".
-constexpr int kRoundSeconds = 30;
+constexpr int kRoundSeconds = Zorel_ServerResponse::defaultRoundSeconds;
+// A betting period beyond this is no round length a server means; the
+// default keeps the table usable instead.
+constexpr int kLongestRoundSeconds = 600;
 
 void LogPayload(std::string_view prefix, const SocketIOEvent& e)
 {
     Log::Line(std::string(prefix) + Zorel_SocketHandler::PayloadText(e));
+}
+
+// The handlers that stay on the socket across reloads. They are made once
+// for the whole run, so every screen subscribes the very same callbacks and
+// can tell that they are already there.
+struct LastingHandlers {
+    Zorel_ServerResponse::EventCallback gameStart{[](const SocketIOEvent& e) { LogPayload("OnGameStart ", e); }};
+    Zorel_ServerResponse::EventCallback registerPlayer{
+        [](const SocketIOEvent& e) { LogPayload("OnRegisterPlayer ", e); }};
+    Zorel_ServerResponse::EventCallback dailyWin{
+        [](const SocketIOEvent& e) { Zorel_ServerResponse::StartRound(Zorel_ServerResponse::RoundSeconds(e.data)); }};
+};
+
+const LastingHandlers& Lasting()
+{
+    static const LastingHandlers handlers;
+    return handlers;
+}
+
+// The socket the lasting handlers are subscribed on; they stay there until
+// it dies, so a later screen on the same socket adds them no more.
+Engine::WeakRef<SocketIO::SocketIOComponent>& LastingOn()
+{
+    static Engine::WeakRef<SocketIO::SocketIOComponent> socket;
+    return socket;
 }
 
 } // namespace
@@ -42,12 +72,8 @@ void Zorel_ServerResponse::Awake()
 {
     FindSocket();
     Instance.Set(this);
-    // These four capture nothing: "open" runs on the network thread, and the
-    // other three stay on the socket after this screen is gone.
+    // Captures nothing: "open" runs on the network thread.
     connectedCallback = EventCallback([](const SocketIOEvent& e) { LogPayload("", e); });
-    gameStartCallback = EventCallback([](const SocketIOEvent& e) { LogPayload("OnGameStart ", e); });
-    registerPlayerCallback = EventCallback([](const SocketIOEvent& e) { LogPayload("OnRegisterPlayer ", e); });
-    dailyWinCallback = EventCallback([](const SocketIOEvent&) { StartRound(); });
 }
 
 void Zorel_ServerResponse::OnDestroy() { Instance.ClearIf(this); }
@@ -73,11 +99,19 @@ void Zorel_ServerResponse::addSocketListener()
         Log::Line("Zorel_ServerResponse: no socket; nothing subscribed");
         return;
     }
+    // Three subscriptions outlive the screen (removeSocketListener leaves
+    // them); on a socket that has them already they are not added again, so
+    // each such event runs its handler once however many reloads came before.
+    const bool lastingThere = LastingOn().Get() == live;
     live->On(Events::onleaveRoom, Handler(&Zorel_ServerResponse::OnDisconnected));
-    live->On(Events::OnGameStart, gameStartCallback);
-    live->On(Events::RegisterPlayer, registerPlayerCallback);
+    if (!lastingThere) {
+        live->On(Events::OnGameStart, Lasting().gameStart);
+        live->On(Events::RegisterPlayer, Lasting().registerPlayer);
+    }
     live->On(Events::OnTimerStart, Handler(&Zorel_ServerResponse::OnTimerStart));
-    live->On(Events::userDailyWin, dailyWinCallback);
+    if (!lastingThere)
+        live->On(Events::userDailyWin, Lasting().dailyWin);
+    LastingOn() = live;
     live->On(Events::OnTimeUp, Handler(&Zorel_ServerResponse::OnTimerUp));
     live->On(Events::OnCurrentTimer, Handler(&Zorel_ServerResponse::OnCurrentTimer));
     live->On(Events::OnWinNo, Handler(&Zorel_ServerResponse::OnWinNo));
@@ -133,7 +167,7 @@ void Zorel_ServerResponse::OnRegisterPlayer(const SocketIOEvent& e) { LogPayload
 
 void Zorel_ServerResponse::OnHistoryRecord(const SocketIOEvent& e) { LogPayload("OnHistoryRecord ", e); }
 
-void Zorel_ServerResponse::OnTimerStart(const SocketIOEvent&) { StartRound(); }
+void Zorel_ServerResponse::OnTimerStart(const SocketIOEvent& e) { StartRound(RoundSeconds(e.data)); }
 
 void Zorel_ServerResponse::OnTimerUp(const SocketIOEvent& e) { Zorel_Timer::Instance->OnTimeUp(e.data); }
 
@@ -170,10 +204,32 @@ void Zorel_ServerResponse::OntopWinnerJungle(const SocketIOEvent& e) { ShowTopWi
 
 void Zorel_ServerResponse::OnwinnerList(const SocketIOEvent&) {}
 
-void Zorel_ServerResponse::StartRound()
+int Zorel_ServerResponse::RoundSeconds(const boost::json::value& payload)
+{
+    const auto* object = payload.if_object();
+    const auto* seconds = object != nullptr ? object->if_contains("gametimer") : nullptr;
+    if (seconds == nullptr)
+        return kRoundSeconds;
+    std::optional<int64_t> whole;
+    if (seconds->is_int64())
+        whole = seconds->get_int64();
+    else if (seconds->is_uint64() && seconds->get_uint64() <= static_cast<uint64_t>(kLongestRoundSeconds))
+        whole = static_cast<int64_t>(seconds->get_uint64());
+    else if (seconds->is_double() && std::trunc(seconds->get_double()) == seconds->get_double() &&
+             std::abs(seconds->get_double()) <= kLongestRoundSeconds)
+        whole = static_cast<int64_t>(seconds->get_double());
+    if (!whole || *whole < 1 || *whole > kLongestRoundSeconds) {
+        Log::Line("OnTimerStart: round length " + Engine::Json::Serialize(*seconds) + " is not usable; counting " +
+                  std::to_string(kRoundSeconds));
+        return kRoundSeconds;
+    }
+    return static_cast<int>(*whole);
+}
+
+void Zorel_ServerResponse::StartRound(int seconds)
 {
     Zorel_Timer& timer = Zorel_Timer::Instance.Require();
-    timer.OnTimerStart(kRoundSeconds);
+    timer.OnTimerStart(seconds);
     timer.is_a_FirstRound = false;
     if (timer.waittext != nullptr)
         timer.waittext->gameObject()->SetActive(false);

@@ -5,12 +5,13 @@
 //
 // Lifetimes. The socket outlives the screen, and the subscriptions that
 // removeSocketListener leaves ("OnGameStart", "RegisterPlayer",
-// "userDailyWin") stay on it and keep running after a reload, once more per
-// reload. Those three need nothing of their object: they reach the live
-// screen through the class-wide instances (an absent one throws
-// MissingInstance, which the socket logs). The rest are bound to this
-// component and are skipped once it died. "open" arrives on the socket's
-// network thread and only logs.
+// "userDailyWin") stay on it and keep running after a reload. They are made
+// once for the run and subscribed once per socket, so each such event runs
+// its handler once however many reloads came before. Those three need
+// nothing of their object: they reach the live screen through the
+// class-wide instances (an absent one throws MissingInstance, which the
+// socket logs). The rest are bound to this component and are skipped once it
+// died. "open" arrives on the socket's network thread and only logs.
 
 #include "engine/core/InstanceSlot.h"
 #include "game/Zorel_SocketHandler.h"
@@ -50,7 +51,7 @@ public:
     void OnGameStart(const SocketIO::SocketIOEvent& e);
     void OnRegisterPlayer(const SocketIO::SocketIOEvent& e);
     void OnHistoryRecord(const SocketIO::SocketIOEvent& e);
-    // A betting period of 30 s starts.
+    // A betting period starts, as long as the server's `gametimer` says.
     void OnTimerStart(const SocketIO::SocketIOEvent& e);
     void OnTimerUp(const SocketIO::SocketIOEvent& e);
     // The join snapshot: betting table, then timer, then the history strip.
@@ -64,19 +65,22 @@ public:
     void OntopWinnerJungle(const SocketIO::SocketIOEvent& e);
     void OnwinnerList(const SocketIO::SocketIOEvent& e);
 
-    // What the round-start handlers do; needs no handler object.
-    static void StartRound();
+    // The betting seconds of a round whose start does not say.
+    static constexpr int defaultRoundSeconds = 30;
+    // What the round-start handlers do, for a betting period of `seconds`;
+    // needs no handler object.
+    static void StartRound(int seconds = defaultRoundSeconds);
+    // The betting seconds a round start announces in `gametimer`: a whole
+    // number from 1 to 600, else 30 (logged).
+    static int RoundSeconds(const boost::json::value& payload);
 
 private:
     EventCallback Handler(void (Zorel_ServerResponse::*method)(const SocketIO::SocketIOEvent&));
     static void ShowResult(std::string_view prefix, const SocketIO::SocketIOEvent& e);
     static void ShowTopWinners(std::string_view gameId, const SocketIO::SocketIOEvent& e);
 
-    // Made once, so that Off finds the same callbacks that On added.
+    // Made once, so that Off finds the same callback that On added.
     EventCallback connectedCallback;
-    EventCallback gameStartCallback;
-    EventCallback registerPlayerCallback;
-    EventCallback dailyWinCallback;
 };
 
 } // namespace Zorel::ServerStuff

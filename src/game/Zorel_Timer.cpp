@@ -63,6 +63,9 @@ void Zorel_Timer::OnCurrentTime(const boost::json::value& data)
         is_a_FirstRound = false;
     OnTimerStart(snapshot.gametimer);
     HideWaitScreen();
+    // Joined while betting is open, the player may bet now: the countdown
+    // says how long, and "wait for the next round" would be wrong.
+    ShowCountdown(snapshot.gametimer > 1);
     if (todaywin != nullptr)
         todaywin->text = Engine::FormatGeneral(snapshot.currentWin);
 }
@@ -133,6 +136,14 @@ void Zorel_Timer::SwitchTableSpots(bool on)
 {
     if (auto* cards = Zorel_CardController::Instance.Get())
         BettingSpot::SwitchSpots(cards->TableObjs, on);
+}
+
+void Zorel_Timer::ShowCountdown(bool shown)
+{
+    if (waittext != nullptr)
+        waittext->gameObject()->SetActive(!shown);
+    if (countdownTxt != nullptr)
+        countdownTxt->gameObject()->SetActive(shown);
 }
 
 void Zorel_Timer::HideWaitScreen()

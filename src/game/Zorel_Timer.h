@@ -61,8 +61,11 @@ public:
     // Closes betting and starts the time-up wait, unless no round start has
     // been seen yet. `data` is not read.
     void OnTimeUp(const boost::json::value& data);
-    // Joins the round in progress from the server's snapshot.
+    // Joins the round in progress from the server's snapshot; with betting
+    // open the countdown shows in place of the wait text.
     void OnCurrentTime(const boost::json::value& data);
+    // Shows the countdown and hides the wait text, or the other way round.
+    void ShowCountdown(bool shown);
 
     // Routine: the betting countdown, one tick per second of real time.
     Engine::Routine timerStartCountdown(int time);

@@ -27,6 +27,7 @@
 #include "game/Zorel_Timer.h"
 #include "net/socket/Events.h"
 #include "state/HostSettings.h"
+#include "state/BalanceFigure.h"
 #include "state/PrefKeys.h"
 
 namespace Zorel::UI {
@@ -44,6 +45,20 @@ constexpr double kNetworkCheckSeconds = 0.1;
 // After the network returns the screen waits before it restarts, so that a
 // link that flickers back does not reload the client at once.
 constexpr double kReloadAfterNetworkSeconds = 5.0;
+
+// The chip values in button order, for the highlight of a stored chip.
+constexpr std::array<int, 5> kChipValues = {10, 50, 100, 1000, 10000};
+
+// What the pause panel says for each reason the table is covered.
+constexpr std::string_view kPausedIcon = "pause_icon";
+constexpr std::string_view kPausedMessage = "Game paused";
+constexpr std::string_view kOfflineIcon = "no_network";
+constexpr std::string_view kOfflineMessage = "No network. Reconnecting...";
+constexpr std::string_view kBackOnlineMessage = "Back online. Rejoining...";
+
+// What the player is told when stored bets could not be placed.
+constexpr std::string_view kLateBetsNotice = "Your bets came too late for this round and were not placed. Nothing was charged.";
+constexpr std::string_view kOldBetsNotice = "Your bets of an earlier round were not placed. Nothing was charged.";
 
 // Log labels of the restored items, in item order.
 constexpr std::array<std::string_view, kBetSpotCount> kRestoredLabels = {
@@ -122,6 +137,31 @@ int32_t StoredBet(int spot)
     return stored > 0 ? stored : 0;
 }
 
+int64_t StoredBetsSum()
+{
+    int64_t sum = 0;
+    for (int spot = 0; spot < kBetSpotCount; ++spot)
+        sum += StoredBet(spot);
+    return sum;
+}
+
+// The string at `path` inside `json`, or none.
+std::optional<std::string> StringAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
+{
+    const boost::json::value* at = &json;
+    for (std::string_view key : path) {
+        const auto* object = at->if_object();
+        if (object == nullptr)
+            return std::nullopt;
+        at = object->if_contains(key);
+        if (at == nullptr)
+            return std::nullopt;
+    }
+    if (!at->is_string())
+        return std::nullopt;
+    return std::string(at->get_string());
+}
+
 } // namespace
 
 // ---- Engine hooks ---------------------------------------------------------------
@@ -143,7 +183,7 @@ void Zorel_UiHandler::Start()
         timer->startCountDown += Engine::Bind(this, &Zorel_UiHandler::OnLastSecond);
     ReadStoredBalance();
     ShowBalance();
-    ChipImgSelect(0);
+    RestoreStoredChip();
     if (BgSound != nullptr)
         BgSound->Play();
     musicPlaying = true;
@@ -153,7 +193,7 @@ void Zorel_UiHandler::Start()
 void Zorel_UiHandler::Update()
 {
     if (Engine::Input::GetKeyDown(Engine::Key::Back) && Engine::HostBridge::Current()->BehavesAsAndroid())
-        ExitLobby();
+        OnBackKey();
     ShowBalance();
     const auto labels = LiveLabels();
     for (int spot = 0; spot < kBetSpotCount; ++spot)
@@ -169,7 +209,7 @@ void Zorel_UiHandler::OnApplicationPause(bool pauseStatus)
         Engine::SceneManager::LoadScene(0);
         return;
     }
-    SetActive(pausePanel, true);
+    ShowPausePanel(kPausedIcon, kPausedMessage);
     StopAllCoroutines();
     ResetUi();
     RemoveGameListeners();
@@ -179,8 +219,11 @@ void Zorel_UiHandler::OnApplicationPause(bool pauseStatus)
 
 void Zorel_UiHandler::BetValueSelect(int val)
 {
-    if (auto chip = Shared::ToChip(val))
-        currentChip = *chip;
+    auto chip = Shared::ToChip(val);
+    if (!chip)
+        return;
+    currentChip = *chip;
+    PlayerPrefs::SetInt(PrefKeys::SelectedChip, val);
 }
 
 void Zorel_UiHandler::ChipImgSelect(int ind)
@@ -245,6 +288,8 @@ void Zorel_UiHandler::ResetUi()
     for (int spot = 0; spot < kBetSpotCount; ++spot)
         *ItemTotalField(spot) = 0;
     betsholder.fill(0);
+    betsRefused = false;
+    refusalMessage.clear();
     for (auto* label : Bet_Text)
         SetActive(label, false);
 }
@@ -314,20 +359,21 @@ void Zorel_UiHandler::SendBetsOnReconnect()
     isBetPlaced = false;
     PlayerPrefs::SetInt(PrefKeys::isReconnect, 0);
     restoredBets.fill(0);
+    restoredTakenOff = false;
 }
 
 void Zorel_UiHandler::BetRecieveData(const boost::json::value& o)
 {
-    std::string error;
-    auto reply = Engine::Json::Read<bet_recieve_data>(o, Engine::Json::ReadMode::General, &error);
-    if (!reply) {
-        Log::Line("OnBetsPlaced reply not read: " + error);
+    // Only `data` is used, and each of its members is read on its own: a
+    // refusal that carries no `result` must still reach the player.
+    const auto* data = o.is_object() ? o.get_object().if_contains("data") : nullptr;
+    if (data == nullptr || !data->is_object()) {
+        Log::Line("OnBetsPlaced reply not read: no data in " + Engine::Json::Serialize(o));
         return;
     }
-    const DataB& data = reply->data;
     // A reply without a figure leaves the balance alone rather than showing 0.
-    if (NumberAt(o, {"data", "result", "currentBalance"})) {
-        const float current = data.result.currentBalance;
+    if (auto figure = NumberAt(o, {"data", "result", "currentBalance"})) {
+        const float current = ToStoredFloat(*figure);
         Log::Line("current coins - " + Engine::FormatGeneral(current));
         PlayerPrefs::SetFloat(PrefKeys::nowcoins, current);
         const double serverBalance = AsDouble(current);
@@ -338,11 +384,18 @@ void Zorel_UiHandler::BetRecieveData(const boost::json::value& o)
     } else {
         Log::Line("OnBetsPlaced reply without a balance: " + Engine::Json::Serialize(o));
     }
-    if (data.status == 200)
-        Log::Line("200 - " + data.message);
-    if (data.status == 400) {
-        Log::Line("400 - " + data.message);
-        AndroidToastMsg::ShowAndroidToastMessage(data.message);
+    const double status = NumberAt(o, {"data", "status"}).value_or(0);
+    const std::string message = StringAt(o, {"data", "message"}).value_or(std::string());
+    if (status == 200)
+        Log::Line("200 - " + message);
+    if (status == 400) {
+        Log::Line("400 - " + message);
+        AndroidToastMsg::ShowAndroidToastMessage(message.empty() ? std::string("Your bets were not placed") : message);
+        // Only a send that carried chips makes a refused round of it.
+        if (isBetSentServer) {
+            betsRefused = true;
+            refusalMessage = message;
+        }
     }
 }
 
@@ -364,6 +417,9 @@ void Zorel_UiHandler::OnCurrentTimerReceived(const boost::json::value& e)
               std::to_string(SavedServerRound) + " , current game id " + gameId + " , saved game id " + savedGameId);
 
     if (SavedServerRound != currentTimer.RoundCount || gameId != savedGameId) {
+        // The stored bets belong to a round that is over: the server either
+        // took them then or never will, so they must not come back later.
+        DropStoredBets(kOldBetsNotice);
         PlayerPrefs::SetInt(PrefKeys::RoundNumber, currentTimer.RoundCount);
         Log::Line("different game running RoundNumber - " + std::to_string(currentTimer.RoundCount));
         return;
@@ -377,6 +433,9 @@ void Zorel_UiHandler::OnCurrentTimerReceived(const boost::json::value& e)
         AutoBetApply();
     } else if (placed == 1) {
         Log::Line("Time not available - " + secondsLeft);
+        // Bets that went out before the restart are the server's to settle.
+        if (PlayerPrefs::GetInt(PrefKeys::isBetSentServer) != 1)
+            DropStoredBets(kLateBetsNotice);
     } else {
         Log::Line("else stop here \n isBetPlaced - " + std::to_string(placed) + " And isBetSentServer - " +
                   std::to_string(PlayerPrefs::GetInt(PrefKeys::isBetSentServer)));
@@ -387,6 +446,13 @@ void Zorel_UiHandler::AutoBetApply()
 {
     PlayerPrefs::SetInt(PrefKeys::isReconnect, 1);
     Log::Line("==== AutoBetApply ===== ");
+    // Whatever this screen had taken off for the round comes back first: the
+    // stored totals hold all of it.
+    balance += static_cast<double>(UnsentChips());
+    // Bets the server already took are in the balance the launch fetched;
+    // they are shown again and resent (the server keeps the larger total),
+    // but not taken off a second time.
+    restoredTakenOff = PlayerPrefs::GetInt(PrefKeys::isBetSentServer) != 1;
     const auto labels = RestoredLabels();
     int64_t sum = 0;
     for (int spot = 0; spot < kBetSpotCount; ++spot) {
@@ -397,10 +463,12 @@ void Zorel_UiHandler::AutoBetApply()
             continue;
         SetActive(At(Bet_TextGameobject, spot), true);
         SetText(labels[index], std::to_string(stored));
-        balance -= stored;
+        if (restoredTakenOff)
+            balance -= stored;
         sum += stored;
         Log::Line(std::string(kRestoredLabels[index]) + std::to_string(stored));
     }
+    isBetPlaced = true;
     ShowBalance();
     if (auto* result = Zorel::Gameplay::Zorel_RoundWinningHandler::Instance.Get())
         result->total_bet = static_cast<double>(sum);
@@ -433,7 +501,7 @@ Engine::Routine Zorel_UiHandler::CheckInternetConnection()
         if (!Engine::HostBridge::Current()->IsReachable()) {
             Log::Line("1 . NotReachable=====");
             if (!isInternetGone) {
-                SetActive(pausePanel, true);
+                ShowPausePanel(kOfflineIcon, kOfflineMessage);
                 StopAllCoroutines();
                 StartCoroutine(CheckInternetConnection());
                 isInternetGone = true;
@@ -445,6 +513,7 @@ Engine::Routine Zorel_UiHandler::CheckInternetConnection()
         if (!isInternetGone)
             continue;
         Log::Line("Reachable Exit lobby and relaod=====");
+        ShowPausePanel(kOfflineIcon, kBackOnlineMessage);
         RemoveGameListeners();
         co_await Engine::WaitForSeconds(kReloadAfterNetworkSeconds);
         Log::Line("Now loading new scene....");
@@ -510,12 +579,19 @@ Engine::Routine Zorel_UiHandler::GetDataApi(std::string URL, std::string userid)
     }
     Log::Line("Data Recieved successfully.... " + response.body);
     // An answer without a figure keeps the balance shown instead of a 0.
-    if (!NumberAt(*body, {"result", "currentBalance"})) {
+    const auto sent = NumberAt(*body, {"result", "currentBalance"});
+    if (!sent) {
         Log::Line("Balance answer without a balance: " + response.body);
         co_return;
     }
-    PlayerPrefs::SetFloat(PrefKeys::currentBalance, answer->result.currentBalance);
-    balance = AsDouble(answer->result.currentBalance);
+    // A figure that cannot be shown as sent is refused; the last good one stays.
+    const auto figure = BalanceFigure::Checked(*sent, "balance refresh");
+    if (!figure)
+        co_return;
+    PlayerPrefs::SetFloat(PrefKeys::currentBalance, *figure);
+    // The server does not know the chips on the table yet: they stay off the
+    // shown balance, or the player could bet the same coins twice.
+    balance = AsDouble(*figure) - static_cast<double>(UnsentChips());
 }
 
 void Zorel_UiHandler::BuyCoin() { StartCoroutine(buyCoinAPi()); }
@@ -542,6 +618,35 @@ void Zorel_UiHandler::OnRegisterPlayer()
 int Zorel_UiHandler::ItemTotal(int spot) const
 {
     return Zorel::Utility::IsBetSpot(spot) ? this->*kItemTotals[static_cast<size_t>(spot)] : 0;
+}
+
+int64_t Zorel_UiHandler::UnsentChips() const
+{
+    if (!isBetPlaced)
+        return 0;
+    int64_t sum = 0;
+    for (int spot = 0; spot < kBetSpotCount; ++spot) {
+        sum += ItemTotal(spot);
+        if (restoredTakenOff)
+            sum += restoredBets[static_cast<size_t>(spot)];
+    }
+    return sum;
+}
+
+void Zorel_UiHandler::OnBackKey()
+{
+    auto* exit = AndroidExit::instance.Get();
+    if (exit != nullptr && exit->isExit) {
+        exit->onNoExit();
+        return;
+    }
+    for (auto it = closablePanels.rbegin(); it != closablePanels.rend(); ++it) {
+        if (it->panel == nullptr || !it->panel->activeInHierarchy())
+            continue;
+        it->close();
+        return;
+    }
+    ExitLobby();
 }
 
 // ---- Helpers --------------------------------------------------------------------
@@ -618,6 +723,46 @@ void Zorel_UiHandler::ReadStoredBalance()
         return;
     }
     balance = *value;
+}
+
+void Zorel_UiHandler::RestoreStoredChip()
+{
+    const int32_t stored = PlayerPrefs::GetInt(PrefKeys::SelectedChip);
+    const auto* found = std::find(kChipValues.begin(), kChipValues.end(), stored);
+    if (found == kChipValues.end()) {
+        if (PlayerPrefs::HasKey(PrefKeys::SelectedChip))
+            Log::Line("SelectedChip is not a chip: " + std::to_string(stored));
+        ChipImgSelect(0);
+        return;
+    }
+    currentChip = static_cast<Shared::Chip>(stored);
+    ChipImgSelect(static_cast<int>(found - kChipValues.begin()));
+}
+
+void Zorel_UiHandler::ShowPausePanel(std::string_view icon, std::string_view message)
+{
+    SetActive(pausePanel, true);
+    if (pauseIcon != nullptr)
+        pauseIcon->sprite = std::string(icon);
+    if (pauseMessage != nullptr)
+        pauseMessage->text = std::string(message);
+}
+
+void Zorel_UiHandler::DropStoredBets(std::string_view notice)
+{
+    // Bets that went out are the server's to settle; only bets it never got
+    // are news to the player.
+    const bool unsent = PlayerPrefs::GetInt(PrefKeys::isBetPlaced) == 1 &&
+                        PlayerPrefs::GetInt(PrefKeys::isBetSentServer) != 1 && StoredBetsSum() > 0;
+    if (unsent) {
+        Log::Line("Stored bets not placed: " + std::to_string(StoredBetsSum()));
+        AndroidToastMsg::ShowAndroidToastMessage(std::string(notice));
+    }
+    PlayerPrefs::SetInt(PrefKeys::isBetPlaced, 0);
+    PlayerPrefs::SetInt(PrefKeys::isBetSentServer, 0);
+    PlayerPrefs::SetInt(PrefKeys::isReconnect, 0);
+    for (std::string_view key : PrefKeys::ItemBets)
+        PlayerPrefs::SetInt(key, 0);
 }
 
 void Zorel_UiHandler::RemoveGameListeners() const

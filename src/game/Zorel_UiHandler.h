@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/describe/class.hpp>
@@ -23,6 +24,7 @@
 #include "engine/core/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/InstanceSlot.h"
+#include "engine/core/Notification.h"
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/Text.h"
@@ -86,6 +88,10 @@ public:
     // The server's round and the stored round at the last join (for the log).
     int NewServerRound = 0;
     int SavedServerRound = 0;
+    // The server refused this round's bets (cleared at the next countdown
+    // start), with its reason, so that the result can say nothing was taken.
+    bool betsRefused = false;
+    std::string refusalMessage;
 
     // ---- Set by the scene: the table's display.
     // Per-item labels of the live totals (hidden until the item gets a chip)
@@ -122,8 +128,11 @@ public:
     bool musicPlaying = false;
     Engine::GameObject* soundOn = nullptr;
     Engine::GameObject* soundOff = nullptr;
-    // Covers the table while paused or offline.
+    // Covers the table while paused or offline; its icon and message say
+    // which of the two it is.
     Engine::GameObject* pausePanel = nullptr;
+    Engine::UI::Image* pauseIcon = nullptr;
+    Engine::UI::Text* pauseMessage = nullptr;
     bool isPaused = false;
     // The network was found unreachable since the scene started.
     bool isInternetGone = false;
@@ -131,6 +140,13 @@ public:
     Engine::GameObject* content = nullptr;
     Engine::GameObject* target_panel = nullptr;
     std::vector<Engine::GameObject*> content_clones;
+    // The panels the back key closes, in drawing order (the last one drawn
+    // is closed first), each with what closing it means.
+    struct ClosablePanel {
+        Engine::GameObject* panel = nullptr;
+        Engine::Callback<> close;
+    };
+    std::vector<ClosablePanel> closablePanels;
 
     // ---- Engine hooks.
     // Registers Instance, fixes portrait and keeps the screen awake.
@@ -146,7 +162,8 @@ public:
     void OnApplicationPause(bool pauseStatus) override;
 
     // ---- Betting.
-    // Selects the chip worth `val`; any other value changes nothing.
+    // Selects the chip worth `val` and stores it for the next screen; any
+    // other value changes nothing.
     void BetValueSelect(int val);
     // Moves the chip highlight to button `ind` (out of range: none lit).
     void ChipImgSelect(int ind);
@@ -172,6 +189,8 @@ public:
     // Joining: decides from the snapshot whether stored bets are put back.
     void OnCurrentTimerReceived(const boost::json::value& e);
     // Puts the stored bets of this round back on screen and off the balance.
+    // Chips this screen had already taken off the balance go back on first,
+    // so a second snapshot of the same round takes nothing off twice.
     void AutoBetApply();
     // Routine: "+ amount" for 2 s and the server's balance, for a win above 0.
     Engine::Routine WinAmount(double balance_win, double win_amount);
@@ -200,9 +219,16 @@ public:
     // Raises the request layer's join notification, if it has subscribers.
     void OnRegisterPlayer();
 
+    // The back key: closes the exit popup or the topmost open panel, and
+    // only on the bare table asks whether to leave.
+    void OnBackKey();
+
     // ---- Read by tests and the other round parts.
     // The live total of item `spot` (0 outside 0..7).
     int ItemTotal(int spot) const;
+    // The chips on the table that the server has not been sent yet, which
+    // the shown balance already excludes.
+    int64_t UnsentChips() const;
 
     // ---- Taking chips back (the undo and clear of the player tools).
     // A chip booked since the countdown start: its item and worth.
@@ -232,7 +258,10 @@ private:
     bet_data BetRecord(const std::array<int32_t, Zorel::Utility::kBetSpotCount>& totals) const;
     void EmitBets(const bet_data& record) const;
     void ReadStoredBalance();
+    void RestoreStoredChip();
     void RemoveGameListeners() const;
+    void ShowPausePanel(std::string_view icon, std::string_view message);
+    void DropStoredBets(std::string_view notice);
 
     // What AutoBetApply put back per item, so that new chips on an item add
     // to the stored amount instead of replacing it until the resend.
@@ -240,6 +269,9 @@ private:
 
     void TakeBack(const BookedChip& chip);
     std::vector<BookedChip> bookedThisRound;
+    // AutoBetApply took the restored bets off the balance (it does not when
+    // the server had them already).
+    bool restoredTakenOff = false;
 };
 
 } // namespace Zorel::UI

@@ -11,6 +11,10 @@
 
 #include <string>
 
+namespace Engine::UI {
+class Text;
+} // namespace Engine::UI
+
 namespace SocketIO {
 
 class SplashScreenScript : public Engine::Component {
@@ -32,10 +36,21 @@ public:
         BOOST_DESCRIBE_CLASS(BalanceREsponse, (), (status, message, result), (), ())
     };
 
+    // Seconds between two balance requests while the service cannot be
+    // reached or answers what cannot be read: the screen never freezes, and
+    // the service is not flooded while it comes back.
+    static constexpr int kRetrySeconds = 5;
+    // Real seconds a refusal stays on screen before the application closes,
+    // so that a short toast (2 s) can be read.
+    static constexpr double kRefusalSeconds = 3.0;
+
     // The launch base URL ("url" extra), for this screen only; never stored.
     std::string url;
     std::string gameId;
     std::string socketUrl;
+    // Set by the scene: the line that tells the player what the screen is
+    // waiting for (nullptr = nothing shown).
+    Engine::UI::Text* loadingTxt = nullptr;
 
     void Awake() override;
     void Start() override;
@@ -47,12 +62,25 @@ public:
     bool CreatePushClass();
     // Waits for a stored user id, then starts GetDataApi.
     Engine::Routine Wait();
-    // Posts the balance request and acts on the answer.
+    // Posts the balance request and acts on the answer. A failed transfer
+    // or an answer that does not read is said on screen and tried again
+    // every kRetrySeconds, the attempt shown, until an answer reads.
     Engine::Routine GetDataApi(std::string URL, std::string userid);
 
 private:
     bool GetExtras();
+    // False, with a log line and the reason on screen, when the stored game
+    // address asks for an Engine.IO revision other than 3.
+    bool GameServerUsable() const;
     std::string GetProperty(std::string_view name);
+    // Acts on a readable answer.
+    void OnAnswer(const BalanceREsponse& answer, const std::string& body);
+    void StoreAnswer(const BalanceREsponse& answer, const std::string& body);
+    // Shows the refusal, waits kRefusalSeconds, then closes the application.
+    Engine::Routine Refused(std::string message);
+    // Counts down to the next attempt on screen.
+    Engine::Routine WaitToRetry(std::string reason, int nextAttempt);
+    void Show(const std::string& text) const;
 };
 
 } // namespace SocketIO

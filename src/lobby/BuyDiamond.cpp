@@ -101,7 +101,7 @@ void BuyDiamond::SetBuyDetails(std::string buy_amt_text, int qty_count, std::str
 void BuyDiamond::OnBuyButtonClick(int val)
 {
     if (auto* offer = DiamondOffer::Instance.Get())
-        offer->ChooseOffer(val);
+        offer->ChooseOffer(val, diamondId);
 }
 
 void BuyDiamond::DownloadOfferUI(std::string url) { StartCoroutine(DownloadPicture(std::move(url))); }

@@ -42,6 +42,10 @@ public:
     // The row price read from buy_amt; -1 when it did not read.
     int price() const { return rowPrice; }
 
+    // The pack this row sells (the offer list's diamond_id); 0 = unknown,
+    // and an unknown pack cannot be bought.
+    int diamondId = 0;
+
 private:
     Engine::Routine DownloadPicture(std::string url);
 

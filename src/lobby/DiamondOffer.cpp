@@ -1,15 +1,18 @@
 #include "lobby/DiamondOffer.h"
 
+#include "device/AndroidToastMsg.h"
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
 #include "lobby/BuyDiamond.h"
+#include "lobby/PlayerSession.h"
 #include "lobby/net/DiamondRecords.h"
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/WebRequestHandler.h"
 #include "state/UserDetail.h"
 
 #include <algorithm>
+#include <random>
 
 namespace LobbyScripts {
 
@@ -23,6 +26,17 @@ Com::Kolvar::WebUtils::WebRequestHandler* Client()
     return client;
 }
 
+// A new purchase's id: 32 hexadecimal digits from the system's random source.
+std::string NewPurchaseId()
+{
+    static std::random_device source;
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 32; ++i)
+        id += digits[source() % 16];
+    return id;
+}
+
 } // namespace
 
 void DiamondOffer::Awake()
@@ -30,6 +44,7 @@ void DiamondOffer::Awake()
     Instance.Set(this);
     DiamondAddUrl = ServiceUrls::DiamondAddUrl();
     DiamondOfferUrl = ServiceUrls::DiamondOfferUrl();
+    BuyDiamondUrl = ServiceUrls::BuyDiamondUrl();
 }
 
 void DiamondOffer::Start()
@@ -112,8 +127,10 @@ void DiamondOffer::OnOfferListProcessed(std::string json, bool /*success*/)
         }
         PlaceRow(*row, i);
         row->SetActive(true);
-        if (auto* pack = row->GetComponent<BuyDiamond>())
+        if (auto* pack = row->GetComponent<BuyDiamond>()) {
+            pack->diamondId = packs[i].diamond_id;
             pack->SetBuyDetails(packs[i].buy_amt, packs[i].qty, PictureFor(i));
+        }
         Engine::Log::Line(packs[i].image);
     }
 }
@@ -149,9 +166,16 @@ std::string DiamondOffer::PictureFor(size_t index) const
     return DiamondImages[std::min(index, DiamondImages.size() - 1)];
 }
 
-void DiamondOffer::ChooseOffer(int val)
+void DiamondOffer::ChooseOffer(int val, int diamondId)
 {
+    chosenDiamondId = 0;
+    if (diamondId <= 0) {
+        PanelUi::SetText(AddGems, "");
+        PanelUi::SetInteractable(AddGemsButton, false);
+        return;
+    }
     if (val > 0 && val < UserDetail::Balance) {
+        chosenDiamondId = diamondId;
         PanelUi::SetText(AddGems, std::to_string(val));
         PanelUi::SetInteractable(AddGemsButton, true);
         if (AddGemsButton != nullptr) {
@@ -166,12 +190,41 @@ void DiamondOffer::ChooseOffer(int val)
 
 void DiamondOffer::OnAddGemsClick(int val)
 {
-    if (val <= 0 || val >= UserDetail::Balance)
+    // NOTE: the coins are spent at the server, which also gives the
+    // diamonds; lowering the shown balance here alone would make coins
+    // vanish on screen and come back at the next refresh.
+    if (val <= 0 || val >= UserDetail::Balance || chosenDiamondId <= 0)
         return;
-    UserDetail::Balance -= val;
-    PanelUi::SetText(BalanceCapital, std::to_string(UserDetail::Balance));
+    auto* client = Client();
+    if (client == nullptr)
+        return;
+    BuyDiamondForm form{std::to_string(UserDetail::UserId), std::to_string(chosenDiamondId), NewPurchaseId()};
+    client->Post(BuyDiamondUrl, Engine::Json::Write(form), Engine::Bind(this, &DiamondOffer::OnPurchaseProcessed));
+    chosenDiamondId = 0;
     PanelUi::SetInteractable(AddGemsButton, false);
     PanelUi::SetText(AddGems, "");
+}
+
+void DiamondOffer::OnPurchaseProcessed(std::string json, bool /*success*/)
+{
+    std::string error;
+    auto answer = Engine::Json::Read<BuyDiamondRoot>(json, Engine::Json::ReadMode::Plain, &error);
+    if (!answer) {
+        Engine::Log::Line("Diamond purchase answer not read: " + error);
+        AndroidToastMsg::ShowAndroidToastMessage("The purchase did not go through; try again");
+        return;
+    }
+    const BuyDiamondResponse& purchase = answer->response;
+    if (!purchase.status) {
+        PanelUi::SetText(OfferMessage, purchase.message);
+        PanelUi::Show(OfferMessage, true);
+        AndroidToastMsg::ShowAndroidToastMessage(purchase.message);
+        return;
+    }
+    PlayerSession::SetBalances(purchase.data.chip_balance);
+    PanelUi::SetText(BalanceCapital, std::to_string(UserDetail::Balance));
+    PanelUi::Show(OfferMessage, false);
+    PanelUi::SetText(AddGems, purchase.message);
 }
 
 } // namespace LobbyScripts

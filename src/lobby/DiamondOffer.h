@@ -1,8 +1,9 @@
 #pragma once
 // The diamond-offer panel: checks with the web services that an offer is
 // open (AddDiamond under the newer tree), lists the diamond packs
-// (DiamondOfferDatails) as BuyDiamond rows, and spends lobby coins on the
-// pack last chosen. The spending lives in UserDetail only. Main thread only.
+// (DiamondOfferDatails) as BuyDiamond rows, and buys the pack last chosen
+// with lobby coins (BuyDiamond): the server takes the coins and gives the
+// diamonds, and its answer sets the balances shown. Main thread only.
 
 #include <string>
 #include <vector>
@@ -45,12 +46,16 @@ public:
     void AddDiamonds();
     // Hides the panel.
     void CloseDiamondUI();
-    // Spends `val` coins when it is below the balance: lowers the balance,
-    // shows it and empties the choice.
+    // Buys the chosen pack of price `val` when the price is below the
+    // balance: sends the purchase, disables confirming and empties the
+    // choice. The balances change when the server's answer comes.
     void OnAddGemsClick(int val);
-    // Makes `val` the pack to confirm when the balance covers it (strictly
-    // below), else shows "Insufficient Balance" and disables confirming.
-    void ChooseOffer(int val);
+    // Makes pack `diamondId` of price `val` the one to confirm when the
+    // balance covers it (strictly below), else shows "Insufficient Balance"
+    // and disables confirming. An unknown pack (0) is never offered.
+    void ChooseOffer(int val, int diamondId);
+    // The purchase answer: the server's balances, or its refusal shown.
+    void OnPurchaseProcessed(std::string json, bool success);
 
     // The offer answer: a refusal shows its message; an open offer asks for
     // the pack list.
@@ -71,6 +76,8 @@ private:
 
     std::string DiamondAddUrl;
     std::string DiamondOfferUrl;
+    std::string BuyDiamondUrl;
+    int chosenDiamondId = 0;
 };
 
 } // namespace LobbyScripts

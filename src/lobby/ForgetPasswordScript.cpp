@@ -4,6 +4,8 @@
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/WebRequestHandler.h"
 
+#include "device/AndroidToastMsg.h"
+
 #include "engine/base/Log.h"
 
 namespace LobbyScripts {
@@ -30,12 +32,14 @@ void ForgetPasswordScript::Awake()
     Instance.Set(this);
     OTPURL = ServiceUrls::ForgotPasswordURL();
     ResetPwdURL = ServiceUrls::ResetPwdURL();
-    FormAnswers::PasswordReset += Engine::Bind(this, &ForgetPasswordScript::CloseForgetPasswordUI);
+    FormAnswers::PasswordReset += Engine::Bind(this, &ForgetPasswordScript::OnPasswordReset);
+    FormAnswers::ResetCodeSent += Engine::Bind(this, &ForgetPasswordScript::OnResetCodeSent);
 }
 
 void ForgetPasswordScript::OnDestroy()
 {
-    FormAnswers::PasswordReset -= Engine::Bind(this, &ForgetPasswordScript::CloseForgetPasswordUI);
+    FormAnswers::PasswordReset -= Engine::Bind(this, &ForgetPasswordScript::OnPasswordReset);
+    FormAnswers::ResetCodeSent -= Engine::Bind(this, &ForgetPasswordScript::OnResetCodeSent);
     Instance.ClearIf(this);
 }
 
@@ -63,8 +67,23 @@ void ForgetPasswordScript::OkBtn()
 {
     if (TextOf(EmailId).empty() || TextOf(OTP).empty())
         return;
+    if (TextOf(Password) != TextOf(ReEnterPassword)) {
+        AndroidToastMsg::ShowAndroidToastMessage("The passwords do not match");
+        return;
+    }
     if (auto* client = Client())
         client->ResetPasswordAPI(ResetPwdURL, TextOf(EmailId), TextOf(OTP), TextOf(ReEnterPassword));
+}
+
+void ForgetPasswordScript::OnResetCodeSent(std::string message)
+{
+    AndroidToastMsg::ShowAndroidToastMessage(message);
+}
+
+void ForgetPasswordScript::OnPasswordReset()
+{
+    CloseForgetPasswordUI();
+    AndroidToastMsg::ShowAndroidToastMessage("Your password was changed; sign in with the new one");
 }
 
 } // namespace LobbyScripts

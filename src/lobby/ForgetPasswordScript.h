@@ -34,8 +34,13 @@ public:
     // Asks for a one-time password when the e-mail holds text.
     void SendOTPBtn();
     // Sends e-mail, OTP and the re-entered password when e-mail and OTP both
-    // hold text; an accepted reset closes the panel.
+    // hold text and the two passwords agree (a toast says when they do
+    // not); an accepted reset closes the panel.
     void OkBtn();
+
+private:
+    void OnResetCodeSent(std::string message);
+    void OnPasswordReset();
 };
 
 } // namespace LobbyScripts

@@ -1,8 +1,18 @@
 #include "lobby/HomeScript.h"
 
+#include "device/AndroidToastMsg.h"
 #include "lobby/LoginScript.h"
+#include "lobby/PlayerSession.h"
+#include "lobby/net/Constants.h"
+#include "lobby/net/LoginRecords.h"
+#include "lobby/net/WebRequestHandler.h"
+#include "state/GameOrigin.h"
+#include "state/HostSettings.h"
 #include "state/PrefKeys.h"
 #include "state/UserDetail.h"
+
+#include "engine/base/Log.h"
+#include "engine/json/Json.h"
 
 #include "engine/base/Values.h"
 #include "engine/core/Application.h"
@@ -45,21 +55,106 @@ void HomeScript::ShowHomeUI()
     ShowStoredUser();
     if (HomePanel != nullptr)
         HomePanel->SetActive(true);
-    if (UserDetail::UserId == 0) {
-        if (auto* login = LoginScript::Instance.Get())
-            login->RequestGuestIdentity();
-    }
 }
 
-void HomeScript::ZorelBtn(std::string /*stringScene*/) { Engine::SceneManager::LoadScene("Zorel"); }
+std::map<std::string, std::string> HomeScript::GameLaunchExtras()
+{
+    auto host = Engine::HostBridge::Current();
+    auto extra = [&](std::string_view name) {
+        auto text = host->GetExtraString(name);
+        return text.Ok() ? text.Value() : std::string();
+    };
+    const HostSettings& hosts = HostSettings::Current();
+    std::string url = extra("url");
+    if (url.empty())
+        url = hosts.BalanceBase();
+    std::string socketUrl = extra("socketUrl");
+    if (socketUrl.empty())
+        socketUrl = hosts.GameSocketUrl();
+    const auto player = PlayerSession::Current();
+    return {{"userId", player ? player->userId : std::string()}, {"url", url}, {"GameId", "4"}, {"socketUrl", socketUrl}};
+}
+
+void HomeScript::ZorelBtn(std::string /*stringScene*/)
+{
+    // NOTE: the game plays for the player of the launch extras; without
+    // them it would play for whoever the process was started for, on a
+    // balance that is not this player's.
+    if (!PlayerSession::IsSignedIn()) {
+        AndroidToastMsg::ShowAndroidToastMessage("Sign in or play as a guest first");
+        if (auto* login = LoginScript::Instance.Get(); login != nullptr && login->LoginPanel != nullptr)
+            login->LoginPanel->SetActive(true);
+        return;
+    }
+    if (!Engine::HostBridge::Current()->StartGameActivity(GameLaunchExtras())) {
+        Engine::Log::Line("HomeScript: the host cannot start the game");
+        return;
+    }
+    GameOrigin::SetOpenedFromLobby(true);
+    Engine::SceneManager::LoadScene(0);
+}
 
 void HomeScript::Logout()
 {
-    PlayerPrefs::DeleteAll();
-    if (auto* login = LoginScript::Instance.Get(); login != nullptr && login->LoginPanel != nullptr)
-        login->LoginPanel->SetActive(true);
+    PlayerSession::SignOutEverything();
+    if (auto* login = LoginScript::Instance.Get())
+        login->LogOut();
+    if (NameTxt != nullptr)
+        NameTxt->text.clear();
+    if (GuestName != nullptr)
+        GuestName->text.clear();
+    ShowStoredUser();
     if (HomePanel != nullptr)
         HomePanel->SetActive(false);
+}
+
+void HomeScript::RefreshFromServer()
+{
+    auto* client = Com::Kolvar::WebUtils::WebRequestHandler::instance.Get();
+    if (client == nullptr || !PlayerSession::IsSignedIn())
+        return;
+    const int userId = UserDetail::UserId;
+    ProfileForm form{std::to_string(userId)};
+    client->Post(Constants::ProfileURL(), Engine::Json::Write(form),
+                 Engine::Callback<std::string, bool>(Lifetime(), [this, userId](std::string json, bool) {
+                     OnProfileProcessed(userId, std::move(json));
+                 }));
+}
+
+void HomeScript::OnProfileProcessed(int userId, std::string json)
+{
+    auto current = PlayerSession::Current();
+    if (!current || current->user_id != userId)
+        return;
+    std::string error;
+    auto answer = Engine::Json::Read<LoginFormRoot>(json, Engine::Json::ReadMode::Plain, &error);
+    if (!answer) {
+        Engine::Log::Line("HomeScript: the profile answer does not read: " + error);
+        return;
+    }
+    if (!answer->response.status) {
+        // The stored player is gone (the server's data was reset): a new
+        // sign-in, not a wallet that acts on nobody.
+        AndroidToastMsg::ShowAndroidToastMessage("Please sign in again: " + answer->response.message);
+        if (auto* login = LoginScript::Instance.Get())
+            login->LogOut();
+        else
+            PlayerSession::SignOut();
+        ShowStoredUser();
+        return;
+    }
+    const LoginFormData& data = answer->response.data;
+    SignedInUser player = *current;
+    if (!data.name.empty())
+        player.name = data.name;
+    if (!data.userId.empty())
+        player.userId = data.userId;
+    player.profile_id = data.profile_id;
+    player.refer_id = data.refer_id;
+    player.mobile_number = data.mobile_number;
+    player.profile_pic = data.profile_pic;
+    PlayerSession::SignIn(player, data.chip_balance, data.safe_balance);
+    ShowStoredUser();
 }
 
 Engine::Routine HomeScript::LobbyAnimation()

@@ -4,6 +4,7 @@
 // log-out that forgets everything stored. The back key quits where the
 // host behaves as Android. Main thread only.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,29 @@ public:
     void OnDestroy() override;
 
     // Shows the stored "balance" (general number format) and "username",
-    // then the panel. A run without a web-services identity yet asks for one
-    // here (the guest sign-in with the device id), so the wallet screens
-    // send a real user id.
+    // then the panel.
     void ShowHomeUI();
-    // Loads the game scene "Zorel"; the argument is not used.
+    // Opens the game "4" for the signed-in player the way the host
+    // application would: a launch intent with the player's user id, the
+    // balance service and the game socket, then the launch screen. The
+    // game's exit comes back here. Without a signed-in player the sign-in
+    // panel is shown instead. The argument is not used.
     void ZorelBtn(std::string stringScene);
-    // Deletes every stored preference, shows the sign-in panel and hides
-    // the home panel.
+    // Forgets the player and deletes every stored preference, shows the
+    // sign-in panel and hides the home panel.
     void Logout();
+    // Asks the web services for the signed-in player's details and
+    // balances (profile) and shows what they answer. A player the server
+    // no longer knows is signed out, with a toast saying so.
+    void RefreshFromServer();
+    // The answer of RefreshFromServer for the player `userId`; an answer
+    // for a player who is no longer the signed-in one changes nothing.
+    void OnProfileProcessed(int userId, std::string json);
+
+    // The launch extras ZorelBtn gives the game for the signed-in player:
+    // "userId", "url" and "socketUrl" (the current intent's addresses,
+    // else those of the configured hosts) and "GameId" "4".
+    static std::map<std::string, std::string> GameLaunchExtras();
 
 private:
     void ShowStoredUser();

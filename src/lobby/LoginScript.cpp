@@ -3,6 +3,7 @@
 #include "lobby/ForgetPasswordScript.h"
 #include "lobby/HomeScript.h"
 #include "lobby/PasswordVerifier.h"
+#include "lobby/PlayerSession.h"
 #include "lobby/SessionXMLScript.h"
 #include "lobby/net/Constants.h"
 #include "lobby/net/FormAnswers.h"
@@ -12,6 +13,8 @@
 #include "state/HostSettings.h"
 #include "state/PrefKeys.h"
 #include "state/UserDetail.h"
+
+#include "device/AndroidToastMsg.h"
 
 #include "engine/base/Log.h"
 #include "engine/host/HostBridge.h"
@@ -56,14 +59,27 @@ void LoginScript::Awake()
 {
     Instance.Set(this);
     LoginURL = ServiceUrls::LoginURL();
+    SetInfo("");
     FormAnswers::LoginAccepted += Engine::Bind(this, &LoginScript::OnLoginAccepted);
-    FormAnswers::LoginRefused += Engine::Bind(this, &LoginScript::LoginError);
+    FormAnswers::LoginRefused += Engine::Bind(this, &LoginScript::OnLoginRefused);
+    FormAnswers::EmailVerified += Engine::Bind(this, &LoginScript::OnEmailVerified);
+}
+
+void LoginScript::Start()
+{
+    if (!PlayerSession::Restore())
+        return;
+    ShowLoginUI();
+    ShowHome();
+    if (auto* home = HomeScript::Instance.Get())
+        home->RefreshFromServer();
 }
 
 void LoginScript::OnDestroy()
 {
     FormAnswers::LoginAccepted -= Engine::Bind(this, &LoginScript::OnLoginAccepted);
-    FormAnswers::LoginRefused -= Engine::Bind(this, &LoginScript::LoginError);
+    FormAnswers::LoginRefused -= Engine::Bind(this, &LoginScript::OnLoginRefused);
+    FormAnswers::EmailVerified -= Engine::Bind(this, &LoginScript::OnEmailVerified);
     Instance.ClearIf(this);
 }
 
@@ -118,16 +134,20 @@ void LoginScript::LoginBtn()
 
 void LoginScript::PlayGuestBtn()
 {
-    if (LoginPanel != nullptr)
-        LoginPanel->SetActive(false);
-    PlayerPrefs::SetString(PrefKeys::email, HostSettings::Current().guestEmail);
+    // NOTE: the guest's wallet is the web services' guest player of this
+    // device, so the button asks for it; the panel stays until it answers,
+    // so a failure leaves the player where they can try again.
+    SetErrorVisible(false);
+    RequestGuestIdentity();
 }
 
 void LoginScript::LogOut()
 {
-    PlayerPrefs::DeleteKey(PrefKeys::email);
+    PlayerSession::SignOut();
+    guestRequestPending = false;
     Clear(EmailId);
     Clear(Password);
+    SetInfo("");
     if (LoginPanel != nullptr)
         LoginPanel->SetActive(true);
 }
@@ -166,17 +186,61 @@ void LoginScript::SetErrorVisible(bool visible)
         _errorMsg->gameObject()->SetActive(visible);
 }
 
-void LoginScript::OnLoginAccepted(std::string username)
+void LoginScript::SetInfo(std::string text)
 {
+    if (_infoMsg == nullptr)
+        return;
+    _infoMsg->gameObject()->SetActive(!text.empty());
+    _infoMsg->text = std::move(text);
+}
+
+void LoginScript::OnLoginAccepted(Com::Kolvar::WebUtils::WebRequestHandler::user user)
+{
+    // The answer also names the player on the web services and the game, so
+    // every wallet screen acts on this account's own row.
+    SignedInUser player;
+    player.user_id = user.user_id;
+    player.id = user.id > 0 ? std::to_string(user.id) : std::string();
+    player.userId = user.userId;
+    player.name = user.name.empty() ? user.username : user.name;
+    player.profile_id = user.profile_id;
+    player.refer_id = user.refer_id;
+    player.mobile_number = user.mobile_number;
+    player.profile_pic = user.profile_pic;
+    if (!PlayerSession::SignIn(player, user.chip_balance, user.safe_balance)) {
+        // An older server: no web-services identity, and none of an
+        // earlier player may stand in for it.
+        UserDetail::Clear();
+    }
     ShowLoginUI();
+    SetInfo("");
     auto* home = HomeScript::Instance.Get();
     if (home == nullptr) {
         Engine::Log::Line("HomeScript.Instance is absent");
         return;
     }
     if (home->GuestName != nullptr)
-        home->GuestName->text = username;
+        home->GuestName->text = user.username;
     home->ShowHomeUI();
+}
+
+void LoginScript::OnLoginRefused(std::string message)
+{
+    LoginError();
+    SetInfo("");
+    if (!message.empty())
+        AndroidToastMsg::ShowAndroidToastMessage(message);
+}
+
+void LoginScript::OnEmailVerified(std::string email, std::string message)
+{
+    if (LoginPanel != nullptr)
+        LoginPanel->SetActive(true);
+    SetErrorVisible(false);
+    if (EmailId != nullptr)
+        EmailId->SetText(email);
+    Clear(Password);
+    SetInfo(message.empty() ? "Your e-mail address is verified; you can sign in" : message);
 }
 
 void LoginScript::OnLoginRequestProcessed(std::string json, bool /*success*/)
@@ -191,13 +255,17 @@ void LoginScript::OnLoginRequestProcessed(std::string json, bool /*success*/)
         return;
     const LoginFormData& data = answer->response.data;
     PlayerPrefs::SetString(PrefKeys::MobileNum, TextOf(Mobile));
-    UserDetail::UserId = data.user_id;
-    UserDetail::ID = std::to_string(data.id);
-    UserDetail::Name = data.name;
-    UserDetail::ProfileId = data.profile_id;
-    UserDetail::MobileNo = data.mobile_number;
-    UserDetail::Balance = data.chip_balance;
-    UserDetail::refer_id = data.refer_id;
+    SignedInUser player;
+    player.user_id = data.user_id;
+    player.id = std::to_string(data.id);
+    player.userId = data.userId;
+    player.name = data.name;
+    player.profile_id = data.profile_id;
+    player.refer_id = data.refer_id;
+    player.mobile_number = data.mobile_number;
+    player.profile_pic = data.profile_pic;
+    if (!PlayerSession::SignIn(player, data.chip_balance, data.safe_balance))
+        return;
     if (LoginPanel != nullptr)
         LoginPanel->SetActive(false);
     ShowHome();
@@ -206,33 +274,49 @@ void LoginScript::OnLoginRequestProcessed(std::string json, bool /*success*/)
 void LoginScript::OnGuestRequestProcessed(std::string json, bool success)
 {
     guestRequestPending = false;
-    // Only a request that never reached the server is asked again later; an
-    // answer, whatever it says, settles the identity for this screen.
-    guestRequestAnswered = guestRequestAnswered || success;
+    if (!success) {
+        AndroidToastMsg::ShowAndroidToastMessage("The server cannot be reached; try again");
+        return;
+    }
     std::string error;
     auto answer = Engine::Json::Read<GuestRes>(json, Engine::Json::ReadMode::Plain, &error);
     if (!answer) {
         Engine::Log::Line("LoginScript: the guest sign-in answer does not read: " + error);
+        AndroidToastMsg::ShowAndroidToastMessage("The guest sign-in failed; try again");
         return;
     }
-    if (!answer->response.status)
+    if (!answer->response.status) {
+        AndroidToastMsg::ShowAndroidToastMessage(answer->response.message);
         return;
+    }
     const GuestData& data = answer->response.data;
+    SignedInUser guest;
+    guest.user_id = data.user_id;
+    guest.id = data.id;
+    guest.userId = data.userId;
+    guest.name = data.name;
+    guest.profile_id = data.profile_id;
+    guest.refer_id = data.refer_id;
+    guest.profile_pic = data.profile_pic;
+    guest.guest = true;
+    // A guest has no mobile number; nothing of an earlier player stays.
+    UserDetail::MobileNo.clear();
+    if (!PlayerSession::SignIn(guest, data.chip_balance, data.safe_balance)) {
+        AndroidToastMsg::ShowAndroidToastMessage("The guest sign-in failed; try again");
+        return;
+    }
     PlayerPrefs::SetString(PrefKeys::GuestData, json);
-    UserDetail::UserId = data.user_id;
-    UserDetail::ID = data.id;
-    UserDetail::Name = data.name;
-    UserDetail::ProfileId = data.profile_id;
-    UserDetail::Balance = data.chip_balance;
-    UserDetail::refer_id = data.refer_id;
-    if (LoginPanel != nullptr)
-        LoginPanel->SetActive(false);
+    PlayerPrefs::SetString(PrefKeys::email, HostSettings::Current().guestEmail);
+    if (auto* home = HomeScript::Instance.Get(); home != nullptr && home->GuestName != nullptr)
+        home->GuestName->text = data.name;
+    ShowLoginUI();
+    SetInfo("");
     ShowHome();
 }
 
 void LoginScript::RequestGuestIdentity()
 {
-    if (guestRequestPending || guestRequestAnswered)
+    if (guestRequestPending)
         return;
     auto* client = Client("LoginScript");
     if (client == nullptr)

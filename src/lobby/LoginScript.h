@@ -14,6 +14,7 @@
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/ui/InputField.h"
 #include "engine/core/ui/Text.h"
+#include "lobby/net/WebRequestHandler.h"
 
 namespace LobbyScripts {
 
@@ -29,6 +30,8 @@ public:
     // The error line; its wording belongs to the layout, it is only shown
     // or hidden.
     Engine::UI::Text* _errorMsg = nullptr;
+    // A short line of what just happened (a verified e-mail); may be null.
+    Engine::UI::Text* _infoMsg = nullptr;
 
     // ---- Remembered sign-ins, filled by SessionXMLScript: accounts and
     // verifiers in file order, and the table from account to verifier.
@@ -39,16 +42,20 @@ public:
     int _flag = 0;
 
     void Awake() override;
+    // A player who signed in on an earlier run and did not log out starts
+    // at home, with the balances asked of the server again.
+    void Start() override;
     void OnDestroy() override;
 
     // Sends the account server's sign-in when e-mail or password holds text.
     void LoginBtn_New();
     // Signs in against the remembered accounts (Mobile + Password).
     void LoginBtn();
-    // Hides the panel and stores the configured guest address as "email";
-    // sends nothing.
+    // Asks the web services for this device's guest player; its answer
+    // signs the guest in and shows home (OnGuestRequestProcessed).
     void PlayGuestBtn();
-    // Forgets "email", empties both fields and shows the panel.
+    // Forgets the player (UserDetail and every preference but the
+    // settings), empties both fields and shows the panel.
     void LogOut();
     void ForgetPasswordBtn();
     void LoginScreenBtn();
@@ -61,20 +68,24 @@ public:
     // The web-services sign-in answer: a true status stores the identity in
     // UserDetail and shows the home screen.
     void OnLoginRequestProcessed(std::string json, bool success);
-    // The web-services guest sign-in answer, the same for a guest.
+    // The web-services guest sign-in answer: a true status signs the guest
+    // in (UserDetail, "GuestData", "email" = the guest address) and shows
+    // home; a refusal or a failed transfer is shown as a toast.
     void OnGuestRequestProcessed(std::string json, bool success);
-    // Sends the guest sign-in with this device's id, at most once per screen
-    // (again only after a request that failed to connect).
+    // Sends the guest sign-in with this device's id, unless one is on its way.
     void RequestGuestIdentity();
 
 private:
     // The account server accepted the sign-in (preferences already stored).
-    void OnLoginAccepted(std::string username);
+    void OnLoginAccepted(Com::Kolvar::WebUtils::WebRequestHandler::user user);
+    void OnLoginRefused(std::string message);
+    // A new account's e-mail was verified: back to this panel, e-mail filled.
+    void OnEmailVerified(std::string email, std::string message);
     void SetErrorVisible(bool visible);
+    void SetInfo(std::string text);
 
     std::string LoginURL;
     bool guestRequestPending = false;
-    bool guestRequestAnswered = false;
 };
 
 } // namespace LobbyScripts

@@ -1,9 +1,12 @@
 #include "lobby/ProfileScript.h"
 
+#include "device/AndroidToastMsg.h"
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
 #include "lobby/HomeScript.h"
+#include "lobby/PlayerSession.h"
+#include "lobby/UploadFile.h"
 #include "lobby/RegisterScript.h"
 #include "lobby/net/ProfileRecords.h"
 #include "lobby/net/ServiceUrls.h"
@@ -28,6 +31,8 @@ void ProfileScript::ShowProfileUI()
     PanelUi::SetText(IDTxt, UserDetail::ID);
     PanelUi::Show(BondObj, UserDetail::MobileNo.empty());
     ShowAvatar(UserDetail::ProfileId);
+    if (auto* picture = UploadFile::Instance.Get())
+        picture->ShowPlayerPicture();
     PanelUi::Show(ProfilePanel, true);
 }
 
@@ -45,7 +50,31 @@ void ProfileScript::AvtarBtn() { PanelUi::Show(AvtarPanel, true); }
 
 void ProfileScript::CloseAvtarUI() { PanelUi::Show(AvtarPanel, false); }
 
-void ProfileScript::NameChangeBtn() { PanelUi::Show(ChangeNamePanel, true); }
+void ProfileScript::NameChangeBtn()
+{
+    PanelUi::SetInput(nameChange, UserDetail::Name);
+    PanelUi::Show(ChangeNamePanel, true);
+}
+
+void ProfileScript::SubmitName()
+{
+    const std::string name = PanelUi::TextOf(nameChange);
+    if (name.empty()) {
+        AndroidToastMsg::ShowAndroidToastMessage("Enter a name");
+        return;
+    }
+    auto* client = Com::Kolvar::WebUtils::WebRequestHandler::instance.Get();
+    if (client == nullptr) {
+        Engine::Log::Line("ProfileScript: no WebRequestHandler in the scene");
+        return;
+    }
+    ProfileUpdateForm form;
+    form.user_id = std::to_string(UserDetail::UserId);
+    form.name = name;
+    form.language = "en";
+    form.profile_id = UserDetail::ProfileId;
+    client->Post(ProfileUrl, Engine::Json::Write(form), Engine::Bind(this, &ProfileScript::OnProfileRequestProcessed));
+}
 
 void ProfileScript::NameChangecloseUI() { PanelUi::Show(ChangeNamePanel, false); }
 
@@ -77,13 +106,23 @@ void ProfileScript::OnProfileRequestProcessed(std::string json, bool /*success*/
         Engine::Log::Line("Profile answer not read: " + error);
         return;
     }
-    if (!answer->response.status)
+    if (!answer->response.status) {
+        AndroidToastMsg::ShowAndroidToastMessage(answer->response.message);
         return;
-    UserDetail::ProfileId = answer->response.data.profile_id;
+    }
+    const ProfileUpdateData& data = answer->response.data;
+    PlayerSession::SetAvatar(data.profile_id);
     ShowAvatar(UserDetail::ProfileId);
+    if (!data.name.empty() && data.name != UserDetail::Name) {
+        PlayerSession::SetName(data.name);
+        PanelUi::SetText(NameTxt, data.name);
+    }
+    if (!data.profile_pic.empty())
+        PlayerSession::SetPicture(data.profile_pic);
     if (auto* home = HomeScript::Instance.Get())
         home->ShowHomeUI();
     PanelUi::Show(AvtarPanel, false);
+    PanelUi::Show(ChangeNamePanel, false);
 }
 
 void ProfileScript::ShowAvatar(int index)

@@ -46,13 +46,17 @@ public:
     // Show / hide the avatar chooser.
     void AvtarBtn();
     void CloseAvtarUI();
-    // Show / hide the name change (it only opens and closes: nothing submits a name).
+    // Show / hide the name change.
     void NameChangeBtn();
     void NameChangecloseUI();
+    // Sends the name typed in `nameChange` (with the current avatar); the
+    // answer renames the player everywhere. An empty name sends nothing.
+    void SubmitName();
     // Sends avatar `ind` as the player's new avatar (language "en").
     void SelectAvtar(int ind);
-    // The updateProfile answer: a true status takes the new avatar, shows
-    // the home screen and closes the chooser.
+    // The updateProfile answer: a true status takes the new avatar, name and
+    // picture, shows the home screen and closes the chooser and the name
+    // change; a false one shows its message.
     void OnProfileRequestProcessed(std::string json, bool success);
 
     // The request SelectAvtar sends for avatar `ind`.

@@ -1,5 +1,6 @@
 #include "lobby/RankScript.h"
 
+#include "device/AndroidToastMsg.h"
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
 #include "engine/core/ui/Image.h"
@@ -60,7 +61,11 @@ void RankScript::OnRankRequestProcessed(std::string json, bool /*success*/)
         Engine::Log::Line("Rank answer not read: " + error);
         return;
     }
-    if (!answer->response.status || PlayerPrefab == nullptr || Basement == nullptr)
+    if (!answer->response.status) {
+        AndroidToastMsg::ShowAndroidToastMessage(answer->response.message);
+        return;
+    }
+    if (PlayerPrefab == nullptr || Basement == nullptr)
         return;
     // Each answer is the whole ranking: rows of an earlier answer would
     // repeat every player.

@@ -43,12 +43,16 @@ void RegisterScript::Awake()
         MobileNo->onValueChanged += Engine::Callback<std::string>(Lifetime(), [this](std::string) { ValueChangeCheck(); });
     FormAnswers::SignUpAccepted += Engine::Bind(this, &RegisterScript::OnSignUpAccepted);
     FormAnswers::SignUpRefused += Engine::Bind(this, &RegisterScript::OnSignUpRefused);
+    FormAnswers::EmailVerified += Engine::Bind(this, &RegisterScript::OnEmailVerified);
+    FormAnswers::EmailRefused += Engine::Bind(this, &RegisterScript::OnEmailRefused);
 }
 
 void RegisterScript::OnDestroy()
 {
     FormAnswers::SignUpAccepted -= Engine::Bind(this, &RegisterScript::OnSignUpAccepted);
     FormAnswers::SignUpRefused -= Engine::Bind(this, &RegisterScript::OnSignUpRefused);
+    FormAnswers::EmailVerified -= Engine::Bind(this, &RegisterScript::OnEmailVerified);
+    FormAnswers::EmailRefused -= Engine::Bind(this, &RegisterScript::OnEmailRefused);
     Instance.ClearIf(this);
 }
 
@@ -60,6 +64,13 @@ void RegisterScript::RegisterBtn_New()
 {
     if (TextOf(EmailId).empty() && TextOf(OTP).empty())
         return;
+    // NOTE: the re-entered password is the one sent; a typing slip in
+    // either field would create an account nobody can sign in to.
+    if (TextOf(Password) != TextOf(ReEnterPassword)) {
+        SetMessageVisible(true);
+        ShowMessage("The passwords do not match");
+        return;
+    }
     SetMessageVisible(false);
     auto* client = WebRequestHandler::instance.Get();
     if (client == nullptr) {
@@ -79,6 +90,13 @@ void RegisterScript::VerifyOTP()
     client->VerifyOTp(RegisterURL, TextOf(EmailId), TextOf(OTP));
 }
 
+void RegisterScript::CloseOtpUI()
+{
+    Show(Otp_Verify, false);
+    Show(Register_btn, true);
+    Show(RegisterPanel, true);
+}
+
 void RegisterScript::ValueChangeCheck()
 {
     if (!IsDigitsOnly(TextOf(MobileNo)))
@@ -94,9 +112,33 @@ void RegisterScript::ShowMessage(std::string MSG)
 void RegisterScript::OnSignUpAccepted(std::string message)
 {
     Show(RegisterPanel, false);
+    if (OtpMessage != nullptr)
+        OtpMessage->text = message;
     ShowMessage(std::move(message));
     Show(Register_btn, false);
+    if (OTP != nullptr)
+        OTP->SetText("");
     Show(Otp_Verify, true);
+}
+
+void RegisterScript::OnEmailVerified(std::string /*email*/, std::string /*message*/)
+{
+    // The sign-in panel takes over with the address filled (LoginScript).
+    Show(Otp_Verify, false);
+    Show(RegisterPanel, false);
+    Show(Register_btn, true);
+    if (OTP != nullptr)
+        OTP->SetText("");
+    if (Password != nullptr)
+        Password->SetText("");
+    if (ReEnterPassword != nullptr)
+        ReEnterPassword->SetText("");
+}
+
+void RegisterScript::OnEmailRefused(std::string message)
+{
+    if (OtpMessage != nullptr)
+        OtpMessage->text = message.empty() ? "The code was not accepted" : std::move(message);
 }
 
 void RegisterScript::OnSignUpRefused(std::string message)

@@ -1,11 +1,13 @@
 #include "lobby/SafeScript.h"
 
+#include "device/AndroidToastMsg.h"
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
 #include "engine/base/Values.h"
 #include "engine/json/Json.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "lobby/HomeScript.h"
+#include "lobby/PlayerSession.h"
 #include "lobby/net/SafeRecords.h"
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/WebRequestHandler.h"
@@ -87,8 +89,15 @@ void SafeScript::YesBtn()
     const std::string typed = PanelUi::TextOf(depositechip);
     if (typed.empty())
         return;
-    if (!SendableAmount(typed, Available()))
+    if (!SendableAmount(typed, Available())) {
+        const auto amount = Engine::ParseInt64(typed);
+        if (!amount || *amount < 0)
+            AndroidToastMsg::ShowAndroidToastMessage("Enter a whole number of coins");
+        else
+            AndroidToastMsg::ShowAndroidToastMessage(Direction() == Take ? "The safe does not hold that many coins"
+                                                                         : "You do not have that many coins");
         return;
+    }
     SendMove(Direction(), typed);
 }
 
@@ -111,14 +120,12 @@ void SafeScript::OnRaferRequestProcessed(std::string json, bool /*success*/)
         Engine::Log::Line("Safe locker answer not read: " + error);
         return;
     }
-    if (!answer->response.status)
+    if (!answer->response.status) {
+        AndroidToastMsg::ShowAndroidToastMessage(answer->response.message);
         return;
-    UserDetail::Safechip = answer->response.data.safe_balance;
-    UserDetail::Balance = answer->response.data.chip_balance;
-    // Kept where the home screen reads it, so its next refresh agrees.
-    Engine::PlayerPrefs::SetFloat(PrefKeys::balance, static_cast<float>(UserDetail::Balance));
-    if (auto* home = HomeScript::Instance.Get())
-        PanelUi::SetText(home->Balance, std::to_string(UserDetail::Balance));
+    }
+    // The home screen follows the server's figures too.
+    PlayerSession::SetBalances(answer->response.data.chip_balance, answer->response.data.safe_balance);
     PanelUi::SetInput(depositechip, "");
     PanelUi::SetText(Safechip, std::to_string(UserDetail::Safechip));
     PanelUi::SetText(Currentchip, std::to_string(UserDetail::Balance));

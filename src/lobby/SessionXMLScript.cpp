@@ -1,6 +1,7 @@
 #include "lobby/SessionXMLScript.h"
 
 #include "lobby/PasswordVerifier.h"
+#include "lobby/SessionFile.h"
 
 #include "lobby/LoginScript.h"
 
@@ -19,27 +20,10 @@ namespace {
 
 void Say(const std::string& text) { Engine::Log::Line("SessionXMLScript: " + text); }
 
-// The pieces of "account,verifier"; fewer than two means the entry cannot
-// be used.
-std::vector<std::string> SplitAtCommas(std::string_view text)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = text.find(',', start);
-        pieces.emplace_back(text.substr(start, comma - start));
-        if (comma == std::string_view::npos)
-            return pieces;
-        start = comma + 1;
-    }
-}
-
 bool LoadText(pugi::xml_document& document, std::string_view text)
 {
     // An empty packaged file or file reads as an empty document.
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        text = SessionXMLScript::EmptyDocument;
-    return static_cast<bool>(document.load_buffer(text.data(), text.size()));
+    return SessionFile::Load(document, text);
 }
 
 bool LoadFile(pugi::xml_document& document, const std::filesystem::path& path)
@@ -104,15 +88,13 @@ void SessionXMLScript::LoadInto()
         Say("the file is not well-formed XML; no remembered sign-ins");
         return;
     }
-    for (pugi::xml_node node : SessionDataXml.first_child().children()) {
-        auto pieces = SplitAtCommas(node.text().get());
-        if (pieces.size() < 2) {
-            Say("an entry without a comma was skipped");
-            continue;
-        }
-        login->_emailId.push_back(pieces[0]);
-        login->_pwd.push_back(pieces[1]);
+    size_t skipped = 0;
+    for (auto& entry : SessionFile::Entries(SessionDataXml, &skipped)) {
+        login->_emailId.push_back(std::move(entry.account));
+        login->_pwd.push_back(std::move(entry.verifier));
     }
+    for (size_t i = 0; i < skipped; ++i)
+        Say("an entry without a comma was skipped");
     for (size_t i = 0; i < login->_emailId.size() && i < login->_pwd.size(); ++i) {
         // A repeated account keeps its first entry.
         if (!login->_completedata.emplace(login->_emailId[i], login->_pwd[i]).second)
@@ -171,7 +153,7 @@ bool SessionXMLScript::SaveDataToXML(const std::string& account, const std::stri
 bool SessionXMLScript::EnterDataToXml(pugi::xml_node rm, const std::string& msg)
 {
     LoginScript* login = LoginScript::Instance.Get();
-    auto pieces = SplitAtCommas(msg);
+    auto pieces = SessionFile::SplitAtCommas(msg);
     if (login == nullptr || pieces.size() < 2) {
         Say("an entry needs an account, a comma and a verifier");
         return false;
@@ -194,7 +176,7 @@ bool SessionXMLScript::ReplaceVerifier(const std::string& account, const std::st
         return false;
     }
     for (pugi::xml_node node : document.first_child().children()) {
-        auto pieces = SplitAtCommas(node.text().get());
+        auto pieces = SessionFile::SplitAtCommas(node.text().get());
         if (pieces.size() >= 2 && pieces[0] == account) {
             node.text().set((account + "," + verifier).c_str());
             return WriteDocument(document);

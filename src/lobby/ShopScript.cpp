@@ -1,14 +1,14 @@
 #include "lobby/ShopScript.h"
 
+#include "device/AndroidToastMsg.h"
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
 #include "engine/host/HostBridge.h"
 #include "engine/json/Json.h"
-#include "engine/prefs/PlayerPrefs.h"
 #include "lobby/HomeScript.h"
+#include "lobby/PlayerSession.h"
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/ShopRecords.h"
-#include "state/PrefKeys.h"
 #include "lobby/net/WebRequestHandler.h"
 #include "state/UserDetail.h"
 
@@ -106,11 +106,11 @@ void ShopScript::OnShopRequestProcessed(std::string json, bool /*success*/)
         return;
     }
     if (answer->response.status) {
-        UserDetail::Balance = answer->response.data.total_chip_balance;
         // The home screen shows the stored balance: without this it would
         // go back to the figure of the sign-in.
-        Engine::PlayerPrefs::SetFloat(PrefKeys::balance, static_cast<float>(UserDetail::Balance));
+        PlayerSession::SetBalances(answer->response.data.total_chip_balance);
     }
+    AndroidToastMsg::ShowAndroidToastMessage(answer->response.message);
     PanelUi::SetText(TotalChips, std::to_string(UserDetail::Balance));
     if (auto* home = HomeScript::Instance.Get())
         home->ShowHomeUI();

@@ -4,7 +4,13 @@
 #include "engine/base/Log.h"
 #include "engine/host/HostBridge.h"
 #include "engine/http/Request.h"
+#include "device/AndroidToastMsg.h"
+#include "engine/json/Json.h"
 #include "lobby/ImageUploaderProfile.h"
+#include "lobby/PlayerSession.h"
+#include "lobby/net/ProfileRecords.h"
+#include "lobby/net/WebRequestHandler.h"
+#include "state/UserDetail.h"
 #include "lobby/net/Constants.h"
 
 #include <fstream>
@@ -37,10 +43,57 @@ std::optional<std::vector<uint8_t>> ReadSmallFile(const std::filesystem::path& p
 
 } // namespace
 
+void UploadFile::Awake()
+{
+    Instance.Set(this);
+    if (profileImage != nullptr)
+        placeholderSprite = profileImage->sprite;
+}
+
 void UploadFile::OnDestroy()
 {
+    Instance.ClearIf(this);
     if (shownTexture)
         Engine::Textures::Main().Remove(*shownTexture);
+}
+
+void UploadFile::ShowPlayerPicture()
+{
+    const auto player = PlayerSession::Current();
+    std::string url = player ? player->profile_pic : std::string();
+    // The avatar is drawn from the lobby's own pictures beside this slot;
+    // the slot shows a picture the player uploaded.
+    if (url.find("/upload/") == std::string::npos)
+        url.clear();
+    if (url == shownUrl && (shownTexture || url.empty()))
+        return;
+    shownUrl = url;
+    if (url.empty()) {
+        if (shownTexture)
+            Engine::Textures::Main().Remove(*shownTexture);
+        shownTexture.reset();
+        if (profileImage != nullptr)
+            profileImage->sprite = placeholderSprite;
+        return;
+    }
+    auto* client = Com::Kolvar::WebUtils::WebRequestHandler::instance.Get();
+    if (client != nullptr)
+        client->DownloadTexture(url, Engine::Bind(this, &UploadFile::OnPictureDownloaded));
+}
+
+void UploadFile::OnPictureDownloaded(Engine::TextureId texture)
+{
+    // A pick or another player's picture may have come first.
+    const auto player = PlayerSession::Current();
+    if (!player || shownUrl.empty() || player->profile_pic != shownUrl) {
+        Engine::Textures::Main().Remove(texture);
+        return;
+    }
+    if (profileImage != nullptr)
+        profileImage->sprite = Engine::Textures::SpriteName(texture);
+    if (shownTexture)
+        Engine::Textures::Main().Remove(*shownTexture);
+    shownTexture = texture;
 }
 
 void UploadFile::UpdateImage() { GetImageProfile(ProfilePictureSize); }
@@ -62,6 +115,7 @@ void UploadFile::OnPicked(std::optional<std::string> path, int size)
     if (!picture)
         return;
     profileSelectedImage = *picture;
+    shownUrl.clear();
     Show(*picture);
     std::string error;
     if (!CopyReplacing(*path, imagePath, &error))
@@ -85,13 +139,31 @@ void UploadFile::Upload(const Engine::Image& picture)
     const std::vector<uint8_t> png = Engine::EncodePng(GetTextureCopy(picture));
     Engine::Http::Multipart form;
     form.AddField("username", "Quenlo");
+    // Names the player the picture belongs to, so the server keeps it as
+    // theirs and it comes back after a restart.
+    if (PlayerSession::IsSignedIn())
+        form.AddField("user_id", std::to_string(UserDetail::UserId));
     const std::string type = ImageUploaderProfile::TypeName(ImageUploaderProfile::ImageType::PNG);
     form.AddFile("avatar", "image." + type, "image/" + type, std::span<const uint8_t>(png));
     ImageUploaderProfile::Initialize()
         ->SetUrl(Constants::UPLOAD_PROFILE_URL())
         .SetForm(std::move(form))
-        .OnError([](std::string text) { Engine::Log::Line(text); })
-        .OnComplete([](std::string text) { Engine::Log::Line(text); })
+        .OnError([](std::string text) {
+            Engine::Log::Line(text);
+            AndroidToastMsg::ShowAndroidToastMessage("The picture could not be uploaded");
+        })
+        .OnComplete([](std::string text) {
+            Engine::Log::Line(text);
+            auto answer = Engine::Json::Read<UploadAnswer>(text, Engine::Json::ReadMode::Plain);
+            if (!answer)
+                return;
+            if (answer->status != 200) {
+                AndroidToastMsg::ShowAndroidToastMessage(answer->message);
+                return;
+            }
+            if (!answer->data.url.empty())
+                PlayerSession::SetPicture(answer->data.url);
+        })
         .Upload_2([](bool done) {
             Engine::Log::Line(std::string("profiel image uploaded with status ") + (done ? "True" : "False"));
         });

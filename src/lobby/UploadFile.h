@@ -2,7 +2,8 @@
 // The profile-picture button: picks a picture from the gallery, shows it at
 // once, keeps a copy of the picked file as "testTexture.png" in the
 // persistent data folder, and uploads it (as PNG) to the account server's
-// picture upload. The picture shown stays whatever the upload's outcome.
+// picture upload for the signed-in player, whose picture it becomes. The
+// picture shown stays whatever the upload's outcome.
 // Main thread only.
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/InstanceSlot.h"
 #include "engine/core/ui/Image.h"
 #include "engine/image/Image.h"
 #include "engine/image/Textures.h"
@@ -18,6 +20,8 @@ namespace LobbyScripts {
 
 class UploadFile : public Engine::Component {
 public:
+    static inline Engine::InstanceSlot<UploadFile> Instance{"UploadFile"};
+
     // The longer side of a picked picture is scaled down to this.
     static constexpr int ProfilePictureSize = 512;
     // A picked file larger than this is not read (a photo is far smaller).
@@ -31,7 +35,12 @@ public:
     // Where the copy of the picked file is kept.
     std::string imagePath;
 
+    void Awake() override;
     void OnDestroy() override;
+
+    // Shows the picture the signed-in player uploaded as the server keeps it
+    // (after a restart too), or the scene's own picture when there is none.
+    void ShowPlayerPicture();
 
     // The profile-picture button: GetImageProfile(512).
     void UpdateImage();
@@ -55,8 +64,15 @@ private:
     void Show(Engine::Image picture);
     void Upload(const Engine::Image& picture);
 
+    void OnPictureDownloaded(Engine::TextureId texture);
+
     // The texture shown in profileImage, released when replaced.
     std::optional<Engine::TextureId> shownTexture;
+    // The scene's picture, shown for a player without one.
+    std::string placeholderSprite;
+    // The address of the picture shown or on its way; "" = the placeholder
+    // or a picture picked here.
+    std::string shownUrl;
 };
 
 } // namespace LobbyScripts

@@ -1,9 +1,12 @@
 #include "lobby/WithdrawPanelScript.h"
 
+#include "device/AndroidToastMsg.h"
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
 #include "engine/base/Values.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "lobby/HomeScript.h"
+#include "lobby/PlayerSession.h"
 #include "lobby/net/FormAnswers.h"
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/WebRequestHandler.h"
@@ -46,6 +49,7 @@ void WithdrawPanelScript::Awake()
     FormAnswers::UpiAccountAnswered.Add(Engine::Bind(this, &WithdrawPanelScript::UPISavebtn));
     FormAnswers::BankAccountSaved.Add(Engine::Bind(this, &WithdrawPanelScript::BankSavebtn));
     FormAnswers::WithdrawAccepted.Add(Engine::Bind(this, &WithdrawPanelScript::ShowWithdrawSuccess));
+    FormAnswers::PayoutAccountsFetched.Add(Engine::Bind(this, &WithdrawPanelScript::OnAccountsFetched));
 }
 
 void WithdrawPanelScript::OnDestroy()
@@ -53,6 +57,7 @@ void WithdrawPanelScript::OnDestroy()
     FormAnswers::UpiAccountAnswered.Remove(Engine::Bind(this, &WithdrawPanelScript::UPISavebtn));
     FormAnswers::BankAccountSaved.Remove(Engine::Bind(this, &WithdrawPanelScript::BankSavebtn));
     FormAnswers::WithdrawAccepted.Remove(Engine::Bind(this, &WithdrawPanelScript::ShowWithdrawSuccess));
+    FormAnswers::PayoutAccountsFetched.Remove(Engine::Bind(this, &WithdrawPanelScript::OnAccountsFetched));
     Instance.ClearIf(this);
 }
 
@@ -62,6 +67,12 @@ void WithdrawPanelScript::UPIbtn()
     const std::string confirm = PanelUi::TextOf(_upiConfirmAddress);
     if (name.empty() && PanelUi::TextOf(_upiAddress).empty() && confirm.empty())
         return;
+    // NOTE: only the confirm address is sent; a slip in it would pay out
+    // to someone else's address.
+    if (PanelUi::TextOf(_upiAddress) != confirm) {
+        AndroidToastMsg::ShowAndroidToastMessage("The UPI addresses do not match");
+        return;
+    }
     if (auto* client = Client())
         client->POSTUPIAPI(POSTUPI, name, confirm, AccountEmail());
 }
@@ -73,11 +84,16 @@ void WithdrawPanelScript::UPISavebtn()
     const std::string confirm = StoreInput(PrefKeys::_upiConfirmAddress, _upiConfirmAddress);
     PanelUi::Show(UPIPanel, false);
     PanelUi::Show(PaymentMethodPanel, true);
+    ShowUpiAccount(name, confirm);
+    UPICancelbtn();
+}
+
+void WithdrawPanelScript::ShowUpiAccount(const std::string& name, const std::string& address)
+{
     PanelUi::SetText(_userName, name);
     PanelUi::SetText(UserNameUPI_withdraw, name);
-    PanelUi::SetText(_userId, confirm);
-    PanelUi::SetText(UserIdUPI_withdraw, confirm);
-    UPICancelbtn();
+    PanelUi::SetText(_userId, address);
+    PanelUi::SetText(UserIdUPI_withdraw, address);
 }
 
 void WithdrawPanelScript::UPICancelbtn()
@@ -100,22 +116,28 @@ void WithdrawPanelScript::BankBtn()
 
 void WithdrawPanelScript::BankSavebtn()
 {
-    PanelUi::Show(BankAccountDetail, true);
-    // Once an account exists the add buttons move to their second place.
-    PanelUi::Show(NewUPI_OriginalPos, false);
-    PanelUi::Show(NewBankAcc_OriginalPos, false);
-    PanelUi::Show(NewUPI_NewPos, true);
-    PanelUi::Show(NewBankAcc_NewPos, true);
     const std::string name = StoreInput(PrefKeys::_bankActualName, _bankActualName);
     const std::string ifsc = StoreInput(PrefKeys::_bankIFSCCode, _bankIFSCCode);
     const std::string account = StoreInput(PrefKeys::_bankAccountNumber, _bankAccountNumber);
+    ShowBankAccount(name, ifsc, account);
+    BankCancelbtn();
+}
+
+void WithdrawPanelScript::ShowBankAccount(const std::string& name, const std::string& ifsc, const std::string& account)
+{
+    // Once an account exists the add buttons move to their second place.
+    const bool saved = !account.empty();
+    PanelUi::Show(BankAccountDetail, saved);
+    PanelUi::Show(NewUPI_OriginalPos, !saved);
+    PanelUi::Show(NewBankAcc_OriginalPos, !saved);
+    PanelUi::Show(NewUPI_NewPos, saved);
+    PanelUi::Show(NewBankAcc_NewPos, saved);
     PanelUi::SetText(_userName_bankAcc, name);
     PanelUi::SetText(IFSCcode, ifsc);
     PanelUi::SetText(AccNumber, account);
     PanelUi::SetText(Usernamebank_withdraw, name);
     PanelUi::SetText(IFSCcode_withdraw, ifsc);
     PanelUi::SetText(AccNumber_withdraw, account);
-    BankCancelbtn();
 }
 
 void WithdrawPanelScript::BankCancelbtn()
@@ -129,8 +151,12 @@ void WithdrawPanelScript::withdrawalBtn()
 {
     const std::string typed = PanelUi::TextOf(_withdrawalAmt);
     const std::optional<int64_t> amount = Engine::ParseInt64(typed);
-    if (!amount || *amount < MinimumWithdrawal)
+    if (!amount || *amount < MinimumWithdrawal) {
+        if (!typed.empty())
+            AndroidToastMsg::ShowAndroidToastMessage("The smallest withdrawal is " + std::to_string(MinimumWithdrawal)
+                                                     + " coins");
         return;
+    }
     if (auto* client = Client())
         client->WithDrawAPI(WithdrawAPI, AccountEmail(), typed);
 }
@@ -141,6 +167,26 @@ void WithdrawPanelScript::FetchUPIBank()
         client->FetchBankAPI(FetchBankAPI, AccountEmail());
 }
 
-void WithdrawPanelScript::ShowWithdrawSuccess() { PanelUi::Show(SuccessWithdrawal_Panel, true); }
+void WithdrawPanelScript::ShowSavedAccounts()
+{
+    OnAccountsFetched({});
+    FetchUPIBank();
+}
+
+void WithdrawPanelScript::OnAccountsFetched(Com::Kolvar::WebUtils::WebRequestHandler::FetchData accounts)
+{
+    ShowUpiAccount(accounts.UPI.actual_name, accounts.UPI.upi_address);
+    ShowBankAccount(accounts.Bank.actual_name, accounts.Bank.ifsc_code, accounts.Bank.account_number);
+}
+
+void WithdrawPanelScript::ShowWithdrawSuccess(int64_t balance)
+{
+    PanelUi::SetInput(_withdrawalAmt, "");
+    PanelUi::Show(SuccessWithdrawal_Panel, true);
+    if (balance >= 0)
+        PlayerSession::SetBalances(balance);
+    else if (auto* home = HomeScript::Instance.Get())
+        home->RefreshFromServer();
+}
 
 } // namespace LobbyScripts

@@ -10,6 +10,7 @@
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/ui/InputField.h"
 #include "engine/core/ui/Text.h"
+#include "lobby/net/WebRequestHandler.h"
 
 namespace LobbyScripts {
 
@@ -55,7 +56,8 @@ public:
     void OnDestroy() override;
 
     // Sends the UPI account unless all three UPI inputs are empty; the
-    // confirm address is the one sent.
+    // confirm address is the one sent, and only when the two addresses
+    // agree (a toast says when they do not).
     void UPIbtn();
     // Stores the UPI inputs, shows them and clears the inputs.
     void UPISavebtn();
@@ -70,10 +72,15 @@ public:
     void BankCancelbtn();
     // Sends a withdrawal when the amount is a whole number of at least 300.
     void withdrawalBtn();
-    // Sends the payout-account fetch; the answer is only logged.
+    // Sends the payout-account fetch; its answer shows the saved accounts.
     void FetchUPIBank();
-    // Shows the success panel (a withdrawal was accepted).
-    void ShowWithdrawSuccess();
+    // Empties the account texts, then fetches the saved accounts.
+    void ShowSavedAccounts();
+    // Shows the accounts of a fetch answer (an empty one shows none).
+    void OnAccountsFetched(Com::Kolvar::WebUtils::WebRequestHandler::FetchData accounts);
+    // A withdrawal was accepted: the success panel, and the balance after
+    // the hold (-1: asked of the web services) on the home screen.
+    void ShowWithdrawSuccess(int64_t balance);
 
     // The addresses in use.
     const std::string& postUpiUrl() const { return POSTUPI; }
@@ -82,6 +89,9 @@ public:
     const std::string& fetchBankUrl() const { return FetchBankAPI; }
 
 private:
+    void ShowBankAccount(const std::string& name, const std::string& ifsc, const std::string& account);
+    void ShowUpiAccount(const std::string& name, const std::string& address);
+
     std::string POSTUPI;
     std::string POSTBank;
     std::string WithdrawAPI;

@@ -335,11 +335,18 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
                              : RichLabel("countdownTxt", screen, {540, 1330}, {150, 110}, "", 72, kBrown);
     Hidden(timer.countdownTxt->gameObject());
     // The banner is drawn by the wait text's own object, so hiding the text
-    // at the first round start hides its backing too.
-    timer.waittext = RichLabel("waittext", screen, {540, 985}, {720, 60}, "Wait for the next round", 34);
+    // at the first round start hides its backing too. A child of the wheel,
+    // just below its ring: drawn over the wheel, but under the result panel
+    // and every panel the boards open.
+    GameObject* wheel = screen->FindChild("WheelToRotate");
+    timer.waittext = wheel ? RichLabel("waittext", wheel, {0, 985 - 1330}, {720, 60}, "Wait for the next round", 34)
+                           : RichLabel("waittext", screen, {540, 985}, {720, 60}, "Wait for the next round", 34);
     AddImage(timer.waittext->gameObject(), "amount_label");
 
-    GameObject* low = Hidden(Place("balanceBoxText", screen, kTableCentre, {700, 200}));
+    // Over the table it speaks for, and under every panel the boards open.
+    GameObject* table = screen->FindChild("table");
+    GameObject* low = table ? Hidden(Place("balanceBoxText", table, {0, 0}, {700, 200}))
+                            : Hidden(Place("balanceBoxText", screen, kTableCentre, {700, 200}));
     AddImage(low, "panel_small");
     Label("balanceBoxMessage", low, {0, 0}, {620, 120}, "Not enough balance", 44, kBrown);
     ui.balanceBoxText = low;
@@ -348,8 +355,8 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
 void BuildPausePanel(GameObject* screen, Zorel_UiHandler& ui)
 {
     GameObject* panel = Hidden(ModalLayer("pausePanel", screen));
-    Picture("pauseIcon", panel, {0, 120}, {220, 220}, "no_network");
-    Label("pauseMessage", panel, {0, -80}, {900, 100}, "Reconnecting...", 56);
+    ui.pauseIcon = Picture("pauseIcon", panel, {0, 120}, {220, 220}, "no_network");
+    ui.pauseMessage = Label("pauseMessage", panel, {0, -80}, {1000, 100}, "Reconnecting...", 52);
     ui.pausePanel = panel;
 }
 
@@ -361,8 +368,13 @@ void BuildExitPopup(GameObject* screen)
     Label("exitQuestion", panel, {0, 90}, {620, 100}, "Leave the game?", 48, kBrown);
     // The confirmation lives on an active object of its own: it must hear
     // the back key while its popup is hidden.
+    // The table decides what back does here: it closes the topmost panel
+    // first and asks only from the bare table.
     auto* exit = Place("AndroidExit", screen, {0, 0}, {0, 0})->AddComponent<Zorel::UI::AndroidExit>(
-        [&](Zorel::UI::AndroidExit& e) { e.exitPopup = popup; });
+        [&](Zorel::UI::AndroidExit& e) {
+            e.exitPopup = popup;
+            e.backKeyOpens = false;
+        });
     auto* yes = AddButton("onExityes", panel, {-150, -90}, {260, 100}, "button_green",
                           Engine::Bind(exit, &Zorel::UI::AndroidExit::onExityes));
     Label("onExityesText", yes->gameObject(), {0, 6}, {240, 70}, "Yes", 40);
@@ -398,13 +410,14 @@ void BuildGameScene(int buildIndex)
     BuildChips(screen, *ui);
     BuildTopBar(screen, *ui);
 
+    BuildPlayerToolButtons(screen);
     // The boards find the spots, the table handler and the timer above and
     // wire them to the wheel, the win pop-up and the coin seller list.
     BuildGameBoards(screen, buildIndex);
     if (auto* result = Zorel::Gameplay::Zorel_RoundWinningHandler::Instance.Get())
         timer->todaywin = result->TodayWinText;
 
-    BuildPlayerTools(screen);
+    BuildPlayerToolPanels(screen);
     BuildRoundOverlays(screen, *timer, *ui);
     BuildPausePanel(screen, *ui);
     BuildExitPopup(screen);

@@ -224,6 +224,11 @@ void BuildResultPanel(GameObject* boards, Zorel_RoundWinningHandler& h)
     h.Lost_amount_text = Label("Lost_amount_text", h.No_Win_Description, {0, 70}, {420, 80}, "0", 64);
     Label("LostBetCaption", h.No_Win_Description, {0, -40}, {420, 50}, "Your bet", 36);
     h.Lost_Bet_text = Label("Lost_Bet_text", h.No_Win_Description, {0, -110}, {420, 70}, "0", 52);
+
+    // A round in which the server took nothing of the player's: no loss.
+    h.No_Bet_Description = Hidden(Place("No_Bet_Description", h.Win_Panel, {150, 0}, {420, 420}));
+    h.No_Bet_text = Label("No_Bet_text", h.No_Bet_Description, {0, 0}, {360, 300},
+                          std::string(Zorel_RoundWinningHandler::noBetText), 40);
 }
 
 void BuildWinnerSlots(GameObject* boards, Zorel_RoundWinningHandler& h)
@@ -329,7 +334,8 @@ GameObject* BuildRankRowTemplate(GameObject* panel)
 Engine::UI::ListView* BuildRankList(const char* viewName, const char* containerName, GameObject* panel, GameObject* rowTemplate, GameObject** container,
                                     Engine::UI::ScrollRect** scroll)
 {
-    GameObject* viewObject = Place(viewName, panel, {0, 10}, {780, kRankRowHeight * kRankRowsShown});
+    // Just below the tabs and just above the player's own row.
+    GameObject* viewObject = Place(viewName, panel, {0, -5}, {780, kRankRowHeight * kRankRowsShown});
     *container = Place(containerName, viewObject, {0, kRankRowHeight * (kRankRowsShown - 1) * 0.5f}, {780, 0});
     // The view and its scroll area are one object.
     *scroll = viewObject->AddComponent<Engine::UI::ScrollRect>();
@@ -357,15 +363,22 @@ void BuildOwnRow(GameObject* panel, LeaderBoardScreen& s)
 
 void BuildLastWinner(GameObject* panel, LeaderBoardScreen& s)
 {
-    Label("LastWinnerCaption", panel, {-220, -490}, {360, 40}, "Last winner", 28, kBrown);
-    s.LastWinnername = Label("LastWinnername", panel, {-220, -530}, {360, 40}, "", 28, kBrown);
-    s.lastwinnerprize = Label("lastwinnerprize", panel, {60, -530}, {180, 40}, "", 28, kBrown);
-    s.lastwinneramount = Label("lastwinneramount", panel, {280, -530}, {180, 40}, "", 28, kBrown);
+    // Each figure under a caption, so that a bare number never stands for
+    // itself, and the whole apart from the player's row above it.
+    GameObject* row = Place("LastWinnerRow", panel, {0, -520}, {780, 100});
+    Label("LastWinnerCaption", row, {-220, 22}, {340, 40}, "Last winner", 26, kBrown);
+    s.LastWinnername = Label("LastWinnername", row, {-220, -18}, {340, 40}, "", 30, kBrown);
+    s.lastWinnerFigures = Place("LastWinnerFigures", row, {170, 0}, {400, 100});
+    Label("LastWinnerPrizeCaption", s.lastWinnerFigures, {-90, 22}, {180, 40}, "Prize", 26, kBrown);
+    s.lastwinnerprize = Label("lastwinnerprize", s.lastWinnerFigures, {-90, -18}, {180, 40}, "", 30, kBrown);
+    Label("LastWinnerAmountCaption", s.lastWinnerFigures, {110, 22}, {180, 40}, "Won", 26, kBrown);
+    s.lastwinneramount = Label("lastwinneramount", s.lastWinnerFigures, {110, -18}, {180, 40}, "", 30, kBrown);
+    Hidden(s.lastWinnerFigures);
     s.thisWeekPrize = Label("thisWeekPrize", panel, {-200, 440}, {380, 50}, "", 32, kBrown);
     s.thisweektimer = Label("thisweektimer", panel, {200, 440}, {380, 50}, "", 32, kBrown);
 }
 
-void BuildLeaderBoard(GameObject* boards)
+GameObject* BuildLeaderBoard(GameObject* boards, Engine::UI::Button* opener)
 {
     // Hidden before its component arrives: showing the panel is what asks
     // the server for the boards.
@@ -382,6 +395,8 @@ void BuildLeaderBoard(GameObject* boards)
         s.containerTopY = s.WeeklyContainer->transform().localPosition.y;
         BuildOwnRow(panel, s);
         BuildLastWinner(panel, s);
+        s.emptyBoardText = Label("emptyBoardText", panel, {0, 100}, {760, 80}, "", 36, kBrown);
+        Hidden(s.emptyBoardText->gameObject());
         s.Loadingbg = Hidden(Place("Loadingbg", panel, {0, 0}, {900, 1200}));
         AddImage(s.Loadingbg, "wait_overlay");
     });
@@ -391,10 +406,13 @@ void BuildLeaderBoard(GameObject* boards)
     auto* weekly = AddButton("ShowWeeklyList", panel, {160, 360}, {300, 100}, "tab_off",
                              Engine::Bind(screen, &LeaderBoardScreen::ShowWeeklyList));
     Label("ShowWeeklyListText", weekly->gameObject(), {0, 0}, {280, 60}, "This week", 36, kBrown);
+    screen->dailyTab = daily->gameObject()->GetComponent<Engine::UI::Image>();
+    screen->weeklyTab = weekly->gameObject()->GetComponent<Engine::UI::Image>();
     auto* close = AddButton("OnExitTopWinnerPanel", panel, {400, 560}, {100, 100}, "icon_close",
                             Engine::Bind(screen, &LeaderBoardScreen::OnExitTopWinnerPanel));
     close->onClick.AddListener(ShowCallback(panel, false));
-    AddButton("OpenLeaderBoard", boards, {80, 1860}, {110, 110}, "icon_leaderboard", ShowCallback(panel, true));
+    opener->onClick.AddListener(ShowCallback(panel, true));
+    return panel;
 }
 
 // ---- Coin sellers ------------------------------------------------------------------------------
@@ -415,26 +433,56 @@ GameObject* BuildSellerRowTemplate(GameObject* list)
 }
 
 struct SellerPanel {
+    GameObject* panel = nullptr;
     GameObject* rowTemplate = nullptr;
     GameObject* list = nullptr;
 };
 
-SellerPanel BuildCoinSellerPanel(GameObject* boards)
+SellerPanel BuildCoinSellerPanel(GameObject* boards, Engine::UI::Button* opener)
 {
     SellerPanel parts;
     GameObject* panel = Hidden(ModalLayer("CoinSellerPanel", boards));
+    parts.panel = panel;
     Label("CoinSellerTitle", panel, {0, 540}, {600, 70}, "Coin sellers", 52, kBrown);
     parts.list = Place("target_panel", panel, {0, 400}, {780, 0});
     parts.rowTemplate = BuildSellerRowTemplate(parts.list);
     auto* close = AddButton("DestroyList", panel, {400, 560}, {100, 100}, "icon_close",
                             [] { Zorel::UI::Zorel_UiHandler::Instance->DestroyList(); });
     close->onClick.AddListener(ShowCallback(panel, false));
-    AddButton("BuyCoin", boards, {1000, 1860}, {110, 110}, "icon_coins", [panel = Engine::WeakRef<GameObject>(panel)] {
+    opener->onClick.AddListener([panel = Engine::WeakRef<GameObject>(panel)] {
         if (GameObject* shown = panel.Get())
             shown->SetActive(true);
         Zorel::UI::Zorel_UiHandler::Instance->BuyCoin();
     });
     return parts;
+}
+
+// ---- Top-bar openers ------------------------------------------------------------------------
+
+struct PanelOpeners {
+    Engine::UI::Button* leaderBoard = nullptr;
+    Engine::UI::Button* coinSellers = nullptr;
+};
+
+// Made before the panels they open, so that an open panel covers them and
+// takes their presses like those of everything else below it.
+PanelOpeners BuildPanelOpeners(GameObject* boards)
+{
+    PanelOpeners openers;
+    openers.leaderBoard = AddButton("OpenLeaderBoard", boards, {80, 1860}, {110, 110}, "icon_leaderboard", {});
+    openers.coinSellers = AddButton("BuyCoin", boards, {1000, 1860}, {110, 110}, "icon_coins", {});
+    return openers;
+}
+
+// The callback that a press on the close button `name` under `panel` makes.
+Engine::Callback<> PressOf(GameObject* panel, const char* name)
+{
+    GameObject* found = panel != nullptr ? panel->FindChild(name) : nullptr;
+    auto* button = found != nullptr ? found->GetComponent<Engine::UI::Button>() : nullptr;
+    return [button = Engine::WeakRef<Engine::UI::Button>(button)] {
+        if (Engine::UI::Button* live = button.Get())
+            live->Press();
+    };
 }
 
 // ---- Wiring to the table -----------------------------------------------------------------------
@@ -443,7 +491,8 @@ SellerPanel BuildCoinSellerPanel(GameObject* boards)
 constexpr std::array<const char*, 8> kSpotNames = {"carrot", "papaya", "Cabbage", "tomato",
                                                    "roll",   "hotdog", "pizza",   "chicken"};
 
-void WireTable(GameObject* root, const WheelParts& wheel, const WinPopup& popup, const SellerPanel& sellers)
+void WireTable(GameObject* root, const WheelParts& wheel, const WinPopup& popup, GameObject* leaderBoard,
+               const SellerPanel& sellers)
 {
     auto* controller = root->GetComponentInChildren<Zorel_CardController>(Engine::Inactive::Include);
     if (controller != nullptr) {
@@ -464,6 +513,10 @@ void WireTable(GameObject* root, const WheelParts& wheel, const WinPopup& popup,
         table->Win_Amount_text = popup.amount;
         table->content = sellers.rowTemplate;
         table->target_panel = sellers.list;
+        // The back key closes these as their close buttons do, the one drawn
+        // last first.
+        table->closablePanels = {{leaderBoard, PressOf(leaderBoard, "OnExitTopWinnerPanel")},
+                                 {sellers.panel, PressOf(sellers.panel, "DestroyList")}};
     }
 }
 
@@ -483,9 +536,10 @@ void BuildGameBoards(Engine::GameObject* root, int buildIndex)
     BuildResultHandler(boards, wheel, std::move(history));
     BuildMainPlayer(boards);
     const WinPopup popup = BuildWinPopup(boards);
-    BuildLeaderBoard(boards);
-    const SellerPanel sellers = BuildCoinSellerPanel(boards);
-    WireTable(root != nullptr ? root : boards, wheel, popup, sellers);
+    const PanelOpeners openers = BuildPanelOpeners(boards);
+    GameObject* leaderBoard = BuildLeaderBoard(boards, openers.leaderBoard);
+    const SellerPanel sellers = BuildCoinSellerPanel(boards, openers.coinSellers);
+    WireTable(root != nullptr ? root : boards, wheel, popup, leaderBoard, sellers);
 }
 
 } // namespace Scenes

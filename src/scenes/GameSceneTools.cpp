@@ -1,15 +1,16 @@
 #include "scenes/GameSceneTools.h"
 
-// The player tools of the game screen, built after the boards (they hang
-// their marks on the history strip and their badge on the result panel)
-// and before the overlays that must stay above them: the recorder, the
-// rebet/double/undo/clear buttons, the statistics, my-rounds, draw-check
-// and help panels and the buttons that open them, placed in the free
-// corners around the wheel. Screen pixels of the
+// The player tools of the game screen, in two parts: before the boards the
+// recorder and the buttons (rebet, double, undo, clear and the openers, in
+// the free corners around the wheel), so every panel's veil covers them;
+// after the boards (the marks hang on the history strip, the badge on the
+// result panel) and before the overlays that stay above them, the
+// statistics, my-rounds, draw-check and help panels. Screen pixels of the
 // 1080 x 1920 portrait reference.
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -29,6 +30,7 @@
 #include "game/Zorel_RoundRecorder.h"
 #include "game/Zorel_RoundWinningHandler.h"
 #include "game/Zorel_StatisticsPanel.h"
+#include "game/Zorel_UiHandler.h"
 #include "scenes/SceneKit.h"
 
 namespace Scenes {
@@ -346,19 +348,52 @@ void BuildHelpPanel(GameObject* screen, GameObject* holder)
     AddButton("CloseHelp", panel, {400, 560}, {100, 100}, "icon_close", On(help, &Zorel_HelpPanel::CloseHelp));
 }
 
+// The back key closes the tools' panels as their close buttons do; they are
+// drawn above the boards' panels, so they come after them in the list.
+void CloseWithBackKey(GameObject* screen)
+{
+    auto* table = screen->GetComponentInChildren<Zorel::UI::Zorel_UiHandler>(Engine::Inactive::Include);
+    if (table == nullptr)
+        return;
+    const std::array<std::pair<const char*, const char*>, 4> panels = {{
+        {"StatisticsPanel", "CloseStatistics"},
+        {"MyRoundsPanel", "CloseMyRounds"},
+        {"DrawCheckPanel", "CloseDrawCheck"},
+        {"HelpPanel", "CloseHelp"},
+    }};
+    for (const auto& [name, closeName] : panels) {
+        GameObject* panel = screen->FindChild(name);
+        GameObject* close = panel != nullptr ? panel->FindChild(closeName) : nullptr;
+        auto* button = close != nullptr ? close->GetComponent<Engine::UI::Button>() : nullptr;
+        if (button == nullptr)
+            continue;
+        table->closablePanels.push_back({panel, [button = Engine::WeakRef<Engine::UI::Button>(button)] {
+                                             if (Engine::UI::Button* live = button.Get())
+                                                 live->Press();
+                                         }});
+    }
+}
+
 } // namespace
 
-void BuildPlayerTools(GameObject* screen)
+void BuildPlayerToolButtons(GameObject* screen)
 {
     GameObject* holder = Place("PlayerTools", screen, {0, 0}, {0, 0});
     holder->AddComponent<Zorel_RoundRecorder>();
-    // The buttons first, so that every panel's dim layer covers them.
     BuildOpeners(screen);
     BuildBetTools(screen, holder);
+}
+
+void BuildPlayerToolPanels(GameObject* screen)
+{
+    GameObject* holder = screen->FindChild("PlayerTools");
+    if (holder == nullptr)
+        holder = Place("PlayerTools", screen, {0, 0}, {0, 0});
     BuildStatisticsPanel(screen, holder);
     BuildMyRoundsPanel(screen, holder);
     BuildDrawCheckPanel(screen, holder);
     BuildHelpPanel(screen, holder);
+    CloseWithBackKey(screen);
 }
 
 } // namespace Scenes

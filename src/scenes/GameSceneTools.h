@@ -6,9 +6,10 @@ class GameObject;
 
 namespace Scenes {
 
-// The player tools of the game screen (statistics, my rounds, draw checks
-// and the buttons that open them) on `screen`, the game screen's root.
-// Call after the boards and before the overlays.
-void BuildPlayerTools(Engine::GameObject* screen);
+// The player tools of the game screen on `screen`, its root. The buttons
+// (and the recorder) first, before the boards, so the boards' panels cover
+// them; the panels after the boards and before the overlays.
+void BuildPlayerToolButtons(Engine::GameObject* screen);
+void BuildPlayerToolPanels(Engine::GameObject* screen);
 
 } // namespace Scenes

@@ -108,11 +108,13 @@ GameObject* Overlay(std::string name, GameObject* root, Engine::Vector2 screenCe
     return card;
 }
 
-// A sub-panel inside a card (hidden), covering it.
+// A sub-panel inside a card (hidden), covering it; it takes the presses
+// meant for the card's controls beneath it.
 GameObject* SubPanel(std::string name, GameObject* card, Engine::Vector2 size = CardSize)
 {
     GameObject* panel = Place(std::move(name), card, {0, 0}, size);
     AddImage(panel, "panel");
+    panel->AddComponent<Button>();
     panel->SetActive(false);
     return panel;
 }
@@ -159,7 +161,7 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     auto* capital = Label(card, "CapitalTxt", {120, -40}, "", 44, {520, 80});
     GameObject* bond = Place("BondObj", card, {0, -170}, {800, 140});
     GameObject* avatars = SubPanel("AvtarPanel", card);
-    GameObject* rename = SubPanel("ChangeNamePanel", card, {900, 600});
+    GameObject* rename = SubPanel("ChangeNamePanel", card);
     auto* nameInput = Input(rename, "nameChange", {0, 60}, "New name");
 
     auto* profile = Holder("ProfileScript", root)->AddComponent<ProfileScript>([&](ProfileScript& p) {
@@ -187,6 +189,8 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
               Engine::Bind(profile, &ProfileScript::NameChangeBtn));
     CloseButton(card, "CloseProfileUI", Engine::Bind(profile, &ProfileScript::CloseProfileUI));
     CloseButton(rename, "NameChangecloseUI", Engine::Bind(profile, &ProfileScript::NameChangecloseUI));
+    Label(rename, "ChangeNamePanel/title", {0, 200}, "Change your name", 48);
+    AddButton(rename, "SubmitName", {0, -120}, "button_green", "Save", Engine::Bind(profile, &ProfileScript::SubmitName));
     BuildSupportButtons(root, card);
     BuildAvatarChooser(*profile, avatars);
 }
@@ -289,7 +293,8 @@ GameObject* BuildOfferTemplate(GameObject* content)
     GameObject* row = Place("BuyDiamondPrefab", content, {-290, 280}, {260, 320});
     AddImage(row, "offer_bg");
     auto* picture = AddImage(Place("DiamondImage", row, {0, 30}, {160, 160}), "diamond_1");
-    auto* price = AddText(Place("buy_amt", row, {0, -115}, {240, 60}), "", 40, Brown);
+    // Light on the card's dark price slot.
+    auto* price = AddText(Place("buy_amt", row, {0, -115}, {240, 60}), "", 40, Engine::Color::White());
     auto* count = AddText(Place("qty", row, {0, 125}, {240, 50}), "", 36, Engine::Color::White());
     auto* button = row->AddComponent<Button>();
     row->AddComponent<BuyDiamond>([&](BuyDiamond& b) {
@@ -306,10 +311,13 @@ void BuildDiamondOffer(GameObject* root, Engine::Vector2 centre)
 {
     GameObject* panel = nullptr;
     GameObject* card = Overlay("DiamondOffer.SafePanel", root, centre, &panel);
+    // The balance sits above the packs and the server's refusal below
+    // them, so neither is hidden by a row.
     Label(card, "DiamondOffer.title", {0, 660}, "Diamond offers", 56);
-    auto* balance = Label(card, "BalanceCapital", {0, 570}, "");
-    auto* message = Label(card, "OfferMessage", {0, 480}, "");
-    GameObject* content = Place("Content", card, {0, 150}, {860, 900});
+    AddImage(Place("BalanceCapital/icon", card, {-90, 585}, {56, 56}), "icon_coin");
+    auto* balance = Label(card, "BalanceCapital", {40, 585}, "", 44, {300, 70});
+    auto* message = Label(card, "OfferMessage", {0, -385}, "", 38);
+    GameObject* content = Place("Content", card, {0, 60}, {860, 900});
     GameObject* prefab = BuildOfferTemplate(content);
     auto* gems = Label(card, "AddGems", {0, -470}, "");
     GameObject* confirm = Place("AddGemsButton", card, {0, -580}, ButtonSize);
@@ -359,8 +367,12 @@ void BuildSafe(GameObject* root, Engine::Vector2 centre)
     Label(card, "Safechip/caption", {220, 400}, "Safe", 36, {360, 60});
     auto* current = Label(card, "Currentchip", {-220, 320}, "", 48, {360, 80});
     auto* safe = Label(card, "Safechip", {220, 320}, "", 48, {360, 80});
+    // The arrow shows where the coins go: from the balance into the safe
+    // at 0 degrees (deposit), back out at 180 (take).
     GameObject* arrow = Place("Arrow", card, {0, 320}, {100, 100});
-    AddImage(arrow, "icon_back");
+    GameObject* arrowPicture = Place("Arrow/picture", arrow, {0, 0}, {100, 100});
+    AddImage(arrowPicture, "icon_back");
+    arrowPicture->transform().localEulerAngles.z = 180.0f;
     GameObject* depositBg = Place("DepositBG", card, {-200, 150}, {330, 130});
     AddImage(depositBg, "tab_on");
     GameObject* takeBg = Place("TakeoutBG", card, {200, 150}, {330, 130});
@@ -532,8 +544,11 @@ void BuildRefer(GameObject* root, Engine::Vector2 centre)
     GameObject* card = Overlay("ReferAndEarnPanel", root, centre, &panel, {900, 1100});
     Label(card, "ReferAndEarnPanel/title", {0, 440}, "Refer and earn", 56);
     Label(card, "ReferAndEarnPanel/text", {0, 330}, "Invite friends to play", 40);
-    auto* refer = Holder("ReferAndEarnScript", root)->AddComponent<ReferAndEarnScript>(
-        [&](ReferAndEarnScript& r) { r.ReferAndEarnPanel = panel; });
+    auto* code = Label(card, "ReferCode", {0, 260}, "", 40);
+    auto* refer = Holder("ReferAndEarnScript", root)->AddComponent<ReferAndEarnScript>([&](ReferAndEarnScript& r) {
+        r.ReferAndEarnPanel = panel;
+        r.ReferCode = code;
+    });
     auto* shot = Holder("Takeandsharescreenshot", root)->AddComponent<Takeandsharescreenshot>();
     AddButton(card, "ShareWhatsAppBtn", {0, 160}, "button_green", "WhatsApp", Engine::Bind(refer, &ReferAndEarnScript::ShareWhatsAppBtn));
     AddButton(card, "SharefacebookBtn", {0, 20}, "button_blue", "Facebook", Engine::Bind(refer, &ReferAndEarnScript::SharefacebookBtn));

@@ -9,6 +9,8 @@
 #include "device/SettingScript.h"
 #include "device/SoundManager.h"
 #include "device/UtilitySound.h"
+#include "game/LobbyServerRequest.h"
+#include "game/SocketConnectionManager.h"
 #include "lobby/AgentScript.h"
 #include "lobby/DiamondOffer.h"
 #include "lobby/DiamondScript.h"
@@ -28,6 +30,7 @@
 #include "lobby/SupportScript.h"
 #include "lobby/WithDrawScript.h"
 #include "lobby/net/WebRequestHandler.h"
+#include "state/HostSettings.h"
 
 #include "engine/core/AudioSource.h"
 #include "engine/core/ui/Button.h"
@@ -50,7 +53,6 @@ using DravenuPlugin::SettingScript;
 using DravenuPlugin::UtilitySound;
 
 constexpr Engine::Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
-constexpr Engine::Color kCover{0.0f, 0.0f, 0.0f, 0.55f};
 
 // ---- Widgets ---------------------------------------------------------------------
 
@@ -128,6 +130,17 @@ void BuildServices()
         sound.DragonRoar->clip = Engine::AudioClip::Create("roar_high", 1.5);
         sound.Cardflip->clip = Engine::AudioClip::Create("card_flip", 0.3);
     });
+}
+
+// The lobby's watch on the game socket, and the separate keep-alive socket
+// when the build names an address for it (--keepalive-url).
+void BuildConnectionWatch()
+{
+    GameObject::Create("LobbyServerRequest")->AddComponent<LobbyServerRequest>();
+    const std::string& keepalive = HostSettings::Current().keepaliveUrl;
+    if (!keepalive.empty())
+        GameObject::Create("SocketConnectionManager")->AddComponent<SocketConnectionManager>(
+            [&](SocketConnectionManager& manager) { manager.url = keepalive; });
 }
 
 void BuildSoundManager()
@@ -371,13 +384,15 @@ void BuildRegister(GameObject* root)
     AddButton(panel, "CloseRegisterUI", {380, 680}, "", OnInstance(&RegisterScript::CloseRegisterUI), "icon_close",
               {100, 100});
     panel->SetActive(false);
-    // The one-time password goes in its own small panel: the sign-up hides
-    // the form and shows this in its place.
-    auto* verify = Place("Otp_Verify", root, {0, 700}, {900, 360});
-    AddImage(verify, "panel_small");
-    verify->AddComponent<Engine::UI::Button>();
-    auto* otp = AddInput(verify, "RegisterScript.OTP", {0, 60}, "One-time password", ContentType::Pin);
-    AddButton(verify, "VerifyOTP", {0, -100}, "Verify", OnInstance(&RegisterScript::VerifyOTP));
+    // The one-time password is a step of its own: the sign-up hides the
+    // form and shows this in its place, over everything, until the code is
+    // verified or the step is closed.
+    auto* verify = AddModalPanel(root, "Otp_Verify", {900, 760});
+    AddLabel(verify, "OtpTitle", {0, 280}, "Enter your code", 52);
+    auto* otpMessage = AddText(Place("OtpMessage", verify, {0, 160}, {800, 140}), "", 34, kBrown);
+    auto* otp = AddInput(verify, "RegisterScript.OTP", {0, 10}, "One-time password", ContentType::Pin);
+    AddButton(verify, "VerifyOTP", {0, -170}, "Verify", OnInstance(&RegisterScript::VerifyOTP));
+    AddButton(verify, "CloseOtpUI", {380, 310}, "", OnInstance(&RegisterScript::CloseOtpUI), "icon_close", {100, 100});
     verify->SetActive(false);
     GameObject::Create("RegisterScript", root)->AddComponent<RegisterScript>([&](RegisterScript& s) {
         s.RegisterPanel = panel;
@@ -391,6 +406,7 @@ void BuildRegister(GameObject* root)
         s.Referral_UserId = referral;
         s.OTP = otp;
         s.ShowMessageText = message;
+        s.OtpMessage = otpMessage;
     });
 }
 
@@ -447,6 +463,9 @@ void BuildLogin(GameObject* root)
     auto* error = AddLabel(panel, "_errorMsg", {0, 220}, "Sign-in failed. Check your details.", 34,
                            Engine::Color{0.8f, 0.1f, 0.1f, 1.0f});
     error->gameObject()->SetActive(false);
+    // Room for two lines: the server's wording may be long.
+    auto* info = AddText(Place("_infoMsg", panel, {0, 215}, {780, 110}), "", 32, Engine::Color{0.1f, 0.5f, 0.15f, 1.0f});
+    info->gameObject()->SetActive(false);
     AddButton(panel, "LoginBtn_New", {-200, 100}, "Sign in", OnInstance(&LoginScript::LoginBtn_New));
     AddButton(panel, "LoginScript.LoginBtn", {200, 100}, "On device", OnInstance(&LoginScript::LoginBtn), "button_blue");
     AddButton(panel, "PlayGuestBtn", {-200, -40}, "Guest", OnInstance(&LoginScript::PlayGuestBtn), "button_yellow");
@@ -462,6 +481,7 @@ void BuildLogin(GameObject* root)
         s.Mobile = mobile;
         s.Password = password;
         s._errorMsg = error;
+        s._infoMsg = info;
     });
 }
 
@@ -474,6 +494,7 @@ void BuildLobbyScene()
     // registration and reset panels it opens on top of it.
     auto* root = Place("MainCanvas", nullptr, {540, 960}, {1080, 1920});
     BuildServices();
+    BuildConnectionWatch();
     BuildSoundManager();
     auto* home = BuildHome(root);
     BuildLobbyPanels(root);

@@ -33,17 +33,33 @@ bool HostSettings::IsValidHost(std::string_view host)
 
 std::string HostSettings::AccountBase() const { return "http://" + WithPort(accountHost, 5000); }
 
+namespace {
+
+// The host part of "HOST[:PORT]".
+std::string WithoutPort(std::string host)
+{
+    auto closing = host.rfind(']');
+    auto colon = host.rfind(':');
+    if (colon != std::string::npos && (closing == std::string::npos || colon > closing))
+        host.resize(colon);
+    return host;
+}
+
+} // namespace
+
 std::string HostSettings::BalanceBase() const
 {
     if (!balanceHost.empty())
         return "http://" + WithPort(balanceHost, 4000);
     // The balance service runs on the account server's host, on its own port.
-    auto host = accountHost;
-    auto closing = host.rfind(']');
-    auto colon = host.rfind(':');
-    if (colon != std::string::npos && (closing == std::string::npos || colon > closing))
-        host.resize(colon);
-    return "http://" + host + ":4000";
+    return "http://" + WithoutPort(accountHost) + ":4000";
+}
+
+std::string HostSettings::GameSocketUrl() const
+{
+    if (!gameSocketUrl.empty())
+        return gameSocketUrl;
+    return "ws://" + WithoutPort(accountHost) + ":3000/socket.io/?EIO=3&transport=websocket";
 }
 
 std::string HostSettings::WebBase() const { return "https://" + WithPort(webHost, 443); }

@@ -14,6 +14,9 @@ struct HostSettings {
     std::string webHost = "localhost";      // https, 443
     std::string sellerHost = "localhost";   // https, 443
     std::string caFile;                      // extra trusted CA for https and wss
+    // The game socket the lobby's Play launches with when the launch intent
+    // names none; empty = the account host on port 3000.
+    std::string gameSocketUrl;
 
     std::string guestEmail = "guest@zorel.invalid";
     std::string supportNumber = "+910000000000";
@@ -26,6 +29,8 @@ struct HostSettings {
     std::string BalanceBase() const;
     std::string WebBase() const;
     std::string SellerBase() const;
+    // The complete WebSocket URL of the game server (query included).
+    std::string GameSocketUrl() const;
 
     // The settings in use. Main thread.
     static HostSettings& Current();

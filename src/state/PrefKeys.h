@@ -35,6 +35,8 @@ inline constexpr std::string_view PizzaBets = "PizzaBets";
 inline constexpr std::string_view ChickenBets = "ChickenBets";
 inline constexpr std::string_view TotalBetServer = "TotalBetServer"; // int
 inline constexpr std::string_view nowcoins = "nowcoins";             // float
+// The chip the player last selected, in coins, so a reload keeps it.
+inline constexpr std::string_view SelectedChip = "SelectedChip"; // int
 
 // The eight per-item bet keys in the order of the bet items (carrot 0 ...
 // chicken 7).
@@ -54,6 +56,12 @@ inline constexpr std::string_view _upiConfirmAddress = "_upiConfirmAddress";
 inline constexpr std::string_view _bankActualName = "_bankActualName";
 inline constexpr std::string_view _bankIFSCCode = "_bankIFSCCode";
 inline constexpr std::string_view _bankAccountNumber = "_bankAccountNumber";
+// The signed-in player's identity (JSON, no secret), so that a player who
+// did not log out starts at home on the next run. Deleted by both log-outs.
+inline constexpr std::string_view SignedInUser = "SignedInUser";
+
+// Settings keys start with this; a log-out from the sign-in panel keeps them.
+inline constexpr std::string_view SettingsPrefix = "Murvelox_";
 
 // ---- Settings (text, written and read only through UtilityModel) ------------------
 inline constexpr std::string_view Murvelox_Music = "Murvelox_Music";

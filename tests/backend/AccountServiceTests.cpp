@@ -118,6 +118,31 @@ TEST_F(AccountServiceTest, SignInChecksThePasswordAndSlowsDownGuessing)
     EXPECT_EQ(Status("/auth/login", Form({{"email", kEmail}, {"password", kPassword}})), 401);
 }
 
+TEST_F(AccountServiceTest, GuessingFromAnotherAddressNeverLocksTheOwnerOut)
+{
+    Register();
+    auto from = [&](const char* address, const char* password) {
+        HttpCall call{"POST", backend.Account("/auth/login"), "application/x-www-form-urlencoded",
+                      Form({{"email", kEmail}, {"password", password}}), {}, std::nullopt};
+        return JsonOf(call.Run(address));
+    };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(from("127.0.0.2", "guess").at("status"), 401);
+    // The guesser now waits, even with the right password, and is told how long.
+    const auto held = from("127.0.0.2", kPassword);
+    EXPECT_EQ(held.at("status"), 401);
+    EXPECT_NE(std::string_view(held.at("message").as_string()).find("try again in"), std::string_view::npos) << held;
+    // The owner, from their own address, signs in at once.
+    EXPECT_EQ(from("127.0.0.1", kPassword).at("status"), 200);
+    // The same for the web services' sign-in by phone number.
+    HttpCall web{"POST", backend.Web("/dralo_game/WebServices/loginPassword"), "application/json",
+                 R"({"mobile_number":"9876543210","password":"guess","language":"en"})", backend.Ca(), std::nullopt};
+    for (int i = 0; i < 6; ++i)
+        web.Run("127.0.0.2");
+    EXPECT_NE(web.Run("127.0.0.2").body.find("try again in"), std::string::npos);
+    EXPECT_FALSE(AccountUserId().empty());
+}
+
 TEST_F(AccountServiceTest, APasswordResetNeedsTheMailedCode)
 {
     Register();
@@ -232,6 +257,68 @@ TEST_F(AccountServiceTest, UploadsMustBeBoundedPngPictures)
         const auto refused = upload(row.field, row.bytes, "image/png");
         EXPECT_EQ(refused.status, 400) << refused.error;
     }
+}
+
+// The account server's sign-in names the player the web services and the
+// game know, so every screen acts on that one row.
+TEST_F(AccountServiceTest, SignInNamesTheAccountsOwnPlayerOnEveryServer)
+{
+    const std::string user = Register();
+    ASSERT_EQ(JsonOf(PostJson(backend.Web("/dralo_game/WebServices/safeLocker"),
+                              R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"1500"})", backend.Ca()))
+                  .at("response")
+                  .at("status"),
+              true);
+    const auto signedIn = Post("/auth/login", Form({{"email", kEmail}, {"password", kPassword}}));
+    const auto& player = signedIn.at("user");
+    EXPECT_EQ(std::to_string(player.at("user_id").as_int64()), user);
+    EXPECT_EQ(std::to_string(player.at("id").as_int64()), user);
+    EXPECT_EQ(Str(player.at("userId")), user);
+    EXPECT_EQ(Str(player.at("name")), "Asha");
+    EXPECT_EQ(Str(player.at("mobile_number")), "9876543210");
+    EXPECT_EQ(Str(player.at("refer_id")).size(), 8u);
+    EXPECT_EQ(player.at("chip_balance"), 8500);
+    EXPECT_EQ(player.at("safe_balance"), 1500);
+    // The keys the client has always read agree with them.
+    EXPECT_EQ(player.at("balance"), 8500);
+    EXPECT_EQ(Str(player.at("profile").at("safe_balance")), "1500");
+    EXPECT_EQ(backend.BalanceOf(user), 8500);
+    EXPECT_NE(Str(player.at("profile_pic")).find("/pictures/avatar/"), std::string::npos);
+}
+
+TEST_F(AccountServiceTest, AnUploadNamingAPlayerBecomesTheirPicture)
+{
+    const std::string user = Register();
+    const std::string png = Backend::Pictures::Avatar(5);
+    auto upload = [&](const std::string& owner) {
+        HttpCall call{"POST", backend.Account("/uploadImage"), {}, {}, {}, std::nullopt};
+        call.multipart = HttpCall::Multipart{"username", "Quenlo", "image.png", "avatar", "image/png", png, "user_id", owner};
+        return JsonOf(call.Run());
+    };
+    const auto stored = upload(user);
+    ASSERT_EQ(stored.at("status"), 200);
+    const std::string url = Str(stored.at("data").at("url"));
+    const auto signedIn = Post("/auth/login", Form({{"email", kEmail}, {"password", kPassword}}));
+    EXPECT_EQ(Str(signedIn.at("user").at("profile_pic")), url);
+    EXPECT_EQ(Get(url, backend.Ca()).body, png);
+    // A name change keeps it; a new avatar replaces it.
+    const auto rename = JsonOf(PostJson(backend.Web("/dralo_game/WebServices/updateProfile"),
+                                        R"({"user_id":")" + user + R"(","name":"Asha K","language":"en","profile_id":)"
+                                            + std::to_string(signedIn.at("user").at("profile_id").as_int64()) + "}",
+                                        backend.Ca()));
+    EXPECT_EQ(Str(rename.at("response").at("data").at("profile_pic")), url);
+    EXPECT_EQ(Str(rename.at("response").at("data").at("name")), "Asha K");
+
+    EXPECT_EQ(upload("999999").at("status"), 404);
+}
+
+TEST_F(AccountServiceTest, AnAcceptedWithdrawalTellsTheBalanceAfterTheHold)
+{
+    Register();
+    ASSERT_EQ(Status("/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", kEmail}})), 200);
+    const auto held = Post("/user/withdrawRequest", Form({{"email", kEmail}, {"amount", "300"}}));
+    EXPECT_EQ(held.at("status"), 200);
+    EXPECT_EQ(held.at("balance"), 9700);
 }
 
 TEST_F(AccountServiceTest, RequestsThatAreNotFormsOrLackFieldsChangeNothing)

@@ -1,6 +1,9 @@
 #include "backend/Backend.h"
 
+#include "backend/Clocks.h"
 #include "backend/DrawTable.h"
+#include "backend/PlayerStore.h"
+#include "backend/SocketCredentials.h"
 #include "backend/support/RunningBackend.h"
 #include "backend/support/TestSocket.h"
 
@@ -28,9 +31,10 @@ boost::json::object Bets(const std::string& userId, int64_t carrot, int64_t chic
                                {"hotdog_total_bets", 0},       {"tomato_total_bets", 0}};
 }
 
-std::unique_ptr<TestSocket> Joined(uint16_t port, const std::string& userId)
+// A connection with `userId`'s credential that registers as `userId`.
+std::unique_ptr<TestSocket> Joined(const RunningBackend& backend, const std::string& userId)
 {
-    auto socket = TestSocket::Connect(port);
+    auto socket = TestSocket::Connect(backend.GamePort(), backend.GameTarget(userId));
     if (socket)
         socket->Emit("RegisterPlayer", Join(userId));
     return socket;
@@ -57,7 +61,7 @@ int64_t CurrentBalance(const boost::json::value& reply)
 TEST(BackendFlow, ARoundOverTheGameSocketPaysOnceAndBalancesAgree)
 {
     RunningBackend backend(2.0, 0.3, 0.3);
-    auto first = Joined(backend.GamePort(), "demo");
+    auto first = Joined(backend, "demo");
     ASSERT_TRUE(first);
     auto snapshot = first->WaitEvent("OnCurrentTimer");
     ASSERT_TRUE(snapshot);
@@ -74,7 +78,7 @@ TEST(BackendFlow, ARoundOverTheGameSocketPaysOnceAndBalancesAgree)
     EXPECT_EQ(CurrentBalance(*placed), 9850);
 
     // The client reconnects and sends its stored totals again.
-    auto second = Joined(backend.GamePort(), "demo");
+    auto second = Joined(backend, "demo");
     ASSERT_TRUE(second);
     auto rejoined = second->WaitEvent("OnCurrentTimer");
     ASSERT_TRUE(rejoined);
@@ -118,7 +122,7 @@ TEST(BackendFlow, ARoundOverTheGameSocketPaysOnceAndBalancesAgree)
 TEST(BackendFlow, BetsOfARoundCutShortAreRefundedAtTheNextStart)
 {
     RunningBackend backend(30, 0.3, 0.3);
-    auto socket = Joined(backend.GamePort(), "demo");
+    auto socket = Joined(backend, "demo");
     ASSERT_TRUE(socket);
     auto snapshot = socket->WaitEvent("OnCurrentTimer");
     ASSERT_TRUE(snapshot);
@@ -132,7 +136,7 @@ TEST(BackendFlow, BetsOfARoundCutShortAreRefundedAtTheNextStart)
     EXPECT_TRUE(socket->WaitClosed());
     backend.Restart();
     EXPECT_EQ(backend.BalanceOf("demo"), 10000);
-    auto again = Joined(backend.GamePort(), "demo");
+    auto again = Joined(backend, "demo");
     ASSERT_TRUE(again);
     auto resumed = again->WaitEvent("OnCurrentTimer");
     ASSERT_TRUE(resumed);
@@ -154,6 +158,111 @@ TEST(BackendFlow, TheListeningLineSaysWhereEveryServerIs)
     EXPECT_EQ(where.at("web"), boost::json::value(backend.Web()));
     EXPECT_EQ(where.at("ca"), boost::json::value(backend.Ca()));
     EXPECT_EQ(Get(backend.Web("/pictures/avatar/1.png"), std::string(where.at("ca").as_string())).status, 200);
+
+    // The demo player's launch extras: its socket URL carries its credential.
+    const auto& demo = where.at("demo");
+    EXPECT_EQ(demo.at("userId"), "demo");
+    EXPECT_EQ(demo.at("url"), boost::json::value(backend.Balance()));
+    const std::string socketUrl(demo.at("socketUrl").as_string());
+    const std::string game(where.at("game").as_string());
+    ASSERT_EQ(socketUrl.rfind(game + "&token=", 0), 0u) << socketUrl;
+    auto socket = TestSocket::Connect(backend.GamePort(), socketUrl.substr(socketUrl.find("/socket.io/")));
+    ASSERT_TRUE(socket);
+    socket->Emit("RegisterPlayer", Join("demo"));
+    auto snapshot = socket->WaitEvent("OnCurrentTimer");
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->at("balance"), "10000");
+}
+
+TEST(BackendFlow, AConnectionPlaysOnlyAsThePlayerOfItsCredential)
+{
+    RunningBackend backend(30, 0.3, 0.3);
+    {
+        auto database = Backend::Database::Open(backend.DataDir() + "/zorel.db");
+        ASSERT_TRUE(database);
+        ASSERT_TRUE(Backend::PlayerStore(*database).Ensure("mallory", "Mallory", 500, 0));
+    }
+    auto refusedAsDemo = [&](TestSocket& socket) {
+        socket.Emit("RegisterPlayer", Join("demo"));
+        auto refusal = socket.WaitEvent("RegisterPlayer");
+        EXPECT_TRUE(refusal && refusal->at("status") == 403) << (refusal ? Engine::Json::Serialize(*refusal) : "none");
+        // It watches: the round's snapshot, without the player's balance.
+        auto snapshot = socket.WaitEvent("OnCurrentTimer");
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(snapshot->at("balance"), "0");
+        socket.Emit("OnBetsPlaced", Bets("demo", 5000, 5000));
+        auto reply = socket.WaitEvent("OnBetsPlaced");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->at("data").at("status"), 400);
+        EXPECT_FALSE(reply->at("data").at("message").as_string().empty());
+        EXPECT_EQ(CurrentBalance(*reply), 0);
+    };
+    // No credential at all, and another player's own credential.
+    auto stranger = TestSocket::Connect(backend.GamePort());
+    ASSERT_TRUE(stranger);
+    refusedAsDemo(*stranger);
+    auto mallory = TestSocket::Connect(backend.GamePort(), backend.GameTarget("mallory"));
+    ASSERT_TRUE(mallory);
+    refusedAsDemo(*mallory);
+    EXPECT_EQ(backend.BalanceOf("demo"), 10000);
+    EXPECT_EQ(backend.BalanceOf("mallory"), 500);
+    EXPECT_TRUE(StoredBets(backend.DataDir(), "demo").empty());
+
+    // Mallory's credential still plays as Mallory, within Mallory's coins.
+    mallory->Emit("RegisterPlayer", Join("mallory"));
+    auto own = mallory->WaitEvent("OnCurrentTimer");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->at("balance"), "500");
+    mallory->Emit("OnBetsPlaced", Bets("mallory", 100, 0));
+    auto placed = mallory->WaitEvent("OnBetsPlaced");
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->at("data").at("status"), 200);
+    EXPECT_EQ(CurrentBalance(*placed), 400);
+    mallory->Emit("OnBetsPlaced", Bets("demo", 100, 0));
+    auto forOther = mallory->WaitEvent("OnBetsPlaced");
+    ASSERT_TRUE(forOther);
+    EXPECT_EQ(forOther->at("data").at("status"), 400);
+    EXPECT_EQ(CurrentBalance(*forOther), 400);
+    EXPECT_EQ(backend.BalanceOf("demo"), 10000);
+
+    // A watcher still gets the room's events.
+    auto watcher = TestSocket::Connect(backend.GamePort());
+    ASSERT_TRUE(watcher);
+    watcher->Emit("RegisterPlayer", Join("someone"));
+    EXPECT_TRUE(watcher->WaitEvent("OnCurrentTimer"));
+}
+
+TEST(BackendFlow, AForgedDamagedOrExpiredCredentialIsRefusedAtTheHandshake)
+{
+    RunningBackend backend;
+    const auto key = Backend::SocketCredentials::Open(backend.DataDir() + "/socket.key");
+    ASSERT_TRUE(key);
+    const int64_t now = Backend::RealWallMs();
+    const std::string valid = key->Mint("demo", now);
+    std::string tampered = valid;
+    tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
+    const std::string renamed = "bWFsbG9yeQ" + valid.substr(valid.find('.'));
+    const struct {
+        const char* what;
+        std::string token;
+    } rows[] = {
+        {"signed with another key", Backend::SocketCredentials::WithKey(std::string(32, 'k')).Mint("demo", now)},
+        {"a changed signature", tampered},
+        {"another player's name on the signature", renamed},
+        {"expired", key->Mint("demo", now - 2 * 86400'000LL, 60)},
+        {"not a token", "demo"},
+        {"empty parts", ".."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string error;
+        auto socket = TestSocket::Connect(backend.GamePort(), std::string(TestSocket::kGameTarget) + "&token=" + row.token, &error);
+        EXPECT_FALSE(socket);
+        EXPECT_NE(error.find("403"), std::string::npos) << error;
+    }
+    EXPECT_EQ(backend.Server().GameConnections(), 0u);
+    auto socket = TestSocket::Connect(backend.GamePort(), std::string(TestSocket::kGameTarget) + "&token=" + valid);
+    EXPECT_TRUE(socket);
 }
 
 TEST(BackendFlow, StartRefusesOptionsItCannotRun)
@@ -167,6 +276,11 @@ TEST(BackendFlow, StartRefusesOptionsItCannotRun)
         {"a port out of range", [](Backend::BackendOptions& o) { o.webPort = 70000; }},
         {"no betting time", [](Backend::BackendOptions& o) { o.bettingSeconds = 0; }},
         {"a demo player id with a space", [](Backend::BackendOptions& o) { o.demoPlayer = "de mo"; }},
+        {"a listen address that is a name", [](Backend::BackendOptions& o) { o.listenAddress = "localhost"; }},
+        {"beyond loopback without credentials", [](Backend::BackendOptions& o) {
+             o.listenAddress = "0.0.0.0";
+             o.credentials = false;
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

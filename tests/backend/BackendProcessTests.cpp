@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 // One `zorel backend` child with its standard output on a pipe.
 class BackendProcess {
 public:
-    explicit BackendProcess(const std::string& dataDir)
+    explicit BackendProcess(const std::string& dataDir, const std::vector<std::string>& extra = {})
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -40,6 +40,7 @@ public:
         std::vector<std::string> args = {ZOREL_BINARY, "backend", "--data-dir", dataDir, "--game-port", "0",
                                          "--balance-port", "0", "--account-port", "0", "--web-port", "0",
                                          "--betting-seconds", "60", "--demo-player", "demo"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& arg : args)
             argv.push_back(arg.data());
@@ -124,6 +125,8 @@ TEST(BackendProcess, PrintsWhereItListensAndStopsOnSigterm)
     const auto& where = listening->at("listening");
     for (const char* key : {"game", "balance", "account", "web", "ca"})
         EXPECT_TRUE(where.as_object().contains(key)) << key;
+    EXPECT_EQ(where.at("demo").at("userId"), "demo");
+    EXPECT_EQ(where.at("demo").at("url"), where.at("balance"));
     EXPECT_EQ(PostForm(std::string(where.at("balance").as_string()) + "/auth/login", "userId=demo").status, 200);
     auto status = process.Signal(SIGTERM);
     ASSERT_TRUE(status);
@@ -141,7 +144,10 @@ TEST(BackendProcess, AKilledBackendLosesNoAcceptedBet)
         ASSERT_TRUE(line);
         auto listening = Engine::Json::Parse(*line);
         ASSERT_TRUE(listening && listening->is_object());
-        auto socket = TestSocket::Connect(PortOf(listening->at("listening").at("game")));
+        // As the demo player, through the launch extras the line gives.
+        const std::string socketUrl(listening->at("listening").at("demo").at("socketUrl").as_string());
+        auto socket = TestSocket::Connect(PortOf(listening->at("listening").at("game")),
+                                          socketUrl.substr(socketUrl.find("/socket.io/")));
         ASSERT_TRUE(socket);
         socket->Emit("RegisterPlayer", boost::json::object{{"playerId", "demo"}, {"balance", "1000"}, {"gameId", "4"}, {"userId", "demo"}});
         ASSERT_TRUE(socket->WaitEvent("OnCurrentTimer"));
@@ -176,6 +182,37 @@ TEST(BackendProcess, AKilledBackendLosesNoAcceptedBet)
                   .at("result")
                   .at("currentBalance"),
               10000);
+}
+
+TEST(BackendProcess, CredentialsCanBeTurnedOffOnlyOnLoopback)
+{
+    ScratchDir dir;
+    {
+        BackendProcess refused(dir.File("wide"), {"--listen", "0.0.0.0", "--no-credentials"});
+        EXPECT_FALSE(refused.Line(10s));
+        auto status = refused.Signal(SIGTERM);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    }
+    {
+        BackendProcess named(dir.File("named"), {"--listen", "localhost"});
+        EXPECT_FALSE(named.Line(10s));
+    }
+    // Development mode: the demo player's URL is the bare one, and a
+    // connection plays as whoever it registers as.
+    BackendProcess open(dir.File("open"), {"--no-credentials"});
+    auto line = open.Line();
+    ASSERT_TRUE(line);
+    auto listening = Engine::Json::Parse(*line);
+    ASSERT_TRUE(listening && listening->is_object()) << *line;
+    const auto& where = listening->at("listening");
+    EXPECT_EQ(where.at("demo").at("socketUrl"), where.at("game"));
+    auto socket = TestSocket::Connect(PortOf(where.at("game")));
+    ASSERT_TRUE(socket);
+    socket->Emit("RegisterPlayer", boost::json::object{{"playerId", "demo"}, {"balance", "1000"}, {"gameId", "4"}, {"userId", "demo"}});
+    auto snapshot = socket->WaitEvent("OnCurrentTimer");
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->at("balance"), "10000");
 }
 
 } // namespace

@@ -131,10 +131,19 @@ protected:
         options.seed = seed;
         options.pictureBase = "https://pictures.test/";
         options.weeklyPrize = 5000;
+        options.credentials = &credentials;
         auto made = std::make_unique<GameHub>(db, options, [this] { return steadyNow; }, [this] { return wallNow; });
         made->Attach(output);
         return made;
     }
+
+    // As a client of `userId` does: opens with its credential, then registers.
+    void Register(GameHub& on, uint64_t link, const std::string& userId, const std::string& gameId)
+    {
+        ASSERT_EQ(on.Admit(link, credentials.Mint(userId, wallNow)), "");
+        on.OnEvent(link, Event("RegisterPlayer", Join(userId, gameId)));
+    }
+    void Register(uint64_t link, const std::string& userId, const std::string& gameId) { Register(*hub, link, userId, gameId); }
 
     void Pass(SteadyDuration duration)
     {
@@ -146,6 +155,7 @@ protected:
     int StatusOf(uint64_t link) { return static_cast<int>(output.Last(link, "OnBetsPlaced").at("data").at("status").as_int64()); }
 
     BackendTest::ScratchDir dir;
+    SocketCredentials credentials = SocketCredentials::WithKey(std::string(32, 's'));
     std::unique_ptr<Database> database = OpenOrThrow(dir.File("zorel.db"));
     PlayerStore players{*database};
     SteadyTime steadyNow{};
@@ -157,7 +167,7 @@ protected:
 TEST_F(GameHubTest, RegisteringAnswersTheJoinSnapshot)
 {
     Pass(10500ms);
-    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    Register(1, "p1", "4");
     auto snapshot = output.Last(1, "OnCurrentTimer");
     // The draw commitment rides along (checked in its own tests below).
     EXPECT_EQ(snapshot.erase("serverSeedHash") + snapshot.erase("drawWeights"), 2u);
@@ -165,7 +175,7 @@ TEST_F(GameHubTest, RegisteringAnswersTheJoinSnapshot)
               R"({"RoundCount":1,"gametimer":19,"previousWins":[],"botsBetsDetails":[],"balance":"1000","userDailyWin":0,"currentWin":0})");
 
     // A user id that is not a player may watch the game.
-    hub->OnEvent(2, Event("RegisterPlayer", Join("stranger", "5")));
+    Register(2, "stranger", "5");
     EXPECT_EQ(output.Last(2, "OnCurrentTimer").at("balance"), "0");
 
     // No game 7, no user id, no payload: no answer.
@@ -178,8 +188,8 @@ TEST_F(GameHubTest, RegisteringAnswersTheJoinSnapshot)
 
 TEST_F(GameHubTest, BetsAreTakenOnlyFromTheRegisteredPlayerWithinItsBalance)
 {
-    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
-    hub->OnEvent(2, Event("RegisterPlayer", Join("stranger", "4")));
+    Register(1, "p1", "4");
+    Register(2, "stranger", "4");
     const ItemTotals fine = {100, 0, 0, 0, 0, 0, 0, 50};
     auto with = [&](const char* key, boost::json::value value) {
         auto bets = Bets("p1", "4", fine);
@@ -226,14 +236,114 @@ TEST_F(GameHubTest, BetsAreTakenOnlyFromTheRegisteredPlayerWithinItsBalance)
     EXPECT_EQ(Balance("p1"), 850);
 }
 
+TEST_F(GameHubTest, AConnectionPlaysOnlyAsThePlayerItsCredentialNames)
+{
+    const ItemTotals totals = {100, 0, 0, 0, 0, 0, 0, 0};
+    // 1: no credential; 2: p2's credential. Both register as p1.
+    ASSERT_EQ(hub->Admit(1, ""), "");
+    ASSERT_EQ(hub->Admit(2, credentials.Mint("p2", wallNow)), "");
+    for (uint64_t link : {1u, 2u}) {
+        SCOPED_TRACE(link);
+        hub->OnEvent(link, Event("RegisterPlayer", Join("p1", "4")));
+        const auto refusal = output.Last(link, "RegisterPlayer");
+        EXPECT_EQ(refusal.at("status"), 403);
+        EXPECT_NE(std::string_view(refusal.at("message").as_string()).find("credential"), std::string_view::npos);
+        // Watching: the snapshot, without p1's balance.
+        EXPECT_EQ(output.Last(link, "OnCurrentTimer").at("balance"), "0");
+        hub->OnEvent(link, Event("OnBetsPlaced", Bets("p1", "4", totals)));
+        EXPECT_EQ(StatusOf(link), 400);
+        EXPECT_EQ(output.Last(link, "OnBetsPlaced").at("data").at("result").at("currentBalance"), 0);
+        EXPECT_EQ(Balance("p1"), 1000);
+    }
+    // p2's credential still bets as p2, and only as p2.
+    hub->OnEvent(2, Event("RegisterPlayer", Join("p2", "4")));
+    EXPECT_EQ(output.Last(2, "OnCurrentTimer").at("balance"), "1000");
+    hub->OnEvent(2, Event("OnBetsPlaced", Bets("p1", "4", totals)));
+    EXPECT_EQ(StatusOf(2), 400);
+    hub->OnEvent(2, Event("OnBetsPlaced", Bets("p2", "4", totals)));
+    EXPECT_EQ(StatusOf(2), 200);
+    EXPECT_EQ(Balance("p1"), 1000);
+    EXPECT_EQ(Balance("p2"), 900);
+
+    // A watcher is in the room: it hears the round, the result included.
+    output.Clear();
+    Pass(30s);
+    Pass(8s);
+    EXPECT_EQ(output.Names(1), (std::vector<std::string>{"OnTimeUp", "OnWinNo", "topWinner"}));
+}
+
+TEST_F(GameHubTest, ForgedDamagedAndExpiredCredentialsAreRefused)
+{
+    const std::string valid = credentials.Mint("p1", wallNow, 60);
+    std::string tampered = valid;
+    tampered[0] = tampered[0] == 'c' ? 'd' : 'c';
+    const struct {
+        const char* what;
+        std::string token;
+        CredentialCheck check;
+    } rows[] = {
+        {"valid", valid, CredentialCheck::Valid},
+        {"another key", SocketCredentials::WithKey(std::string(32, 'x')).Mint("p1", wallNow), CredentialCheck::Forged},
+        {"a changed player", tampered, CredentialCheck::Forged},
+        {"a later expiry", valid.substr(0, valid.find('.') + 1) + "9" + valid.substr(valid.find('.') + 1),
+         CredentialCheck::Forged},
+        {"expired", credentials.Mint("p1", wallNow - 61'000, 60), CredentialCheck::Expired},
+        {"three parts missing", "cDE", CredentialCheck::Malformed},
+        {"a signature that is not base64", valid.substr(0, valid.rfind('.') + 1) + "!!", CredentialCheck::Malformed},
+        {"too long", valid + std::string(600, 'A'), CredentialCheck::Malformed},
+    };
+    uint64_t link = 10;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto verdict = credentials.Verify(row.token, wallNow);
+        EXPECT_EQ(verdict.check, row.check);
+        EXPECT_EQ(verdict.userId, row.check == CredentialCheck::Valid ? "p1" : "");
+        const std::string refusal = hub->Admit(++link, row.token);
+        EXPECT_EQ(refusal.empty(), row.check == CredentialCheck::Valid) << refusal;
+    }
+}
+
+TEST_F(GameHubTest, ACredentialThatExpiresWhileConnectedPlaysNoMore)
+{
+    ASSERT_EQ(hub->Admit(1, credentials.Mint("p1", wallNow, 60)), "");
+    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(StatusOf(1), 200);
+    // The next round's betting, past the credential's minute.
+    Pass(30s);
+    Pass(8s);
+    Pass(10s);
+    Pass(14s);
+    ASSERT_EQ(hub->Round("4"), 2);
+    const int64_t before = Balance("p1");
+    hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(StatusOf(1), 400);
+    EXPECT_NE(std::string_view(output.Last(1, "OnBetsPlaced").at("data").at("message").as_string()).find("expired"),
+              std::string_view::npos);
+    EXPECT_EQ(Balance("p1"), before);
+}
+
+TEST_F(GameHubTest, WithoutCredentialsAConnectionPlaysAsTheUserItNames)
+{
+    GameHubOptions options;
+    options.durations = RoundDurations{30s, 8s, 10s};
+    GameHub open(*database, options, [this] { return steadyNow; }, [this] { return wallNow; });
+    open.Attach(output);
+    EXPECT_EQ(open.Admit(1, "anything"), "");
+    open.OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    open.OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(StatusOf(1), 200);
+    EXPECT_EQ(Balance("p1"), 990);
+}
+
 TEST_F(GameHubTest, AResendAfterAReconnectIsChargedOnce)
 {
     const ItemTotals totals = {100, 0, 0, 0, 0, 0, 0, 50};
-    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    Register(1, "p1", "4");
     hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", totals)));
     hub->OnClosed(1);
     Pass(5s);
-    hub->OnEvent(2, Event("RegisterPlayer", Join("p1", "4")));
+    Register(2, "p1", "4");
     EXPECT_EQ(output.Last(2, "OnCurrentTimer").at("balance"), "850");
     hub->OnEvent(2, Event("OnBetsPlaced", Bets("p1", "4", totals)));
     EXPECT_EQ(StatusOf(2), 200);
@@ -254,8 +364,8 @@ TEST_F(GameHubTest, AResendAfterAReconnectIsChargedOnce)
 
 TEST_F(GameHubTest, ARoundReachesEachRoomWithItsOwnEvents)
 {
-    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
-    hub->OnEvent(2, Event("RegisterPlayer", Join("p2", "5")));
+    Register(1, "p1", "4");
+    Register(2, "p2", "5");
     // Ten coins on every item: whatever is drawn pays something.
     hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 10, 10, 10, 10, 10, 10, 10})));
     output.Clear();
@@ -280,7 +390,7 @@ TEST_F(GameHubTest, ARoundReachesEachRoomWithItsOwnEvents)
     EXPECT_EQ(output.Last(2, "OnWinNoJungle").at("userIds").as_array().size(), 0u);
 
     // After the result the round that counts is the next one.
-    hub->OnEvent(3, Event("RegisterPlayer", Join("p2", "4")));
+    Register(3, "p2", "4");
     EXPECT_EQ(output.Last(3, "OnCurrentTimer").at("RoundCount"), 2);
     EXPECT_EQ(output.Last(3, "OnCurrentTimer").at("gametimer"), 0);
 
@@ -294,9 +404,9 @@ TEST_F(GameHubTest, TheSameSeedDrawsTheSameResultsAndRoundsGoOnAfterARestart)
 {
     BackendTest::ScratchDir otherDir;
     auto otherDatabase = OpenOrThrow(otherDir.File("zorel.db"));
-    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    Register(1, "p1", "4");
     auto twin = MakeHub(*otherDatabase);
-    twin->OnEvent(2, Event("RegisterPlayer", Join("p1", "4")));
+    Register(*twin, 2, "p1", "4");
     auto passBoth = [&](SteadyDuration duration) {
         Pass(duration);
         twin->Pump();
@@ -324,7 +434,7 @@ TEST_F(GameHubTest, TheSameSeedDrawsTheSameResultsAndRoundsGoOnAfterARestart)
 
 TEST_F(GameHubTest, WinnerListIsAnsweredThroughItsAcknowledgement)
 {
-    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    Register(1, "p1", "4");
     hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 10, 10, 10, 10, 10, 10, 10})));
     Pass(30s);
     Pass(8s);
@@ -352,7 +462,7 @@ TEST_F(GameHubTest, WinnerListIsAnsweredThroughItsAcknowledgement)
 
 TEST_F(GameHubTest, LeavingTheRoomEndsItsEvents)
 {
-    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    Register(1, "p1", "4");
     hub->OnEvent(1, SocketEvent{"onleaveRoom", {}, false, std::nullopt});
     EXPECT_EQ(output.Names(1).back(), "onleaveRoom");
     output.Clear();
@@ -364,7 +474,7 @@ TEST_F(GameHubTest, LeavingTheRoomEndsItsEvents)
 
 TEST_F(GameHubTest, EachRoundCommitsToItsSeedBeforeBettingAndRevealsItWithTheResult)
 {
-    hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+    Register(1, "p1", "4");
     const auto snapshot = output.Last(1, "OnCurrentTimer");
     std::string weights = "[";
     for (int weight : DrawTable::kWeights)
@@ -387,7 +497,7 @@ TEST_F(GameHubTest, EachRoundCommitsToItsSeedBeforeBettingAndRevealsItWithTheRes
 
         // A player joining in the pause already gets the next commitment,
         // and the round start repeats it.
-        hub->OnEvent(10 + static_cast<uint64_t>(round), Event("RegisterPlayer", Join("p2", "4")));
+        Register(10 + static_cast<uint64_t>(round), "p2", "4");
         const auto next = output.Last(10 + static_cast<uint64_t>(round), "OnCurrentTimer");
         EXPECT_EQ(next.at("RoundCount"), round + 1);
         Pass(10s);
@@ -408,7 +518,7 @@ TEST_F(GameHubTest, ATamperingHubRevealsWhatTheClientMustRefuse)
         auto otherDatabase = OpenOrThrow(otherDir.File("zorel.db"));
         output.Clear();
         hub = MakeHub(*otherDatabase, 5, tamper);
-        hub->OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
+        Register(1, "p1", "4");
         const std::string commitment(output.Last(1, "OnCurrentTimer").at("serverSeedHash").as_string());
         Pass(30s);
         Pass(8s);

@@ -1,10 +1,13 @@
 #include "backend/GameServer.h"
 
+#include "backend/TlsCertificates.h"
 #include "backend/support/HttpCall.h"
+#include "backend/support/ScratchDir.h"
 #include "backend/support/TestSocket.h"
 
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
+#include "engine/net/WebSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +20,16 @@ namespace {
 using namespace std::chrono_literals;
 using BackendTest::TestSocket;
 
-// Records what the transport hands over; answers "echo" with its payload.
+// Records what the transport hands over; answers "echo" with its payload
+// and refuses the credential "refuse-me".
 class ScriptedInput final : public GameInput {
 public:
+    std::string Admit(uint64_t link, std::string_view credential) override
+    {
+        std::lock_guard lock(mutex);
+        credentials.emplace_back(link, std::string(credential));
+        return credential == "refuse-me" ? "not this one" : "";
+    }
     void OnEvent(uint64_t link, const SocketEvent& event) override
     {
         if (event.name == "echo" && output)
@@ -45,6 +55,12 @@ public:
         return events;
     }
 
+    std::vector<std::pair<uint64_t, std::string>> Credentials()
+    {
+        std::lock_guard lock(mutex);
+        return credentials;
+    }
+
     GameOutput* output = nullptr;
 
 private:
@@ -52,6 +68,7 @@ private:
     std::condition_variable changed;
     std::vector<std::pair<uint64_t, SocketEvent>> events;
     std::vector<uint64_t> closed;
+    std::vector<std::pair<uint64_t, std::string>> credentials;
 };
 
 class GameServerTest : public ::testing::Test {
@@ -232,6 +249,71 @@ TEST_F(GameServerTest, StoppingClosesEveryConnectionAndReportsIt)
     EXPECT_TRUE(second->WaitClosed());
     EXPECT_TRUE(input.WaitFor(0, 2, 0ms));
     EXPECT_EQ(server->Connections(), 0u);
+}
+
+TEST_F(GameServerTest, EachConnectionIsAdmittedByTheCredentialOfItsUrl)
+{
+    Start();
+    const std::string target = TestSocket::kGameTarget;
+    std::string error;
+    EXPECT_FALSE(TestSocket::Connect(server->Port(), target + "&token=refuse-me", &error));
+    EXPECT_NE(error.find("HTTP 403"), std::string::npos) << error;
+    EXPECT_NE(error.find(R"("code":4)"), std::string::npos) << error;
+    EXPECT_NE(error.find("not this one"), std::string::npos) << error;
+
+    auto carrying = TestSocket::Connect(server->Port(), "/socket.io/?token=abc.123.xyz&EIO=3&transport=websocket");
+    auto bare = TestSocket::Connect(server->Port());
+    ASSERT_TRUE(carrying && bare);
+    // The open frame goes out once the connection counts.
+    EXPECT_TRUE(carrying->Next() && bare->Next());
+    EXPECT_EQ(server->Connections(), 2u);
+    const auto seen = input.Credentials();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].second, "refuse-me");
+    EXPECT_EQ(seen[1].second, "abc.123.xyz");
+    EXPECT_EQ(seen[2].second, "");
+    // Only the connections let in are reported closed.
+    carrying.reset();
+    bare.reset();
+    EXPECT_TRUE(input.WaitFor(0, 2));
+    EXPECT_FALSE(input.WaitFor(0, 3, 200ms));
+}
+
+TEST_F(GameServerTest, WithCertificatesTheSocketSpeaksVerifiedTls)
+{
+    BackendTest::ScratchDir dir;
+    const auto files = TlsCertificates::Ensure(dir.File("tls"));
+    ASSERT_TRUE(files);
+    GameServerOptions options;
+    options.tls = files;
+    Start(options);
+    const std::string path = ":" + std::to_string(server->Port()) + TestSocket::kGameTarget;
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::string> messages;
+    Engine::WebSocket::SetExtraCaFile(files->caFile);
+    {
+        Engine::WebSocket wss("wss://127.0.0.1" + path);
+        wss.SetOnMessage([&](const std::string& text) {
+            std::lock_guard lock(mutex);
+            messages.push_back(text);
+            arrived.notify_all();
+        });
+        std::string error;
+        ASSERT_TRUE(wss.Connect(&error)) << error;
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, 5s, [&] { return messages.size() >= 2; }));
+        EXPECT_EQ(messages[0].front(), '0');
+        EXPECT_EQ(messages[1], "40");
+    }
+    // Plain WebSocket is not spoken there, and the certificate is checked.
+    Engine::WebSocket plain("ws://127.0.0.1" + path);
+    EXPECT_FALSE(plain.Connect());
+    Engine::WebSocket::SetExtraCaFile("");
+    Engine::WebSocket untrusted("wss://127.0.0.1" + path);
+    EXPECT_FALSE(untrusted.Connect());
+    EXPECT_TRUE(input.WaitFor(0, 1));
 }
 
 } // namespace

@@ -56,8 +56,10 @@ struct Progress {
 // follows each round through its events in order.
 class LoadClient : public std::enable_shared_from_this<LoadClient> {
 public:
-    LoadClient(net::io_context& ioc, std::string userId_, bool bettor_, Progress& progress_)
-        : ws(net::make_strand(ioc)), userId(std::move(userId_)), bettor(bettor_), progress(progress_)
+    // `target` carries the player's credential, as a host application hands it over.
+    LoadClient(net::io_context& ioc, std::string userId_, std::string target_, bool bettor_, Progress& progress_)
+        : ws(net::make_strand(ioc)), userId(std::move(userId_)), target(std::move(target_)), bettor(bettor_),
+          progress(progress_)
     {
     }
 
@@ -78,7 +80,7 @@ private:
         if (ec)
             return Fail();
         beast::get_lowest_layer(ws).expires_never();
-        ws.async_handshake("127.0.0.1:" + std::to_string(port), TestSocket::kGameTarget,
+        ws.async_handshake("127.0.0.1:" + std::to_string(port), target,
                            beast::bind_front_handler(&LoadClient::OnHandshake, shared_from_this()));
     }
 
@@ -178,6 +180,7 @@ private:
     beast::flat_buffer buffer;
     std::deque<std::string> queue;
     std::string userId;
+    std::string target;
     bool bettor = false;
     Progress& progress;
     int stage = 0;
@@ -200,7 +203,8 @@ TEST(BackendLoad, AThousandClientsGetEveryEventOfTwoRounds)
     Progress progress;
     std::vector<std::shared_ptr<LoadClient>> clients;
     for (int i = 0; i < kClients; ++i) {
-        clients.push_back(std::make_shared<LoadClient>(ioc, "load-" + std::to_string(i), i < kBettors, progress));
+        const std::string userId = "load-" + std::to_string(i);
+        clients.push_back(std::make_shared<LoadClient>(ioc, userId, backend.GameTarget(userId), i < kBettors, progress));
         clients.back()->Start(backend.GamePort());
     }
     std::vector<std::thread> threads;

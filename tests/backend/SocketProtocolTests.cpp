@@ -120,5 +120,27 @@ TEST(SocketProtocol, OnlyTheRevision3WebSocketTargetIsAGameTarget)
     }
 }
 
+TEST(SocketProtocol, TheCredentialIsReadFromTheQueryOnly)
+{
+    const struct {
+        const char* target;
+        const char* token;
+    } rows[] = {
+        {"/socket.io/?EIO=3&transport=websocket&token=a.1.b", "a.1.b"},
+        {"/socket.io/?token=a.1.b&EIO=3&transport=websocket", "a.1.b"},
+        {"/socket.io/?EIO=3&transport=websocket", ""},
+        {"/socket.io/?EIO=3&mytoken=x&transport=websocket", ""},
+        {"/socket.io/?EIO=3&token&transport=websocket", ""},
+        {"/socket.io/?EIO=3&token=&transport=websocket", ""},
+        {"/socket.io/?token=first&token=second", "first"},
+        {"/socket.io/?EIO=3&token=a.1.b#token=c", "a.1.b"},
+        {"/socket.io/token=a.1.b", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target);
+        EXPECT_EQ(SocketProtocol::QueryValue(row.target, "token"), row.token);
+    }
+}
+
 } // namespace
 } // namespace Backend

@@ -7,6 +7,7 @@
 
 #include "backend/support/ScratchDir.h"
 
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -227,6 +228,36 @@ TEST(Credentials, PasswordsAreArgon2idAndOtpHashesAreKeyed)
     EXPECT_EQ(one->HashOtp("a@b.example", "signup", "123456"), again->HashOtp("a@b.example", "signup", "123456"));
     EXPECT_NE(one->HashOtp("a@b.example", "signup", "123456"), other->HashOtp("a@b.example", "signup", "123456"));
     EXPECT_NE(one->HashOtp("a@b.example", "signup", "123456"), one->HashOtp("a@b.example", "reset", "123456"));
+}
+
+// A store made before diamonds could be bought gets the column when it is
+// opened again, with its players and balances as they were.
+TEST(DatabaseUpgrade, AnOlderStoreGainsTheDiamondColumnAndKeepsItsPlayers)
+{
+    BackendTest::ScratchDir dir;
+    const std::string file = dir.File("old.db");
+    {
+        SQLite::Database old(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        old.exec("CREATE TABLE players(id INTEGER PRIMARY KEY AUTOINCREMENT, user_key TEXT NOT NULL UNIQUE, name TEXT NOT NULL, "
+                 "email TEXT UNIQUE, phone TEXT, password_hash TEXT, device_id TEXT UNIQUE, "
+                 "balance INTEGER NOT NULL DEFAULT 0 CHECK(balance >= 0), safe_balance INTEGER NOT NULL DEFAULT 0, "
+                 "profile_id INTEGER NOT NULL DEFAULT 0, picture TEXT NOT NULL DEFAULT '', refer_id TEXT NOT NULL, "
+                 "is_coin_seller INTEGER NOT NULL DEFAULT 0, store_id TEXT NOT NULL DEFAULT '1', "
+                 "game_id TEXT NOT NULL DEFAULT '4', created_at INTEGER NOT NULL)");
+        old.exec("INSERT INTO players(user_key, name, balance, refer_id, created_at) VALUES('kept', 'Kept', 777, 'R', 1)");
+    }
+    std::string error;
+    auto database = Database::Open(file, &error);
+    ASSERT_TRUE(database) << error;
+    PlayerStore players(*database);
+    auto kept = players.ByKey("kept");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->balance, 777);
+    EXPECT_EQ(kept->diamondBalance, 0);
+    ShopStore shop(*database);
+    EXPECT_EQ(shop.BuyDiamonds(kept->id, "first", 1, 99, 10, kNow).outcome, DiamondOutcome::Bought);
+    EXPECT_EQ(players.ById(kept->id)->diamondBalance, 10);
+    EXPECT_EQ(players.ById(kept->id)->balance, 678);
 }
 
 } // namespace

@@ -101,6 +101,52 @@ TEST_F(WebServiceTest, TheSafeLockerMovesOnlyCoveredAmounts)
     EXPECT_EQ(unknown.at("status"), false);
 }
 
+// Coins spent on diamonds leave the wallet once per purchase id, and only
+// when they are there.
+TEST_F(WebServiceTest, DiamondPacksAreBoughtOncePerPurchase)
+{
+    const std::string user = Guest();
+    auto buy = [&](const std::string& who, const std::string& pack, const std::string& purchase) {
+        return Call("/dralo_game_new/WebServices/BuyDiamond",
+                    R"({"user_id":")" + who + R"(","diamond_id":")" + pack + R"(","purchase_id":")" + purchase + R"("})");
+    };
+    const auto bought = buy(user, "2", "p1");
+    EXPECT_EQ(bought.at("status"), true);
+    EXPECT_EQ(bought.at("data").at("chip_balance"), 10000 - 499);
+    EXPECT_EQ(bought.at("data").at("diamond_balance"), 55);
+    // The same purchase sent again buys nothing more.
+    const auto again = buy(user, "2", "p1");
+    EXPECT_EQ(again.at("status"), true);
+    EXPECT_EQ(again.at("data").at("chip_balance"), 10000 - 499);
+    EXPECT_EQ(again.at("data").at("diamond_balance"), 55);
+    EXPECT_EQ(backend.BalanceOf(user), 10000 - 499);
+
+    const std::string other = Guest("device-2");
+    EXPECT_EQ(buy(other, "1", "p1").at("status"), false) << "another player's purchase id";
+    EXPECT_EQ(buy(user, "9", "p2").at("status"), false) << "no such pack";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(buy(user, "4", "big-" + std::to_string(i)).at("status"), i == 0);
+    EXPECT_EQ(backend.BalanceOf(user), 10000 - 499 - 4999);
+    EXPECT_EQ(backend.BalanceOf(other), 10000);
+    const auto bad = PostJson(backend.Web("/dralo_game_new/WebServices/BuyDiamond"),
+                              R"({"user_id":")" + user + R"(","diamond_id":"1","purchase_id":"a b"})", backend.Ca());
+    EXPECT_EQ(bad.status, 400);
+}
+
+TEST_F(WebServiceTest, TheProfileAnswersWhatASignInWould)
+{
+    const std::string user = Guest();
+    const auto profile = Call("/dralo_game/WebServices/profile", R"({"user_id":")" + user + "\"}");
+    EXPECT_EQ(profile.at("status"), true);
+    const auto& data = profile.at("data");
+    EXPECT_EQ(std::to_string(data.at("user_id").as_int64()), user);
+    EXPECT_EQ(Str(data.at("userId")), user);
+    EXPECT_EQ(data.at("chip_balance"), 10000);
+    EXPECT_EQ(data.at("safe_balance"), 0);
+    EXPECT_EQ(Str(data.at("name")).rfind("Guest", 0), 0u);
+    EXPECT_EQ(Call("/dralo_game/WebServices/profile", R"({"user_id":"999999"})").at("status"), false);
+}
+
 TEST_F(WebServiceTest, CoinsAreCreditedOnlyAfterThePayButton)
 {
     const std::string user = Guest();

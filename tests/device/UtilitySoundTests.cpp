@@ -1,6 +1,9 @@
 #include "device/UtilitySound.h"
 
+#include "state/DatabaseScript.h"
 #include "state/UtilityModel.h"
+
+#include "engine/base/Log.h"
 
 #include "engine/core/AudioBackend.h"
 #include "engine/core/Clock.h"
@@ -88,6 +91,53 @@ TEST_F(UtilitySoundTest, OverlappingCopiesAreCappedAndQuieterUntilSeventyPercent
     sound->addbetsound();
     ASSERT_EQ(backend->played.size(), 11u);
     EXPECT_FLOAT_EQ(backend->played.back().second, 1.0f);
+}
+
+// A setting that holds no boolean (a damaged store) must not silence the
+// lobby for ever: the service starts with the default, says so once, and the
+// next toggle stores a good value again.
+TEST(UtilitySoundCorruptSetting, StartsWithTheDefaultLogsOnceAndTheToggleRepairsIt)
+{
+    Engine::PlayerPrefs::UseMemory();
+    Engine::LogCapture log;
+    DatabaseScript::SetDataWithoutKey(UtilityModel::Key_Music, "yes", true);
+    DatabaseScript::SetDataWithoutKey(UtilityModel::Key_Sound, "loud", true);
+    auto clock = std::make_shared<Engine::ManualClock>();
+    Engine::Runtime runtime{clock};
+    auto backend = std::make_shared<OneShots>();
+    runtime.SetAudioBackend(backend);
+    auto* object = Engine::GameObject::Create("UtilitySound");
+    auto* music = Engine::GameObject::Create("AudioSource", object)->AddComponent<Engine::AudioSource>();
+    auto* effects = Engine::GameObject::Create("OtherAudioSource", object)->AddComponent<Engine::AudioSource>();
+    auto* sound = object->AddComponent<UtilitySound>([&](UtilitySound& s) {
+        s.ismusic = true;
+        s.AudioSource = music;
+        s.OtherAudioSource = effects;
+        s.Background->clip = Engine::AudioClip::Create("background", 30.0);
+        s.addbet->clip = Engine::AudioClip::Create("addbet", 1.0);
+    });
+    runtime.RunFrames(1);
+
+    // The defaults: music plays, effects are off.
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_FALSE(music->mute);
+    for (int i = 0; i < 3; ++i)
+        sound->addbetsound();
+    EXPECT_TRUE(backend->played.empty());
+    EXPECT_EQ(log.Count("Setting Murvelox_Music holds \"yes\", which is not a bool; using the default until it is switched"),
+              1u);
+    EXPECT_EQ(log.Count("Setting Murvelox_Sound holds \"loud\", which is not a bool; using the default until it is switched"),
+              1u);
+
+    sound->ToggleSound();
+    sound->ToggleMusic();
+    EXPECT_TRUE(UtilityModel::GetSound());
+    EXPECT_TRUE(UtilityModel::GetMusic());
+    EXPECT_TRUE(music->mute);
+    sound->addbetsound();
+    EXPECT_EQ(backend->played.size(), 1u);
+    runtime.SetAudioBackend(nullptr);
+    Engine::PlayerPrefs::UseMemory();
 }
 
 } // namespace

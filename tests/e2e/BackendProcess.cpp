@@ -29,7 +29,17 @@ std::optional<BackendEndpoints> ParseListening(const std::string& line)
     auto game = text("game"), balance = text("balance"), account = text("account"), web = text("web"), ca = text("ca");
     if (!game || !balance || !account || !web || !ca)
         return std::nullopt;
-    return BackendEndpoints{*game, *balance, *account, *web, *ca};
+    BackendEndpoints endpoints{*game, *balance, *account, *web, *ca, {}, {}};
+    const auto* demo = where->if_contains("demo");
+    if (demo && demo->is_object()) {
+        const auto& extras = demo->get_object();
+        if (extras.contains("userId") && extras.at("userId").is_string() && extras.contains("socketUrl")
+            && extras.at("socketUrl").is_string()) {
+            endpoints.demoUserId = std::string(extras.at("userId").get_string());
+            endpoints.demoSocketUrl = std::string(extras.at("socketUrl").get_string());
+        }
+    }
+    return endpoints;
 }
 
 } // namespace

@@ -36,6 +36,10 @@ struct BackendEndpoints {
     std::string account; // http://127.0.0.1:P
     std::string web;     // https://127.0.0.1:P
     std::string ca;      // PEM file
+    // The demo player's launch extras ("demo" of the line): its user id and
+    // the game URL with its credential.
+    std::string demoUserId;
+    std::string demoSocketUrl;
 };
 
 class BackendProcess {

@@ -35,6 +35,16 @@ int ClientState::SceneIndex() const
     return index && index->is_int64() ? static_cast<int>(index->get_int64()) : -1;
 }
 
+int64_t ClientState::Frame() const
+{
+    const auto* frame = state.if_contains("frame");
+    if (frame && frame->is_int64())
+        return frame->get_int64();
+    if (frame && frame->is_uint64())
+        return static_cast<int64_t>(frame->get_uint64());
+    return -1;
+}
+
 const boost::json::object* ClientState::Object(const std::string& name) const
 {
     auto found = byName.find(name);

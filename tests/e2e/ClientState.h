@@ -18,6 +18,8 @@ public:
     explicit ClientState(boost::json::object state);
 
     int SceneIndex() const;
+    // The client's frame counter at the dump (-1 when absent).
+    int64_t Frame() const;
     // The first object of that name (list rows share names), or null.
     const boost::json::object* Object(const std::string& name) const;
     // Active in the hierarchy; false for an absent object.

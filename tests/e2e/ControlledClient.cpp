@@ -34,8 +34,10 @@ ControlledClient::ControlledClient(const std::vector<std::string>& args)
 std::vector<std::string> ControlledClient::GameArgs(const BackendEndpoints& backend, const std::string& dataDir,
                                                     const std::string& userId)
 {
+    // The demo player's socket URL carries its credential; anyone else only watches.
+    const std::string socketUrl = userId == backend.demoUserId ? backend.demoSocketUrl : backend.game;
     return {"client", "--headless", "--control", "--data-dir", dataDir, "--userId", userId, "--url",
-            backend.balance, "--GameId", "4", "--socketUrl", backend.game, "--account-host", HostOf(backend.account),
+            backend.balance, "--GameId", "4", "--socketUrl", socketUrl, "--account-host", HostOf(backend.account),
             "--balance-host", HostOf(backend.balance), "--web-host", HostOf(backend.web), "--seller-host",
             HostOf(backend.web), "--ca-file", backend.ca};
 }

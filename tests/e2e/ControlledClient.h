@@ -24,7 +24,8 @@ public:
     explicit ControlledClient(const std::vector<std::string>& args);
 
     // The usual launch: the game screen of game "4" for `userId`, every host
-    // setting pointing at `backend`, its data in `dataDir`.
+    // setting pointing at `backend`, its data in `dataDir`. The demo player
+    // gets the socket URL with its credential from the listening line.
     static std::vector<std::string> GameArgs(const BackendEndpoints& backend, const std::string& dataDir,
                                              const std::string& userId);
     // The same servers, starting in the scene named `scene`.

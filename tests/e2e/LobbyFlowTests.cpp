@@ -168,6 +168,12 @@ protected:
         auto figures = Figures(at);
         ASSERT_TRUE(figures);
         startCoins = figures->balance;
+        auto answer = PostForm(at.account + "/auth/login", "email=" + kEmail + "&password=" + kPassword);
+        ASSERT_TRUE(answer);
+        const auto signedIn = answer->Json();
+        const auto* id = Member(Member(&signedIn, "user"), "user_id");
+        ASSERT_TRUE(id && id->is_int64());
+        accountUserId = std::to_string(id->get_int64());
         StartClient();
         SignIn();
     }
@@ -195,21 +201,23 @@ protected:
         client->Type("LoginScript.Password", kPassword);
         client->Press("LoginBtn_New");
         const std::string coins = std::to_string(startCoins);
-        // The web services know this device by the identity the guest
-        // sign-in gave it; the account server by the e-mail.
+        // The account server's answer names the account's own player on
+        // the web services; the client keeps it for the wallet screens.
         auto home = Until([&](const ClientState& s) {
             return !s.Active("LoginPanel") && s.Active("HomePanel") && s.Text("Balance") == coins
-                && s.PrefString("email") == kEmail && s.PrefString("GuestData");
+                && s.PrefString("email") == kEmail && s.PrefString("SignedInUser");
         });
         ASSERT_TRUE(home) << client->Tail();
+        EXPECT_FALSE(home->PrefString("GuestData")) << "an account is not the device's guest";
         boost::system::error_code ec;
-        auto guest = boost::json::parse(*home->PrefString("GuestData"), ec);
-        const auto* id = Member(Member(Member(&guest, "response"), "data"), "user_id");
+        auto kept = boost::json::parse(*home->PrefString("SignedInUser"), ec);
+        const auto* id = Member(&kept, "user_id");
         ASSERT_TRUE(id && id->is_int64());
         webUserId = std::to_string(id->get_int64());
+        ASSERT_EQ(webUserId, accountUserId) << "the account's own player";
     }
 
-    // The coins and locker figures the web service holds for this device's identity.
+    // The coins and locker figures the web service holds for the signed-in player.
     std::optional<std::pair<int64_t, int64_t>> WebFigures() const
     {
         const std::string ask = R"({"user_id":")" + webUserId + R"(","action":"DEPOSITE","amount":"0"})";
@@ -237,6 +245,7 @@ protected:
     std::unique_ptr<BackendProcess> backend;
     std::unique_ptr<ControlledClient> client;
     int64_t startCoins = 0;
+    std::string accountUserId;
     std::string webUserId;
 };
 
@@ -257,6 +266,11 @@ TEST_F(LobbyFlow, SafeLockerMovesCoinsBothWaysAndRefusesANegativeAmount)
     client->Press("YesBtn");
     ASSERT_TRUE(Until(moved(1500))) << client->Tail();
     EXPECT_EQ(WebFigures(), std::pair(startCoins - 1500, int64_t{1500}));
+    // The account server holds the same wallet: one player, not two.
+    auto account = Figures(At());
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->balance, startCoins - 1500);
+    EXPECT_EQ(account->safe, "1500");
 
     // The tab clears the amount, so the amount is typed once it shows.
     client->Press("TakeBtn");
@@ -333,8 +347,9 @@ TEST_F(LobbyFlow, WithdrawalToASavedUpiAccountIsHeldByTheBackend)
         return !s.Active("UPIPanel") && s.Active("PaymentMethodPanel") && s.Text("UserIdUPI_withdraw") == "ravi.kumar@okbank";
     })) << client->Tail();
 
-    // Below the smallest withdrawal nothing is asked; the account list
-    // fetched after it marks when that press was handled.
+    // Below the smallest withdrawal nothing is asked (and the player is told
+    // why); the account list fetched after it marks when that press was
+    // handled.
     client->Type("_withdrawalAmt", "299");
     client->Press("withdrawalBtn");
     client->SkipSeen();
@@ -346,10 +361,20 @@ TEST_F(LobbyFlow, WithdrawalToASavedUpiAccountIsHeldByTheBackend)
 
     client->Type("_withdrawalAmt", "300");
     client->Press("withdrawalBtn");
-    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("SuccessWithdrawal_Panel"); })) << client->Tail();
+    // Home follows the balance after the hold.
+    const std::string left = std::to_string(startCoins - 300);
+    ASSERT_TRUE(Until([&](const ClientState& s) { return s.Active("SuccessWithdrawal_Panel") && s.Text("Balance") == left; }))
+        << client->Tail();
     auto held = Figures(At());
     ASSERT_TRUE(held);
     EXPECT_EQ(held->balance, startCoins - 300);
+    EXPECT_EQ(backend->Balance(webUserId), startCoins - 300);
+
+    // Reopened, the screen lists the account the server keeps.
+    client->Press("CloseSuccessWithdrawal");
+    client->Press("CloseWithDrawUI");
+    client->Press("ShowWithDrawUI");
+    ASSERT_TRUE(Until([](const ClientState& s) { return s.Text("UserIdUPI_withdraw") == "ra***@okbank"; })) << client->Tail();
     const std::string mail = LastMailField(folder.Path("backend/outbox.jsonl"), kEmail, "text");
     EXPECT_NE(mail.find("300"), std::string::npos) << mail;
     EXPECT_NE(mail.find("/user/confirmWithdrawal"), std::string::npos) << mail;
@@ -383,9 +408,9 @@ TEST_F(LobbyFlow, SoundSettingOutlivesARestartAndLogOutClearsTheStore)
     ASSERT_TRUE(again) << client->Tail();
     EXPECT_EQ(again->PrefString("Murvelox_Sound"), "true");
     EXPECT_EQ(again->PrefString("email"), kEmail);
-    // A stored e-mail may or may not bring the sign-in panel back.
-    if (again->Active("LoginPanel"))
-        SignIn();
+    // A player who did not log out comes back at home.
+    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("HomePanel") && !s.Active("LoginPanel"); }))
+        << client->Tail();
     client->Press("ShowSettingUI");
     auto shown = Until([](const ClientState& s) { return s.Active("SettingPanel"); });
     ASSERT_TRUE(shown) << client->Tail();
@@ -401,15 +426,20 @@ TEST_F(LobbyFlow, SoundSettingOutlivesARestartAndLogOutClearsTheStore)
     EXPECT_FALSE(out->PrefString("Murvelox_Sound"));
 }
 
-TEST_F(LobbyFlow, PlayButtonOpensTheGame)
+TEST_F(LobbyFlow, PlayButtonOpensTheGameForTheSignedInAccount)
 {
     client->Press("ZorelBtn/Zorel");
-    auto loaded = client->WaitForLine(R"("name":"Zorel"})", 30);
+    // As the host application would: a launch for the account, then the
+    // launch screen, then the table.
+    ASSERT_TRUE(client->WaitForLine(R"({"host":{"call":"startGameActivity","args":[")" + webUserId + R"(","4"]}})", 10))
+        << client->Tail();
+    ASSERT_TRUE(client->WaitForLine(R"({"scene":{"index":0,"name":"Launch"}})", 10)) << client->Tail();
+    auto loaded = client->WaitForLine(R"({"scene":{"index":1,"name":"Zorel"}})", 30);
     ASSERT_TRUE(loaded) << client->Tail();
-    EXPECT_NE(loaded->find(R"({"scene":)"), std::string::npos);
-    auto state = client->State();
-    ASSERT_TRUE(state);
-    EXPECT_TRUE(state->SceneIndex() == 1 || state->SceneIndex() == 2) << state->SceneIndex();
+    auto state = Until([&](const ClientState& s) { return s.Text("balanceTxt") == std::to_string(startCoins); }, 20);
+    ASSERT_TRUE(state) << client->Tail();
+    EXPECT_EQ(state->PrefString("userId"), webUserId);
+    EXPECT_EQ(state->PrefString("currentBalance"), std::to_string(startCoins));
 }
 
 } // namespace

@@ -21,6 +21,13 @@ TEST(PlayCommand, ReachesTheRunningRoundAndQuitsWithStatusZero)
     auto state = play.WaitForState([](const ClientState& s) { return s.SceneIndex() == 1; }, 10);
     ASSERT_TRUE(state) << play.Tail();
     EXPECT_EQ(state->PrefString("userId"), "demo");
+    // Launched as a host application launches it: the socket URL carries the player's credential.
+    const auto socketUrl = state->PrefString("socketurl");
+    ASSERT_TRUE(socketUrl);
+    EXPECT_NE(socketUrl->find("&token="), std::string::npos) << *socketUrl;
+    // The server answers a refused registration only: there was none.
+    for (const auto& line : play.Lines())
+        EXPECT_EQ(line.find("OnRegisterPlayer "), std::string::npos) << line;
     EXPECT_EQ(state->Text("balanceTxt"), "10000");
 
     play.Quit();

@@ -11,6 +11,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -210,6 +211,40 @@ TEST(RoundPlay, ChipsReachTheServerAndTheResultShowsTheServersBalance)
     QuitCleanly(client);
 }
 
+TEST(RoundPlay, AClientWithoutThePlayersCredentialWatchesButCannotSpendItsCoins)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(ShortRounds(folder, 10));
+    ASSERT_TRUE(backend.Ready());
+
+    // The player's id, but the bare game URL: no credential.
+    auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
+    auto url = std::find(args.begin(), args.end(), "--socketUrl");
+    ASSERT_NE(url, args.end());
+    *(url + 1) = backend.Endpoints().game;
+    ControlledClient client(args);
+    ASSERT_GT(JoinRound(client, kStartingCoins), 3) << client.Tail();
+    // The server said why, in the registration answer the client logs.
+    const auto& lines = client.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("OnRegisterPlayer ") != std::string::npos && line.find("403") != std::string::npos;
+    })) << client.Tail();
+
+    ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
+    BetReply reply = WaitForBetReply(client, 20);
+    EXPECT_EQ(reply.status, 400) << client.Tail();
+    EXPECT_TRUE(client.WaitForLine(R"({"toast":)", 5)) << client.Tail();
+    // It still follows the room to the result, in which the player has no stake.
+    auto result = client.WaitForLine("OnWinNo: ", 20);
+    ASSERT_TRUE(result) << client.Tail();
+    auto payload = LogPayload(*result, "OnWinNo: ");
+    ASSERT_TRUE(payload && payload->is_object()) << *result;
+    EXPECT_TRUE(payload->at("userIds").as_array().empty()) << *result;
+    EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins);
+    QuitCleanly(client);
+}
+
 TEST(RoundPlay, AKilledClientPutsItsBetsBackAndThePlayerIsChargedOnce)
 {
     ScratchFolder folder;
@@ -345,6 +380,123 @@ TEST(RoundPlay, PauseAndNetworkLossReloadTheGameAndKeepTheRoundsBet)
     EXPECT_EQ(reply.status, 200) << client.Tail();
     EXPECT_EQ(reply.currentBalance, kStartingCoins - 100);
     EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins - 100);
+    QuitCleanly(client);
+}
+
+// Waits until the client has run `seconds` of frames (at its 60 frames per
+// second) from now: the client's own clock, not a sleep of the test.
+bool LetTheClientRun(ControlledClient& client, double seconds)
+{
+    auto now = client.State();
+    if (!now)
+        return false;
+    const int64_t until = now->Frame() + static_cast<int64_t>(seconds * 60);
+    return client.WaitForState([until](const ClientState& s) { return s.Frame() >= until; }, seconds * 4 + 10)
+        .has_value();
+}
+
+void PauseAndResume(ControlledClient& client)
+{
+    client.Send(boost::json::object{{"do", "pause"}, {"paused", true}});
+    client.Send(boost::json::object{{"do", "pause"}, {"paused", false}});
+}
+
+// 100 on carrot, a pause longer than the round, a resume in the next round,
+// then another pause and resume: the chip of the round the player missed
+// never comes back, the player is told it was not placed, and the server
+// takes nothing.
+TEST(RoundPlay, BetsOfARoundMissedWhilePausedNeverComeBackInTheNextRound)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(ShortRounds(folder, 8));
+    ASSERT_TRUE(backend.Ready());
+    ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
+    const int left = JoinRound(client, kStartingCoins);
+    ASSERT_GT(left, 3) << client.Tail();
+    ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
+
+    // Paused past the round's close, its draw and the next round's start.
+    client.SkipSeen();
+    client.Send(boost::json::object{{"do", "pause"}, {"paused", true}});
+    ASSERT_TRUE(LetTheClientRun(client, left + 5)) << client.Tail();
+    client.Send(boost::json::object{{"do", "pause"}, {"paused", false}});
+    ASSERT_TRUE(client.WaitForLine("different game running RoundNumber - ", kJoinSeconds)) << client.Tail();
+    EXPECT_TRUE(client.WaitForLine(R"({"toast":"Your bets of an earlier round were not placed. Nothing was charged."})", 5))
+        << client.Tail();
+    ASSERT_TRUE(client.WaitForState([](const ClientState& s) { return s.SceneIndex() == 1 && s.PrefInt("CarrotBets") == 0; }, 10))
+        << client.Tail();
+
+    // Again within the new round: nothing to put back.
+    client.SkipSeen();
+    PauseAndResume(client);
+    ASSERT_TRUE(client.WaitForLine("same game running RoundNumber - ", kJoinSeconds)) << client.Tail();
+    auto table = client.WaitForState(
+        [](const ClientState& s) { return s.SceneIndex() == 1 && s.Text("balanceTxt") == Coins(kStartingCoins); }, 10);
+    ASSERT_TRUE(table) << client.Tail();
+    EXPECT_FALSE(table->Active("Bet_TextGameobject/0"));
+    PlayerResult result = WaitForResult(client, 30);
+    EXPECT_TRUE(!result.found || result.bat == 0) << client.Tail();
+    for (const auto& line : client.Lines())
+        EXPECT_EQ(line.find("==== AutoBetApply"), std::string::npos) << line;
+    EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins);
+    QuitCleanly(client);
+}
+
+// A backend whose rounds are not 30 s long: the round start says how long,
+// the countdown follows it, and the chip of a round the client saw start goes
+// out (at "1") before the server closes that round.
+TEST(RoundPlay, TheCountdownFollowsTheServersRoundLengthAndTheBetArrivesInTime)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(ShortRounds(folder, 12));
+    ASSERT_TRUE(backend.Ready());
+    ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
+    ASSERT_GE(JoinRound(client, kStartingCoins), 0) << client.Tail();
+
+    // The next round the client sees from its start.
+    ASSERT_TRUE(client.WaitForLine("OnWinNo: ", 40)) << client.Tail();
+    auto open = client.WaitForState(
+        [](const ClientState& s) {
+            const auto shown = s.Text("countdownTxt");
+            return s.Touch("carrot") == true && shown && !shown->empty() && s.Active("countdownTxt");
+        },
+        20);
+    ASSERT_TRUE(open) << client.Tail();
+    const int shown = std::stoi(*open->Text("countdownTxt"));
+    EXPECT_LE(shown, 12);
+    EXPECT_GE(shown, 6) << "joined the round too late to bet in it";
+    EXPECT_FALSE(open->Active("waittext"));
+    ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
+
+    BetReply reply = WaitForBetReply(client, 20);
+    EXPECT_EQ(reply.status, 200) << client.Tail();
+    EXPECT_EQ(reply.currentBalance, kStartingCoins - 100);
+    PlayerResult result = WaitForResult(client, 20);
+    ASSERT_TRUE(result.found) << client.Tail();
+    EXPECT_EQ(result.bat, 100);
+    EXPECT_EQ(backend.Balance(kPlayer), kStartingCoins - 100 + result.win);
+    QuitCleanly(client);
+}
+
+// Every start joins the running round from the first game screen: the
+// screen is not rebuilt once more when the socket first opens, and the
+// player's registration is not lost on a link still opening.
+TEST(RoundPlay, TheFirstStartJoinsTheRoundWithoutAReload)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    BackendProcess backend(ShortRounds(folder, 10));
+    ASSERT_TRUE(backend.Ready());
+    ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
+    ASSERT_GE(JoinRound(client, kStartingCoins), 0) << client.Tail();
+    size_t gameLoads = 0;
+    for (const auto& line : client.Lines()) {
+        gameLoads += line.find(R"({"scene":{"index":1,"name":"Zorel"}})") != std::string::npos ? 1u : 0u;
+        EXPECT_EQ(line.find("WebSocket send exception"), std::string::npos) << line;
+    }
+    EXPECT_EQ(gameLoads, 1u) << client.Tail();
     QuitCleanly(client);
 }
 

@@ -116,6 +116,98 @@ TEST(HeadlessClient, LaunchesAgainstALiveServerAndAnswersState)
     EXPECT_EQ(client.Wait(20), 0);
 }
 
+TEST(HeadlessClient, TheStateDumpTellsAFieldsContentFromItsPlaceholder)
+{
+    TempDir data;
+    ChildProcess client({ZOREL_BINARY, "client", "--headless", "--control", "--no-extras", "--scene", "MainScene",
+                         "--data-dir", data.path});
+    ASSERT_TRUE(client.WaitForLine(R"({"scene":{"index":3)", 20));
+    auto dump = [&client]() -> boost::json::array {
+        client.WriteLine(R"({"do":"state"})");
+        auto line = client.WaitForLine(R"({"state":)", 20);
+        if (!line)
+            return {};
+        auto state = ParseLine(*line);
+        return state.contains("state") ? state.at("state").at("objects").as_array() : boost::json::array{};
+    };
+    // An active, empty field with a hint: "text" is empty, the hint apart.
+    std::string name, hint;
+    for (const auto& value : dump()) {
+        const auto& object = value.as_object();
+        if (object.contains("placeholder") && object.at("active").as_bool()) {
+            name = std::string(object.at("name").as_string());
+            hint = std::string(object.at("placeholder").as_string());
+            EXPECT_EQ(object.at("text").as_string(), "") << name;
+            break;
+        }
+    }
+    ASSERT_FALSE(name.empty()) << "no input field with a placeholder on the lobby's first screen";
+    EXPECT_FALSE(hint.empty());
+
+    client.WriteLine(boost::json::serialize(boost::json::object{{"do", "type"}, {"name", name}, {"text", "ab1"}}));
+    bool seen = false;
+    for (const auto& value : dump()) {
+        const auto& object = value.as_object();
+        if (object.at("name").as_string() != name)
+            continue;
+        seen = true;
+        const std::string text(object.at("text").as_string());
+        EXPECT_TRUE(text == "ab1" || text == "***") << text;
+        EXPECT_EQ(object.at("placeholder").as_string(), hint);
+    }
+    EXPECT_TRUE(seen);
+    client.WriteLine(R"({"do":"quit"})");
+    EXPECT_EQ(client.Wait(20), 0);
+}
+
+TEST(HeadlessClient, TheDataFolderAndItsFilesAreTheUsersAlone)
+{
+    TempDir data;
+    const auto folder = std::filesystem::path(data.path) / "fresh" / "zorel";
+    ChildProcess client({ZOREL_BINARY, "client", "--headless", "--control", "--no-extras", "--scene", "MainScene",
+                         "--data-dir", folder.string()});
+    ASSERT_TRUE(client.WaitForLine(R"({"scene":{"index":3)", 20));
+    client.WriteLine(R"({"do":"quit"})");
+    EXPECT_EQ(client.Wait(20), 0);
+
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), perms::owner_all);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const auto mode = entry.status().permissions();
+        if (entry.is_directory()) {
+            EXPECT_EQ(mode & (perms::group_all | perms::others_all), perms::none) << entry.path();
+        } else {
+            ++files;
+            EXPECT_EQ(mode & (perms::group_all | perms::others_all), perms::none) << entry.path();
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "prefs.sqlite3"));
+    EXPECT_GE(files, 1u);
+}
+
+TEST(HeadlessClient, AStoreLeftReadableByAnEarlierVersionIsMadePrivate)
+{
+    TempDir data;
+    const auto store = std::filesystem::path(data.path) / "prefs.sqlite3";
+    {
+        ChildProcess first({ZOREL_BINARY, "client", "--headless", "--control", "--no-extras", "--data-dir", data.path});
+        ASSERT_TRUE(first.WaitForLine(R"({"scene":{"index":0)", 20));
+        first.CloseInput();
+        EXPECT_EQ(first.Wait(20), 0);
+    }
+    using std::filesystem::perms;
+    std::filesystem::permissions(store, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    std::filesystem::permissions(data.path, perms::owner_all | perms::group_read | perms::group_exec |
+                                                perms::others_read | perms::others_exec);
+    ChildProcess again({ZOREL_BINARY, "client", "--headless", "--control", "--no-extras", "--data-dir", data.path});
+    ASSERT_TRUE(again.WaitForLine(R"({"scene":{"index":0)", 20));
+    again.CloseInput();
+    EXPECT_EQ(again.Wait(20), 0);
+    EXPECT_EQ(std::filesystem::status(store).permissions(), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(data.path).permissions(), perms::owner_all);
+}
+
 TEST(HeadlessClient, RefusedPlayerToastsAndTheProcessEnds)
 {
     HttpTest::TestServer server([](const HttpTest::Received&) {
@@ -124,11 +216,9 @@ TEST(HeadlessClient, RefusedPlayerToastsAndTheProcessEnds)
     TempDir data;
     ChildProcess client(ClientArgs(data.path, server.Url(""), "5"));
     ASSERT_TRUE(client.WaitForLine(R"({"toast":"Account closed"})", 20));
+    // The toast is left on screen a while before the activity finishes.
+    EXPECT_TRUE(client.WaitForLine(R"({"host":{"call":"finish")", 20));
     EXPECT_EQ(client.Wait(20), 0);
-    bool finished = false;
-    for (const auto& line : client.Lines())
-        finished = finished || line.find(R"({"host":{"call":"finish")") != std::string::npos;
-    EXPECT_TRUE(finished);
 }
 
 TEST(HeadlessClient, EndOfControlInputClosesTheApplication)

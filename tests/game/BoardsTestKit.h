@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
+#include "support/Need.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -57,6 +58,13 @@ protected:
         Engine::GameObject* object = root->FindChild(name);
         EXPECT_NE(object, nullptr) << name;
         return object;
+    }
+    // The component T of object `name`; a missing one fails this test by name.
+    template <class T>
+    T& Need(const std::string& name) const
+    {
+        Engine::GameObject& object = TestSupport::Need(Object(name), name);
+        return TestSupport::Need(object.GetComponent<T>(), name);
     }
     bool Shown(const std::string& name) const
     {

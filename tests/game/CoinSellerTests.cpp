@@ -1,6 +1,9 @@
 #include "game/CoinSeller.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,10 @@
 #include "engine/http/Response.h"
 #include "game/AndroidExit.h"
 #include "game/CoinSellerList.h"
+#include "engine/http/Http.h"
 #include "state/HostSettings.h"
+#include "support/FrameLoop.h"
+#include "support/TestServer.h"
 
 namespace {
 
@@ -70,7 +76,7 @@ TEST_F(CoinSellerTest, ListRequestIsAFormPutToTheDirectory)
     EXPECT_NE(std::find(request.headers.begin(), request.headers.end(), header), request.headers.end());
 }
 
-TEST_F(CoinSellerTest, OneRowPerSellerInReplyOrderAndEarlierRowsStay)
+TEST_F(CoinSellerTest, OneRowPerSellerInReplyOrder)
 {
     AddSellers(kThreeSellers);
     ASSERT_EQ(table->content_clones.size(), 3u);
@@ -85,8 +91,46 @@ TEST_F(CoinSellerTest, OneRowPerSellerInReplyOrderAndEarlierRowsStay)
     EXPECT_TRUE(log.Contains("Coin Buy {"));
     EXPECT_TRUE(log.Contains("HomeScript+911234567890"));
     EXPECT_TRUE(log.Contains("Coin selller script 0987  Length 4"));
-    AddSellers(kThreeSellers);
-    EXPECT_EQ(table->content_clones.size(), 6u);
+}
+
+// Opened twice (or with a second request overlapping the first), the list
+// shows the directory's latest answer once: every seller one row.
+TEST_F(CoinSellerTest, OpeningTheListAgainListsEachSellerOnce)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zorel-sellers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto certificates = HttpTest::TestCertificates::Make(folder.string(), "IP:127.0.0.1");
+    ASSERT_TRUE(Engine::Http::SetExtraCaFile(certificates.caFile));
+    HttpTest::TestServer directory(
+        [](const HttpTest::Received&) {
+            HttpTest::Reply reply;
+            reply.body = kThreeSellers;
+            return reply;
+        },
+        &certificates);
+    const HostSettings saved = HostSettings::Current();
+    HostSettings::Current().sellerHost = "127.0.0.1:" + std::to_string(directory.Port());
+
+    for (size_t opening = 1; opening <= 2; ++opening) {
+        table->BuyCoin();
+        ASSERT_TRUE(TestSupport::RunFramesUntil(*runtime, [&] { return log.Count("Coin Buy {") == opening; }));
+        runtime->RunFrames(1);
+        EXPECT_EQ(table->content_clones.size(), 3u) << opening;
+    }
+    table->BuyCoin();
+    table->BuyCoin();
+    ASSERT_TRUE(TestSupport::RunFramesUntil(*runtime, [&] { return log.Count("Coin Buy {") == 4; }));
+    runtime->RunFrames(1);
+    EXPECT_EQ(table->content_clones.size(), 3u);
+    size_t rows = 0;
+    for (Engine::GameObject* child : Engine::AllObjects())
+        rows += child->parent() == table->target_panel && child->activeInHierarchy() ? 1u : 0u;
+    EXPECT_EQ(rows, 3u);
+
+    HostSettings::Current() = saved;
+    Engine::Http::SetExtraCaFile("");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(CoinSellerTest, FailedOrEmptyAnswersMakeNoRows)

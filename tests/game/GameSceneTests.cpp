@@ -1,4 +1,5 @@
 #include "scenes/GameScene.h"
+#include "support/Need.h"
 
 #include <algorithm>
 #include <map>
@@ -13,6 +14,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/ui/Button.h"
+#include "engine/core/ui/Image.h"
+#include "engine/core/ui/RichText.h"
+#include "engine/core/ui/Selectable.h"
+#include "engine/core/ui/Text.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/RecordingHost.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -47,6 +52,14 @@ protected:
         return nullptr;
     }
 
+    // The component T of object `name`; a missing one fails this test by name.
+    template <class T>
+    T& Need(const std::string& name) const
+    {
+        Engine::GameObject& object = TestSupport::Need(Object(name), name);
+        return TestSupport::Need(object.GetComponent<T>(), name);
+    }
+
     std::shared_ptr<Engine::RecordingHost> host = std::make_shared<Engine::RecordingHost>();
     std::shared_ptr<Engine::HostBridge> previousHost;
     std::unique_ptr<Engine::Runtime> runtime;
@@ -77,28 +90,71 @@ TEST_P(GameSceneTest, TheTableHoldsTheEightSpotsClosedUntilARoundStarts)
     auto& cards = Zorel::Gameplay::Zorel_CardController::Instance.Require();
     ASSERT_EQ(cards.TableObjs.size(), items.size());
     for (size_t k = 0; k < items.size(); ++k) {
-        Engine::GameObject* spot = Object(items[k]);
-        ASSERT_NE(spot, nullptr) << items[k];
-        EXPECT_EQ(static_cast<size_t>(spot->GetComponent<BettingSpot>()->spotType), k);
-        EXPECT_FALSE(spot->GetComponent<Engine::BoxCollider2D>()->enabled()) << items[k];
-        EXPECT_NE(std::find(cards.TableObjs.begin(), cards.TableObjs.end(), spot), cards.TableObjs.end());
-        for (const std::string& label : {"Bet_Text/" + std::to_string(k), "Bet_TextGameobject/" + std::to_string(k)}) {
-            ASSERT_NE(Object(label), nullptr) << label;
-            EXPECT_FALSE(Object(label)->activeSelf()) << label;
-        }
+        Engine::GameObject& spot = TestSupport::Need(Object(items[k]), items[k]);
+        EXPECT_EQ(static_cast<size_t>(Need<BettingSpot>(items[k]).spotType), k);
+        EXPECT_FALSE(Need<Engine::BoxCollider2D>(items[k]).enabled()) << items[k];
+        EXPECT_NE(std::find(cards.TableObjs.begin(), cards.TableObjs.end(), &spot), cards.TableObjs.end());
+        for (const std::string& label : {"Bet_Text/" + std::to_string(k), "Bet_TextGameobject/" + std::to_string(k)})
+            EXPECT_FALSE(TestSupport::Need(Object(label), label).activeSelf()) << label;
     }
 }
 
 TEST_P(GameSceneTest, TheRoundStateStartsWaiting)
 {
     for (const char* shown : {"waitForBetScreen", "waittext", "balanceTxt", "BalanceTextPro"}) {
-        ASSERT_NE(Object(shown), nullptr) << shown;
-        EXPECT_TRUE(Object(shown)->activeInHierarchy()) << shown;
+        EXPECT_TRUE(TestSupport::Need(Object(shown), shown).activeInHierarchy()) << shown;
     }
     for (const char* hidden : {"countdownTxt", "pausePanel", "exitPopup", "balanceBoxText", "Win_Text_base"}) {
-        ASSERT_NE(Object(hidden), nullptr) << hidden;
-        EXPECT_FALSE(Object(hidden)->activeInHierarchy()) << hidden;
+        EXPECT_FALSE(TestSupport::Need(Object(hidden), hidden).activeInHierarchy()) << hidden;
     }
+}
+
+// Drawing order is hierarchy order. A modal panel's veil must lie over
+// everything that is not part of a panel drawn above it: nothing below may
+// draw over the veil or take a press through it.
+TEST_P(GameSceneTest, NothingBelowAModalPanelIsDrawnOverItsVeil)
+{
+    const std::vector<std::string> modals = {"LeaderBoardScreen", "CoinSellerPanel", "StatisticsPanel", "MyRoundsPanel",
+                                             "DrawCheckPanel",    "HelpPanel",       "pausePanel",      "exitPopup"};
+    const std::vector<Engine::GameObject*> all = Engine::AllObjects();
+    auto within = [](const Engine::GameObject* object, const Engine::GameObject* panel) {
+        for (const Engine::GameObject* at = object; at != nullptr; at = at->parent()) {
+            if (at == panel)
+                return true;
+        }
+        return false;
+    };
+    auto visible = [](const Engine::GameObject* object) {
+        return object->GetComponent<Engine::UI::Image>() || object->GetComponent<Engine::UI::Text>() ||
+               object->GetComponent<Engine::UI::RichText>() || object->GetComponent<Engine::UI::Selectable>();
+    };
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (std::find(modals.begin(), modals.end(), all[i]->name()) == modals.end())
+            continue;
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            if (!visible(all[j]) || within(all[j], all[i]))
+                continue;
+            const bool inLaterModal = std::any_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
+                                                  [&](const Engine::GameObject* m) {
+                                                      return std::find(modals.begin(), modals.end(), m->name()) !=
+                                                                 modals.end() &&
+                                                             within(all[j], m);
+                                                  });
+            EXPECT_TRUE(inLaterModal) << all[j]->name() << " is drawn over " << all[i]->name();
+        }
+    }
+}
+
+// The wait text lies below the result panel, which shows the round's own
+// figures while the player waits.
+TEST_P(GameSceneTest, TheWaitTextIsDrawnBelowTheResultPanel)
+{
+    const std::vector<Engine::GameObject*> all = Engine::AllObjects();
+    auto at = [&](const std::string& name) {
+        return std::find(all.begin(), all.end(), Object(name)) - all.begin();
+    };
+    EXPECT_LT(at("waittext"), at("Win_Panel"));
+    EXPECT_LT(at("waittext"), at("Win_Text_base"));
 }
 
 INSTANTIATE_TEST_SUITE_P(GameScene, GameSceneTest, ::testing::Values(1, 2));

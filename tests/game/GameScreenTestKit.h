@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
+#include "support/Need.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -73,8 +74,8 @@ protected:
     }
 
     // Starts the peer and the socket (reconnecting at once when dropped),
-    // opens the game screen, and waits until the first open has restarted
-    // it through the launch screen, as every first connection does.
+    // opens the game screen, and waits until the first open has registered
+    // the player from that screen, without a restart.
     void Open(int buildIndex = 1)
     {
         Engine::Testing::LoopbackWsServer::Options options;
@@ -87,7 +88,7 @@ protected:
                          s.reconnectDelay = 0;
                      });
         Engine::SceneManager::LoadScene(buildIndex);
-        ASSERT_TRUE(FramesUntil([&] { return Count("RegisterPlayer") >= 2 && launches == 1; }));
+        ASSERT_TRUE(FramesUntil([&] { return Count("RegisterPlayer") >= 1 && !socket->MyScoketDisconnected; }));
         runtime->RunFrames(2, kFps);
         sentBefore = Sent().size();
     }
@@ -179,6 +180,13 @@ protected:
         }
         ADD_FAILURE() << "no object " << name;
         return nullptr;
+    }
+    // The component T of object `name`; a missing one fails this test by name.
+    template <class T>
+    T& Need(const std::string& name) const
+    {
+        Engine::GameObject& object = TestSupport::Need(Object(name), name);
+        return TestSupport::Need(object.GetComponent<T>(), name);
     }
     bool Shown(const std::string& name) const
     {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardsTestKit.h"
+#include "engine/core/ui/Image.h"
 #include "engine/core/ui/ListView.h"
 #include "engine/core/ui/ScrollRect.h"
 #include "game/Zorel_RoundWinningHandler.h"
@@ -96,7 +97,7 @@ TEST_F(LeaderBoardScreenTest, ShowingThePanelAsksForTheBoardsAfterTwoSeconds)
 
 TEST_F(LeaderBoardScreenTest, OwnRankIsTheLastMatchingRowOrOnePastTheBoard)
 {
-    Object("TodayWinText")->GetComponent<Engine::UI::Text>()->text = "321";
+    Need<Engine::UI::Text>("TodayWinText").text = "321";
     struct Case {
         bool weekly;
         int rows;
@@ -104,8 +105,9 @@ TEST_F(LeaderBoardScreenTest, OwnRankIsTheLastMatchingRowOrOnePastTheBoard)
         std::string rank;
         std::string amount;
     };
-    const Case cases[] = {{true, 25, 7, "7", "4321"}, {false, 25, 0, "26", "321"}, {false, 0, 0, "0", "321"},
-                          {true, 0, 0, "0", "4321"}};
+    // An empty board gives the player no place: no stray "0" for a rank.
+    const Case cases[] = {{true, 25, 7, "7", "4321"}, {false, 25, 0, "26", "321"}, {false, 0, 0, "-", "321"},
+                          {true, 0, 0, "-", "4321"}};
     for (const Case& c : cases) {
         screen->isWeekly = c.weekly;
         screen->HandleAction(Ack(Board(c.rows, c.self), Board(c.rows, c.self)));
@@ -117,6 +119,7 @@ TEST_F(LeaderBoardScreenTest, OwnRankIsTheLastMatchingRowOrOnePastTheBoard)
     EXPECT_EQ(TextOf("LastWinnername"), "Last");
     EXPECT_EQ(TextOf("lastwinnerprize"), "700");
     EXPECT_EQ(TextOf("lastwinneramount"), "900");
+    EXPECT_TRUE(Shown("LastWinnerFigures"));
     EXPECT_EQ(TextOf("thisWeekPrize"), "Prize : 5000");
 }
 
@@ -184,6 +187,45 @@ TEST_F(LeaderBoardScreenTest, TabsSelectTheBoardAndAskAgain)
     EXPECT_EQ(Rows("WeeklyDynamicView"), (std::vector<std::string>{"1 R1 999", "2 R2 998", "3 R3 997"}));
     EXPECT_EQ(TextOf("selfRank"), "2");
     EXPECT_FALSE(Shown("Loadingbg"));
+}
+
+TEST_F(LeaderBoardScreenTest, TheSelectedTabIsLitAndAnEmptyBoardSaysSo)
+{
+    auto sprite = [&](const char* name) { return Object(name)->GetComponent<Engine::UI::Image>()->sprite; };
+    EXPECT_EQ(sprite("ShowDailyList"), "tab_on");
+    EXPECT_EQ(sprite("ShowWeeklyList"), "tab_off");
+    screen->HandleAction(Ack(Board(0, 0), Board(0, 0)));
+    EXPECT_TRUE(Shown("emptyBoardText"));
+    EXPECT_EQ(TextOf("emptyBoardText"), "No winners yet today");
+
+    // The tab lights at the press, before the answer comes.
+    ASSERT_TRUE(runtime->QueuePress("ShowWeeklyList"));
+    runtime->RunFrames(1);
+    EXPECT_EQ(sprite("ShowDailyList"), "tab_off");
+    EXPECT_EQ(sprite("ShowWeeklyList"), "tab_on");
+    screen->HandleAction(Ack(Board(0, 0), Board(2, 0)));
+    EXPECT_EQ(TextOf("emptyBoardText"), "No winners yet this week");
+    screen->HandleAction(Ack(Board(2, 0), Board(0, 0)));
+    EXPECT_FALSE(Shown("emptyBoardText"));
+    EXPECT_EQ(Rows("WeeklyDynamicView").size(), 2u);
+
+    // Shown again, the panel lights the board it shows.
+    ASSERT_TRUE(runtime->QueuePress("OnExitTopWinnerPanel"));
+    runtime->RunFrames(1);
+    ASSERT_TRUE(runtime->QueuePress("OpenLeaderBoard"));
+    runtime->RunFrames(1);
+    EXPECT_EQ(sprite("ShowWeeklyList"), "tab_on");
+}
+
+TEST_F(LeaderBoardScreenTest, ALastWinnerWhoWonNothingReadsAsNoWinnerYet)
+{
+    boost::json::value ack = Ack(Board(1, 0), Board(1, 0));
+    ack.as_array()[0].as_object()["lastWinner"] = {{"name", "Demo player"}, {"prize", 0}, {"amount", 0}, {"userId", ""}};
+    screen->HandleAction(ack);
+    EXPECT_EQ(TextOf("LastWinnername"), "No winner yet");
+    EXPECT_EQ(TextOf("lastwinnerprize"), "");
+    EXPECT_EQ(TextOf("lastwinneramount"), "");
+    EXPECT_FALSE(Shown("LastWinnerFigures"));
 }
 
 TEST_F(LeaderBoardScreenTest, UnreadableAcknowledgementFillsNothing)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "GameScreenTestKit.h"
+#include "scenes/LobbyScene.h"
+#include "state/HostSettings.h"
 
 namespace {
 
@@ -36,6 +38,48 @@ TEST_F(LobbyServerRequestTest, OpensTheLobbyAndFollowsTheSocketsOpenAndDisconnec
     EXPECT_EQ(Lines("connected"), 1u);
     Deliver("disconnected");
     EXPECT_FALSE(flag->load());
+    EXPECT_EQ(Lines("disconnected"), 1u);
+}
+
+// In the lobby itself the watch follows the socket but never loads the
+// lobby again, which would rebuild it (and the watch) on every frame.
+TEST_F(LobbyServerRequestTest, TheLobbyHoldsTheWatchAndTheKeepAliveSocketOfItsSetting)
+{
+    const HostSettings saved = HostSettings::Current();
+    Engine::SceneManager::RegisterScene(3, "MainScene", Scenes::BuildLobbyScene);
+    for (bool keepalive : {false, true}) {
+        Engine::Testing::LoopbackWsServer server;
+        HostSettings::Current().keepaliveUrl = keepalive ? server.Url("/keepalive") : "";
+        log.Clear();
+        Engine::SceneManager::LoadScene("MainScene");
+        Frames(10);
+        EXPECT_EQ(Lines("LobbyServerRequest"), 1u) << keepalive;
+        ASSERT_NE(Engine::GameObject::Find("LobbyServerRequest"), nullptr);
+        EXPECT_EQ(Engine::GameObject::Find("SocketConnectionManager") != nullptr, keepalive);
+        if (keepalive) {
+            EXPECT_TRUE(FramesUntil([&] { return log.Contains("Socket connected."); }));
+            EXPECT_EQ(server.LastTarget(), "/keepalive");
+        }
+        // The keep-alive socket belongs to the lobby and goes with it.
+        Engine::SceneManager::LoadScene(1);
+        Frames(2);
+        EXPECT_EQ(Engine::GameObject::Find("SocketConnectionManager"), nullptr);
+        EXPECT_EQ(server.Opened(), keepalive ? 1u : 0u);
+    }
+    HostSettings::Current() = saved;
+}
+
+// The watch's subscriptions are made once per socket, however often the
+// lobby is loaded: each change of the link is logged once.
+TEST_F(LobbyServerRequestTest, ALobbyLoadedManyTimesFollowsTheSocketOnce)
+{
+    Open();
+    for (int i = 0; i < 3; ++i) {
+        Engine::GameObject::Create("LobbyServerRequest" + std::to_string(i))->AddComponent<LobbyServerRequest>(
+            [&](LobbyServerRequest& l) { l.socket = socket; });
+        Frames(2);
+    }
+    Deliver("disconnected");
     EXPECT_EQ(Lines("disconnected"), 1u);
 }
 

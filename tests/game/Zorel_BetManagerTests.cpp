@@ -47,7 +47,7 @@ TEST_F(Zorel_BetManagerTest, APressBetweenTheSpotsBooksNothing)
 
 TEST_F(Zorel_BetManagerTest, ASpotThatNamesAGroupResultIsRefusedWithALogLine)
 {
-    Object("carrot")->GetComponent<BettingSpot>()->spotType = Spots::veg;
+    Need<BettingSpot>("carrot").spotType = Spots::veg;
     Press("carrot");
     EXPECT_TRUE(log.Contains("Zorel_BetManager: no bet item 8"));
     EXPECT_DOUBLE_EQ(Table().balance, 1000);

@@ -105,44 +105,81 @@ TEST_F(Zorel_RoundWinningHandlerTest, WinShowsPanelBlinksRingOnScheduleThenHands
     EXPECT_FALSE(Shown("owlimages/3"));
 }
 
-TEST_F(Zorel_RoundWinningHandlerTest, WinnerSlotsShowTheFirstThreeEntriesInServerOrder)
+TEST_F(Zorel_RoundWinningHandlerTest, WinnerSlotsShowTheFirstThreeWinnersInServerOrder)
 {
     struct Case {
-        size_t entries;
+        std::vector<double> wins; // one entry per player, in the server's order
         std::vector<bool> slots;
         bool noWinText;
+        std::vector<std::string> names;
     };
-    const Case cases[] = {{0, {false, false, false}, true}, {2, {true, true, false}, false},
-                          {5, {true, true, true}, false}};
+    const Case cases[] = {
+        {{}, {false, false, false}, true, {}},
+        // A player who won nothing is no winner: after a loss nobody is listed.
+        {{0, 0}, {false, false, false}, true, {}},
+        {{0, 7, 0, 3}, {true, true, false}, false, {"N1", "N3"}},
+        {{5, 1, 9, 2, 4}, {true, true, true}, false, {"N0", "N1", "N2"}},
+    };
     for (const Case& c : cases) {
         std::vector<Entry> entries;
-        for (size_t i = 0; i < c.entries; ++i)
-            entries.push_back({"p" + std::to_string(i), 10, static_cast<double>(i), "0", "N" + std::to_string(i), ""});
+        for (size_t i = 0; i < c.wins.size(); ++i)
+            entries.push_back({"p" + std::to_string(i), 10, c.wins[i], "0", "N" + std::to_string(i), ""});
         handler->OnWin(Result(1, entries));
         for (size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(Shown("TopWinner3/" + std::to_string(k)), c.slots[k]) << c.entries << " slot " << k;
-        EXPECT_EQ(Shown("noWinText"), c.noWinText) << c.entries;
-        EXPECT_EQ(handler->winnerNames.size(), std::min<size_t>(c.entries, 3));
+            EXPECT_EQ(Shown("TopWinner3/" + std::to_string(k)), c.slots[k]) << c.wins.size() << " slot " << k;
+        EXPECT_EQ(Shown("noWinText"), c.noWinText) << c.wins.size();
+        EXPECT_EQ(handler->winnerNames, c.names) << c.wins.size();
+        if (c.noWinText) {
+            EXPECT_EQ(TextOf("noWinText"), "No winners this round");
+        }
     }
-    // The last case: not sorted by win, and an entry's win of 0 is still listed.
+    // The last case: not sorted by win, the server's order kept.
     EXPECT_EQ(TextOf("Winner1Name"), "N0");
-    EXPECT_EQ(TextOf("Winner1WinCoins"), "0");
+    EXPECT_EQ(TextOf("Winner1WinCoins"), "5");
     EXPECT_EQ(TextOf("Winner3Name"), "N2");
     EXPECT_EQ(SpriteOf("Winner1Dp"), handler->DefaultSprite);
 }
 
-TEST_F(Zorel_RoundWinningHandlerTest, PlayerAbsentShowsLossOfTheLocallyRecordedBet)
+// The panel shows what the server took: the player's own entry, or no stake
+// at all when the result does not list the player.
+TEST_F(Zorel_RoundWinningHandlerTest, ThePanelShowsWhatTheServerTookAndNoLossWithoutAStake)
 {
-    table->balance = 500;
-    handler->total_bet = 70;
-    handler->OnWin(Result(2, {}));
-    EXPECT_DOUBLE_EQ(table->balance, 500);
-    EXPECT_TRUE(Shown("No_Win_Description"));
-    EXPECT_FALSE(Shown("win_amount_desc"));
-    EXPECT_EQ(TextOf("Lost_amount_text"), "70");
-    EXPECT_EQ(TextOf("Lost_Bet_text"), "70");
-    Advance(5.0);
-    EXPECT_FALSE(Shown("Win_Text_base"));
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        bool refused;
+        const char* group;
+        std::string note;
+        double balanceAfter;
+    };
+    const std::string refused = "Your bets were not placed. Nothing was taken.\nNot enough balance for these bets";
+    const Case cases[] = {
+        {"sent but not listed", {{"other", 50, 0, "10", "O", ""}}, false, "No_Bet_Description", "No bet this round", 500},
+        {"listed without a stake", {{"me", 0, 0, "500", "Me", ""}}, false, "No_Bet_Description", "No bet this round",
+         500},
+        {"refused by the server", {}, true, "No_Bet_Description", refused, 500},
+        {"a stake that lost", {{"me", 30, 0, "470", "Me", ""}}, false, "No_Win_Description", "", 470},
+    };
+    for (const Case& c : cases) {
+        table->balance = 500;
+        // What the table sent this round, which the server may not have taken.
+        handler->total_bet = 18000;
+        table->betsRefused = c.refused;
+        table->refusalMessage = c.refused ? "Not enough balance for these bets" : "";
+        handler->OnWin(Result(2, c.entries));
+        Advance(0.1);
+        for (const char* group : {"win_amount_desc", "No_Win_Description", "No_Bet_Description"})
+            EXPECT_EQ(Shown(group), std::string(group) == c.group) << c.what << ": " << group;
+        if (!c.note.empty()) {
+            EXPECT_EQ(TextOf("No_Bet_text"), c.note) << c.what;
+        } else {
+            EXPECT_EQ(TextOf("Lost_amount_text"), "30") << c.what;
+        }
+        // Nothing was charged that the panel does not show.
+        EXPECT_DOUBLE_EQ(table->balance, c.balanceAfter) << c.what;
+        Advance(5.0);
+        EXPECT_FALSE(Shown("Win_Text_base")) << c.what;
+    }
 }
 
 TEST_F(Zorel_RoundWinningHandlerTest, OwnEntryIsFoundWhereverItIsListed)

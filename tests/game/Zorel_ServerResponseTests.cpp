@@ -93,6 +93,44 @@ TEST_F(Zorel_ServerResponseTest, ARoundStartRunsThe30SecondCountdownAndSwapsTheW
     EXPECT_EQ(TextOf("countdownTxt"), "30");
 }
 
+struct RoundLengthCase {
+    const char* name;
+    boost::json::value payload;
+    std::string shown;
+};
+
+class RoundLength : public Zorel_ServerResponseTest, public ::testing::WithParamInterface<RoundLengthCase> {};
+
+// The server says how long betting lasts; the countdown follows it when the
+// figure is a usable number of seconds, so the bets go out before the server
+// closes, and counts the usual 30 otherwise.
+TEST_P(RoundLength, TheCountdownFollowsTheServersRoundLength)
+{
+    Deliver("OnTimerStart", GetParam().payload);
+    EXPECT_EQ(TextOf("countdownTxt"), GetParam().shown);
+    if (GetParam().shown == "12") {
+        // The bets go out at "1", 11 s in: a second before the server closes.
+        GameScreenTest::Screen::Advance(11 - GameScreenTest::kFrame);
+        EXPECT_TRUE(Since("OnBetsPlaced").empty());
+        GameScreenTest::Screen::Advance(2 * GameScreenTest::kFrame);
+        EXPECT_TRUE(SentWithin("OnBetsPlaced", 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zorel_ServerResponse, RoundLength,
+    ::testing::Values(RoundLengthCase{"Twelve", {{"RoundCount", 3}, {"gametimer", 12}}, "12"},
+                      RoundLengthCase{"TenMinutes", {{"gametimer", 600}}, "600"},
+                      RoundLengthCase{"WholeDouble", {{"gametimer", 45.0}}, "45"},
+                      RoundLengthCase{"Missing", boost::json::object{}, "30"},
+                      RoundLengthCase{"Zero", {{"gametimer", 0}}, "30"},
+                      RoundLengthCase{"Negative", {{"gametimer", -5}}, "30"},
+                      RoundLengthCase{"TooLong", {{"gametimer", 601}}, "30"},
+                      RoundLengthCase{"Fraction", {{"gametimer", 2.5}}, "30"},
+                      RoundLengthCase{"Text", {{"gametimer", "12"}}, "30"},
+                      RoundLengthCase{"Huge", {{"gametimer", 1e300}}, "30"}),
+    [](const ::testing::TestParamInfo<RoundLengthCase>& c) { return std::string(c.param.name); });
+
 TEST_F(Zorel_ServerResponseTest, LeavingTheRoomClosesTheApplicationEvenMidRound)
 {
     StartRound();
@@ -114,13 +152,31 @@ TEST_F(Zorel_ServerResponseTest, RemovingTheListenersLeavesExactlyTheThreeItNeve
     EXPECT_FALSE(Shown("countdownTxt"));
     EXPECT_EQ(log.Count("OnCurrentTimer  - "), 0u);
     EXPECT_EQ(host->Count("finish"), 0u);
-    // The first screen's subscriptions of these stayed on the socket when
-    // the first open restarted it, so they run once more.
-    EXPECT_EQ(log.Count(R"(OnGameStart {"g":1})"), 2u);
-    EXPECT_EQ(log.Count(R"(OnRegisterPlayer {"r":2})"), 2u);
+    EXPECT_EQ(log.Count(R"(OnGameStart {"g":1})"), 1u);
+    EXPECT_EQ(log.Count(R"(OnRegisterPlayer {"r":2})"), 1u);
 
     Deliver("userDailyWin");
     EXPECT_EQ(TextOf("countdownTxt"), "30");
+}
+
+TEST_F(Zorel_ServerResponseTest, TheLastingSubscriptionsRunOncePerEventHoweverManyReloads)
+{
+    for (int reload = 1; reload <= 3; ++reload) {
+        socket->MyScoketDisconnected = true;
+        ASSERT_TRUE(FramesUntil([&] { return launches == reload && Zorel_ServerResponse::Instance.Get() != nullptr; }));
+        Frames(2);
+    }
+    log.Clear();
+    Deliver({Event("OnGameStart", {{"g", 1}}), Event("RegisterPlayer", {{"r", 2}})});
+    EXPECT_EQ(log.Count(R"(OnGameStart {"g":1})"), 1u);
+    EXPECT_EQ(log.Count(R"(OnRegisterPlayer {"r":2})"), 1u);
+
+    // One countdown, not four: the one "userDailyWin" handler starts it, and
+    // the bets go out once at its last second.
+    Deliver("userDailyWin");
+    GameScreenTest::Screen::Advance(30);
+    ASSERT_TRUE(SentWithin("OnBetsPlaced", 1));
+    EXPECT_EQ(Since("OnBetsPlaced").size(), 1u);
 }
 
 TEST_F(Zorel_ServerResponseTest, AStaleHandlerFiringWithoutAGameScreenIsLoggedAndSkipped)
@@ -140,11 +196,21 @@ TEST_F(Zorel_ServerResponseTest, JoiningSendsThePlayerRecordWithTheStoredIds)
 {
     const auto joins = Since("RegisterPlayer");
     EXPECT_TRUE(joins.empty());
-    ASSERT_GE(Count("RegisterPlayer"), 2u);
+    ASSERT_EQ(Count("RegisterPlayer"), 1u);
     const auto all = Sent();
     EXPECT_NE(std::find(all.begin(), all.end(),
                         R"(42["RegisterPlayer",{"playerId":"me","balance":"1000","gameId":"4","userId":"me"}])"),
               all.end());
+}
+
+TEST_F(Zorel_ServerResponseTest, TheFirstOpenJoinsFromTheScreenWithoutReloadingIt)
+{
+    // Open() saw the socket's first open: the screen stayed, and the player
+    // was registered once, on the open link.
+    EXPECT_EQ(launches, 0);
+    EXPECT_EQ(Count("RegisterPlayer"), 1u);
+    EXPECT_TRUE(log.Contains("first connection open; joining without a reload"));
+    EXPECT_FALSE(log.Contains("WebSocket send exception"));
 }
 
 TEST_F(Zorel_ServerResponseTest, ASocketReopenRegistersAtOnceAndRestartsThroughTheLaunchScreen)
@@ -153,8 +219,8 @@ TEST_F(Zorel_ServerResponseTest, ASocketReopenRegistersAtOnceAndRestartsThroughT
     Frames(1);
     // Sent before the scene change takes effect, and again by the new screen.
     ASSERT_TRUE(SentWithin("RegisterPlayer", 1));
-    EXPECT_EQ(launches, 1);
-    ASSERT_TRUE(FramesUntil([&] { return launches == 2 && Since("RegisterPlayer").size() == 2; }));
+    EXPECT_EQ(launches, 0);
+    ASSERT_TRUE(FramesUntil([&] { return launches == 1 && Since("RegisterPlayer").size() == 2; }));
     EXPECT_FALSE(socket->MyScoketDisconnected);
 }
 
@@ -170,7 +236,7 @@ TEST_F(Zorel_ServerResponseTest, AReopenDuringTheLaunchScreenReloadsTheNextGameS
     Engine::SceneManager::LoadScene(1);
     Frames(3);
     EXPECT_FALSE(socket->MyScoketDisconnected);
-    EXPECT_EQ(launches, 3);
+    EXPECT_EQ(launches, 2);
 }
 
 TEST_F(Zorel_ServerResponseTest, TheOtherRequestsGoOutWithoutAPayload)

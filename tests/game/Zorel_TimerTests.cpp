@@ -32,9 +32,9 @@ protected:
         startedAt = Engine::Time::unscaledTimeAsDouble();
         Timer().OnTimerStart(seconds);
     }
-    bool SpotsOn() const { return Object("carrot")->GetComponent<Engine::BoxCollider2D>()->enabled(); }
-    std::string Countdown() const { return Timer().countdownTxt->text; }
-    float NeedleAngle() const { return Object("needle")->transform().localEulerAngles.z; }
+    bool SpotsOn() const { return Need<Engine::BoxCollider2D>("carrot").enabled(); }
+    std::string Countdown() const { return TestSupport::Need(Timer().countdownTxt, "countdownTxt").text; }
+    float NeedleAngle() const { return TestSupport::Need(Object("needle"), "needle").transform().localEulerAngles.z; }
 
     double startedAt = 0;
     std::vector<double> lastSecondAt;
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Zorel_Timer, CountdownTable,
 
 TEST_F(Zorel_TimerTest, ANegativeTimeOpensBettingAndRunsOutWithoutATick)
 {
-    Timer().countdownTxt->text = "7";
+    TestSupport::Need(Timer().countdownTxt, "countdownTxt").text = "7";
     Begin(-3);
     EXPECT_EQ(countdownStarts, 1);
     EXPECT_EQ(Zorel_Timer::gamestate, gameState::canBet);
@@ -132,7 +132,7 @@ TEST_F(Zorel_TimerTest, TimeUpSpinsTheNeedleTwoTurnsAndClearsTheCountdownAfterSi
     Deliver("OnTimeUp");
     EXPECT_EQ(Zorel_Timer::gamestate, gameState::cannotBet);
     EXPECT_EQ(timeUpAt.size(), 1u);
-    Timer().countdownTxt->text = "left over";
+    TestSupport::Need(Timer().countdownTxt, "countdownTxt").text = "left over";
 
     Advance(6 - kFrame);
     EXPECT_EQ(Countdown(), "left over");
@@ -159,10 +159,10 @@ TEST_F(Zorel_TimerTest, WithoutAWheelToRotateTheNeedleStaysWhileTheTimeUpWaitRun
 
 TEST_F(Zorel_TimerTest, AnUnreadableSnapshotJoinsWithZeroSecondsAndShowsNoWin)
 {
-    Timer().todaywin->text = "55";
+    TestSupport::Need(Timer().todaywin, "todaywin").text = "55";
     Timer().OnCurrentTime(nullptr);
     EXPECT_FALSE(SpotsOn());
-    EXPECT_EQ(Timer().todaywin->text, "0");
+    EXPECT_EQ(TestSupport::Need(Timer().todaywin, "todaywin").text, "0");
     EXPECT_EQ(Countdown(), "");
     Advance(1.0);
     EXPECT_EQ(timeUpAt.size(), 1u);
@@ -171,9 +171,25 @@ TEST_F(Zorel_TimerTest, AnUnreadableSnapshotJoinsWithZeroSecondsAndShowsNoWin)
 TEST_F(Zorel_TimerTest, ASnapshotShowsTodaysWinInTheGeneralNumberFormat)
 {
     Deliver("OnCurrentTimer", {{"RoundCount", 5}, {"gametimer", 20}, {"currentWin", 1234.5}});
-    EXPECT_EQ(Timer().todaywin->text, "1234.5");
+    EXPECT_EQ(TestSupport::Need(Timer().todaywin, "todaywin").text, "1234.5");
     EXPECT_EQ(Countdown(), "20");
     EXPECT_TRUE(SpotsOn());
 }
 
 } // namespace
+
+// Every launch, pause and reload joins mid-round: while the player may bet,
+// the countdown shows how long, and "wait for the next round" would be wrong.
+TEST_F(Zorel_TimerTest, JoinedWhileBettingIsOpenTheCountdownShowsInPlaceOfTheWaitText)
+{
+    struct Case {
+        int secondsLeft;
+        bool countdown;
+    };
+    for (const Case c : {Case{20, true}, Case{2, true}, Case{1, false}, Case{0, false}}) {
+        Deliver("OnCurrentTimer", {{"RoundCount", 5}, {"gametimer", c.secondsLeft}});
+        EXPECT_EQ(Shown("countdownTxt"), c.countdown) << c.secondsLeft;
+        EXPECT_EQ(Shown("waittext"), !c.countdown) << c.secondsLeft;
+        EXPECT_EQ(SpotsOn(), c.countdown) << c.secondsLeft;
+    }
+}

@@ -1,7 +1,11 @@
 #include "game/Zorel_UiHandler.h"
 
+#include "state/GameOrigin.h"
+
+#include <atomic>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "engine/base/Values.h"
 #include "engine/core/AudioSource.h"
 #include "engine/core/ui/Image.h"
+#include "game/AndroidExit.h"
 #include "game/Zorel_RoundWinningHandler.h"
 #include "state/HostSettings.h"
 #include "support/TestServer.h"
@@ -96,7 +101,7 @@ TEST_F(Zorel_UiHandlerTest, ChipButtonsSelectTheirValueAndMoveTheHighlight)
     for (int i = 0; i < 5; ++i) {
         const std::string index = std::to_string(i);
         EXPECT_EQ(Shown("chip_select/" + index), i == 3) << i;
-        const auto color = Object("chip_select_text/" + index)->GetComponent<Engine::UI::Text>()->color;
+        const auto color = Need<Engine::UI::Text>("chip_select_text/" + index).color;
         EXPECT_EQ(color, i == 3 ? Engine::Color::White() : Engine::Color::Black()) << i;
     }
     for (int notAChip : {20, 0, -10, 100000})
@@ -155,12 +160,24 @@ struct RejoinCase {
     int storedRound;
     std::string savedGameId;
     int betPlaced;
+    int betSent;
     int serverRound;
     int secondsLeft;
     bool restored;
     std::string logLine;
     int roundAfter;
+    // The stored carrot total after the join: kept for this round, dropped
+    // when the bets can never be placed.
+    int carrotAfter;
+    // What the player is told about bets that were not placed.
+    std::vector<std::string> toasts;
 };
+
+void PrintTo(const RejoinCase& c, std::ostream* os)
+{
+    *os << "stored round " << c.storedRound << ", placed " << c.betPlaced << ", sent " << c.betSent << ", server round "
+        << c.serverRound << " with " << c.secondsLeft << " s left";
+}
 
 class Rejoin : public Zorel_UiHandlerTest, public ::testing::WithParamInterface<RejoinCase> {};
 
@@ -170,6 +187,7 @@ TEST_P(Rejoin, StoredBetsComeBackOnlyInTheSameRoundOfTheSameGameWithTimeLeft)
     PlayerPrefs::SetInt("RoundNumber", c.storedRound);
     PlayerPrefs::SetString("GameIdSaved", c.savedGameId);
     PlayerPrefs::SetInt("isBetPlaced", c.betPlaced);
+    PlayerPrefs::SetInt("isBetSentServer", c.betSent);
     PlayerPrefs::SetInt("CarrotBets", 70);
     PlayerPrefs::SetInt("PizzaBets", 30);
     Table().balance = 1000;
@@ -180,25 +198,49 @@ TEST_P(Rejoin, StoredBetsComeBackOnlyInTheSameRoundOfTheSameGameWithTimeLeft)
     EXPECT_EQ(Shown("Bet_TextGameobject/0"), c.restored);
     EXPECT_EQ(Shown("Bet_TextGameobject/6"), c.restored);
     EXPECT_FALSE(Shown("Bet_TextGameobject/1"));
-    EXPECT_DOUBLE_EQ(Table().balance, c.restored ? 900 : 1000);
+    // Bets the server already has are in the balance the launch fetched.
+    const bool takenOff = c.restored && c.betSent == 0;
+    EXPECT_DOUBLE_EQ(Table().balance, takenOff ? 900 : 1000);
     EXPECT_EQ(Stored("isReconnect"), c.restored ? 1 : 0);
+    EXPECT_EQ(Table().isBetPlaced, c.restored);
     if (c.restored) {
         EXPECT_EQ(TextOf("CarrotBetsTxt1"), "70");
         EXPECT_EQ(TextOf("PizzaBetsTxt1"), "30");
+        EXPECT_EQ(Zorel::Gameplay::Zorel_RoundWinningHandler::Instance->total_bet, 100);
+    }
+    if (takenOff) {
         EXPECT_TRUE(log.Contains("Balance after rebetss - 900 , balanceTxt.text - 900 ,  total bet - 100"));
     }
-    // The countdown start that follows clears the live totals, not the keys.
+    // The countdown start that follows clears the live totals; the keys
+    // hold what is still to be sent or settled.
     EXPECT_EQ(Table().CarrotBets, 0);
-    EXPECT_EQ(Stored("CarrotBets"), 70);
+    EXPECT_EQ(Stored("CarrotBets"), c.carrotAfter);
+    EXPECT_EQ(Stored("PizzaBets"), c.carrotAfter == 0 ? 0 : 30);
+    if (c.carrotAfter == 0) {
+        EXPECT_EQ(Stored("isBetPlaced"), 0);
+    }
+    EXPECT_EQ(Toasts(), c.toasts);
 }
+
+const std::string kTooLate = "Your bets came too late for this round and were not placed. Nothing was charged.";
+const std::string kEarlier = "Your bets of an earlier round were not placed. Nothing was charged.";
 
 INSTANTIATE_TEST_SUITE_P(
     Zorel_UiHandler, Rejoin,
-    ::testing::Values(RejoinCase{7, "4", 1, 7, 12, true, "Time available - 12", 7},
-                      RejoinCase{7, "4", 1, 7, 1, false, "Time not available - 1", 7},
-                      RejoinCase{7, "4", 0, 7, 12, false, "else stop here \n isBetPlaced - 0 And isBetSentServer - 0", 7},
-                      RejoinCase{6, "4", 1, 7, 12, false, "different game running RoundNumber - 7", 7},
-                      RejoinCase{7, "5", 1, 7, 12, false, "different game running RoundNumber - 7", 7}));
+    ::testing::Values(
+        RejoinCase{7, "4", 1, 0, 7, 12, true, "Time available - 12", 7, 70, {}},
+        // Restored after they went out: shown and resent, not charged again.
+        RejoinCase{7, "4", 1, 1, 7, 12, true, "Time available - 12", 7, 70, {}},
+        // Too late to send: the player hears that nothing was placed.
+        RejoinCase{7, "4", 1, 0, 7, 1, false, "Time not available - 1", 7, 0, {kTooLate}},
+        // Too late, but the server took them before the restart.
+        RejoinCase{7, "4", 1, 1, 7, 1, false, "Time not available - 1", 7, 70, {}},
+        RejoinCase{7, "4", 0, 0, 7, 12, false, "else stop here \n isBetPlaced - 0 And isBetSentServer - 0", 7, 70, {}},
+        // Another round: the old round's bets never come back, and unsent
+        // ones are reported.
+        RejoinCase{6, "4", 1, 0, 7, 12, false, "different game running RoundNumber - 7", 7, 0, {kEarlier}},
+        RejoinCase{6, "4", 1, 1, 7, 12, false, "different game running RoundNumber - 7", 7, 0, {}},
+        RejoinCase{7, "5", 1, 0, 7, 12, false, "different game running RoundNumber - 7", 7, 0, {kEarlier}}));
 
 TEST_F(Zorel_UiHandlerTest, RestoredBetsAndChipsAddedSinceAreResentTogether)
 {
@@ -246,6 +288,8 @@ TEST_P(Reply, TheServersBalanceWinsAndARefusalIsShown)
 {
     const ReplyCase& c = GetParam();
     Table().balance = 900;
+    // The round's send carried chips.
+    Table().isBetSentServer = true;
     PlayerPrefs::DeleteKey("nowcoins");
     Deliver(GameScreenTest::Strings{"42[\"OnBetsPlaced\"," + c.reply + "]"});
 
@@ -256,6 +300,8 @@ TEST_P(Reply, TheServersBalanceWinsAndARefusalIsShown)
         EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("nowcoins"), *c.nowcoins);
     }
     EXPECT_TRUE(log.Contains(c.logLine)) << c.logLine;
+    // A refusal marks the round, so that its result can say nothing was taken.
+    EXPECT_EQ(Table().betsRefused, !c.toasts.empty());
     Frames(1);
     EXPECT_EQ(TextOf("balanceTxt"), Engine::FormatGeneral(c.balanceAfter));
 }
@@ -270,6 +316,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{R"({"data":{"status":200,"message":"same","result":{"currentBalance":900}}})", 900, {}, 900.0f,
                   "current coins - 900"},
         ReplyCase{R"({"status":200,"message":"no data"})", 900, {}, std::nullopt, "OnBetsPlaced reply not read"},
+        // A refusal without a figure still reaches the player, and the
+        // balance stays as it was.
+        ReplyCase{R"({"data":{"status":400,"message":"Not enough balance for these bets"}})", 900,
+                  {"Not enough balance for these bets"}, std::nullopt, "400 - Not enough balance for these bets"},
+        ReplyCase{R"({"data":{"status":400}})", 900, {"Your bets were not placed"}, std::nullopt, "400 - "},
         ReplyCase{R"({"data":{"status":200,"message":"no figure","result":{"currentBalance":"lots"}}})", 900, {},
                   std::nullopt, "OnBetsPlaced reply without a balance"}));
 
@@ -325,6 +376,9 @@ TEST_F(Zorel_UiHandlerTest, PausingCoversClearsAndUnsubscribesAndResumingRestore
     runtime->QueuePause(true);
     Frames(1);
     EXPECT_TRUE(Shown("pausePanel"));
+    // A pause is no network loss, and the panel says which it is.
+    EXPECT_EQ(TextOf("pauseMessage"), "Game paused");
+    EXPECT_EQ(Object("pauseIcon")->GetComponent<Engine::UI::Image>()->sprite, "pause_icon");
     EXPECT_EQ(Table().CarrotBets, 0);
     EXPECT_FALSE(Shown("Bet_Text/0"));
     EXPECT_EQ(Stored("CarrotBets"), 100);
@@ -332,7 +386,7 @@ TEST_F(Zorel_UiHandlerTest, PausingCoversClearsAndUnsubscribesAndResumingRestore
     EXPECT_EQ(log.Count("OnCurrentTimer  - "), 1u);
 
     runtime->QueuePause(false);
-    ASSERT_TRUE(FramesUntil([&] { return launches == 2 && Zorel::UI::Zorel_UiHandler::Instance.Get() != nullptr; }));
+    ASSERT_TRUE(FramesUntil([&] { return launches == 1 && Zorel::UI::Zorel_UiHandler::Instance.Get() != nullptr; }));
     Frames(1);
     Deliver("OnCurrentTimer", {{"RoundCount", 9}, {"gametimer", 15}});
     EXPECT_TRUE(Shown("Bet_TextGameobject/0"));
@@ -345,6 +399,8 @@ TEST_F(Zorel_UiHandlerTest, ALostNetworkCoversTheTableAndItsReturnReloadsFiveSec
     host->SetReachable(false);
     Advance(0.1 + kFrame);
     EXPECT_TRUE(Shown("pausePanel"));
+    EXPECT_EQ(TextOf("pauseMessage"), "No network. Reconnecting...");
+    EXPECT_EQ(Object("pauseIcon")->GetComponent<Engine::UI::Image>()->sprite, "no_network");
     Advance(1);
     EXPECT_EQ(log.Count("3 . NotReachable====="), 1u);
     EXPECT_GE(log.Count("1 . NotReachable====="), 10u);
@@ -353,14 +409,15 @@ TEST_F(Zorel_UiHandlerTest, ALostNetworkCoversTheTableAndItsReturnReloadsFiveSec
     host->SetReachable(true);
     Advance(0.1 + kFrame);
     EXPECT_TRUE(log.Contains("Reachable Exit lobby and relaod====="));
+    EXPECT_EQ(TextOf("pauseMessage"), "Back online. Rejoining...");
     // The game events are off the socket before the reload.
     Deliver("OnCurrentTimer", {{"RoundCount", 9}, {"gametimer", 15}});
     EXPECT_EQ(log.Count("OnCurrentTimer  - "), 0u);
     Advance(4.8);
-    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(launches, 0);
     Advance(0.3);
     EXPECT_TRUE(log.Contains("Now loading new scene...."));
-    EXPECT_EQ(launches, 2);
+    EXPECT_EQ(launches, 1);
 }
 
 TEST_F(Zorel_UiHandlerTest, TheBackKeyOpensTheExitPopupWhichHoldsTheTableUntilNo)
@@ -383,6 +440,22 @@ TEST_F(Zorel_UiHandlerTest, TheBackKeyOpensTheExitPopupWhichHoldsTheTableUntilNo
     Press("onExityes");
     Frames(1);
     EXPECT_TRUE(runtime->IsQuitRequested());
+}
+
+// Opened from the lobby, leaving the game goes back to the lobby instead of
+// closing the application, and takes the socket with it.
+TEST_F(Zorel_UiHandlerTest, YesReturnsToTheLobbyThatOpenedTheGame)
+{
+    GameOrigin::SetOpenedFromLobby(true);
+    StartRound();
+    Press("ExitLobby");
+    Press("onExityes");
+    Frames(2);
+    EXPECT_FALSE(runtime->IsQuitRequested());
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().name, "MainScene");
+    EXPECT_EQ(SocketIO::SocketIOComponent::instance.Get(), nullptr);
+    EXPECT_FALSE(GameOrigin::OpenedFromLobby());
+    socket = nullptr;
 }
 
 TEST_F(Zorel_UiHandlerTest, TheMusicButtonPausesAndResumesAtTheSamePlace)
@@ -450,6 +523,171 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Data Recieved successfully.... "},
                       RefreshCase{R"({"status":400,"message":"no such player"})", 500, "Error Retriving Data"},
                       RefreshCase{R"({"status":200,"result":{"name":"x"}})", 500, "Balance answer without a balance"},
-                      RefreshCase{"not json", 500, "Balance answer not read"}));
+                      RefreshCase{"not json", 500, "Balance answer not read"},
+                      // Figures that cannot be shown as sent keep the last good one.
+                      RefreshCase{R"({"status":200,"result":{"currentBalance":-500}})", 500,
+                                  "Balance refused (balance refresh)"},
+                      RefreshCase{R"({"status":200,"result":{"currentBalance":1e300}})", 500,
+                                  "Balance refused (balance refresh)"},
+                      RefreshCase{R"({"status":200,"result":{"currentBalance":16777217}})", 500,
+                                  "Balance refused (balance refresh)"}));
+
+// ---- Money across reloads and refreshes -------------------------------------------------------
+
+class Zorel_UiHandlerRounds : public Zorel_UiHandlerTest {
+protected:
+    // To the background and back: the launch stand-in opens the game screen
+    // again, as the real launch screen does after its balance answer.
+    void PauseAndResume()
+    {
+        const int before = launches;
+        runtime->QueuePause(true);
+        Frames(1);
+        runtime->QueuePause(false);
+        ASSERT_TRUE(FramesUntil([&] { return launches == before + 1 && Zorel::UI::Zorel_UiHandler::Instance.Get(); }));
+        Frames(1);
+    }
+};
+
+// 100 on carrot, a pause longer than the round, a resume in the next round,
+// then another pause and resume: the old round's chip never comes back, so
+// the server never takes it for a round the player did not bet in.
+TEST_F(Zorel_UiHandlerRounds, BetsOfARoundThatEndedUnseenNeverComeBackInALaterRound)
+{
+    Deliver("OnCurrentTimer", {{"RoundCount", 9}, {"gametimer", 20}});
+    Bet("carrot", 100);
+    ASSERT_EQ(Stored("CarrotBets"), 100);
+    PauseAndResume();
+    Deliver("OnCurrentTimer", {{"RoundCount", 10}, {"gametimer", 20}});
+    EXPECT_EQ(Toasts(), std::vector<std::string>{kEarlier});
+    EXPECT_EQ(Stored("CarrotBets"), 0);
+    EXPECT_EQ(Stored("isBetPlaced"), 0);
+
+    PauseAndResume();
+    Deliver("OnCurrentTimer", {{"RoundCount", 10}, {"gametimer", 15}});
+    EXPECT_FALSE(log.Contains("==== AutoBetApply ===== "));
+    EXPECT_FALSE(Shown("Bet_TextGameobject/0"));
+    EXPECT_DOUBLE_EQ(Table().balance, 1000);
+    Advance(15);
+    ASSERT_TRUE(SentWithin("OnBetsPlaced", 1));
+    EXPECT_EQ(LastRecord().at("carrot_total_bets").as_int64(), 0);
+}
+
+// Two snapshots of one round on one screen take the restored chips off once.
+TEST_F(Zorel_UiHandlerRounds, ASecondSnapshotOfTheSameRoundTakesNothingOffTwice)
+{
+    PlayerPrefs::SetInt("RoundNumber", 7);
+    PlayerPrefs::SetInt("isBetPlaced", 1);
+    PlayerPrefs::SetInt("CarrotBets", 70);
+    Table().balance = 1000;
+    Deliver("OnCurrentTimer", {{"RoundCount", 7}, {"gametimer", 12}});
+    Bet("carrot", 10);
+    EXPECT_DOUBLE_EQ(Table().balance, 920);
+    Deliver("OnCurrentTimer", {{"RoundCount", 7}, {"gametimer", 11}});
+    EXPECT_EQ(TextOf("CarrotBetsTxt1"), "80");
+    EXPECT_DOUBLE_EQ(Table().balance, 920);
+}
+
+TEST_F(Zorel_UiHandlerRounds, ARefreshDuringBettingKeepsTheChipsOnTheTableOffTheBalance)
+{
+    const HostSettings saved = HostSettings::Current();
+    std::atomic<int> serverCoins{1000};
+    HttpTest::TestServer server([&](const HttpTest::Received&) {
+        HttpTest::Reply reply;
+        reply.body = R"({"status":200,"message":"","result":{"currentBalance":)" + std::to_string(serverCoins.load()) +
+                     "}}";
+        return reply;
+    });
+    HostSettings::Current().balanceHost = "127.0.0.1:" + std::to_string(server.Port());
+    auto refresh = [&](size_t answers) {
+        Press("RefreshCoins");
+        ASSERT_TRUE(FramesUntil([&] { return log.Count("Data Recieved successfully.... ") == answers; }));
+    };
+
+    // Restored 70 and two new chips: the server has none of them yet.
+    PlayerPrefs::SetInt("RoundNumber", 7);
+    PlayerPrefs::SetInt("isBetPlaced", 1);
+    PlayerPrefs::SetInt("CarrotBets", 70);
+    Deliver("OnCurrentTimer", {{"RoundCount", 7}, {"gametimer", 12}});
+    Bet("pizza", 100);
+    Bet("carrot", 50);
+    EXPECT_DOUBLE_EQ(Table().balance, 780);
+    refresh(1);
+    EXPECT_DOUBLE_EQ(Table().balance, 780);
+    // The same coins cannot be bet twice: 780 is all there is.
+    Bet("tomato", 1000);
+    EXPECT_TRUE(Shown("balanceBoxText"));
+
+    // Once they went out the server's figure holds them, and stands.
+    Advance(11);
+    ASSERT_TRUE(SentWithin("OnBetsPlaced", 1));
+    serverCoins = 780;
+    refresh(2);
+    EXPECT_DOUBLE_EQ(Table().balance, 780);
+    HostSettings::Current() = saved;
+}
+
+TEST_F(Zorel_UiHandlerRounds, TheSelectedChipSurvivesAReload)
+{
+    Press("BetValueSelect/1000");
+    PauseAndResume();
+    EXPECT_EQ(Table().currentChip, Shared::Chip::Chip1000);
+    EXPECT_EQ(Stored("SelectedChip"), 1000);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Shown("chip_select/" + std::to_string(i)), i == 3) << i;
+
+    // A stored figure that is no chip falls back to the first one.
+    PlayerPrefs::SetInt("SelectedChip", 77);
+    PauseAndResume();
+    EXPECT_EQ(Table().currentChip, Shared::Chip::Chip10);
+    EXPECT_TRUE(Shown("chip_select/0"));
+    EXPECT_TRUE(log.Contains("SelectedChip is not a chip: 77"));
+}
+
+// ---- Panels and the back key ------------------------------------------------------------------
+
+TEST_F(Zorel_UiHandlerTest, BackClosesTheTopmostPanelFirstAndAsksOnlyFromTheBareTable)
+{
+    StartRound();
+    Press("OpenLeaderBoard");
+    ASSERT_TRUE(Shown("LeaderBoardScreen"));
+    // Nothing under the open panel takes a press: not the top bar's icons,
+    // not the table.
+    for (const char* below : {"BuyCoin", "RefreshCoins", "ExitLobby", "carrot", "BetValueSelect/100"})
+        Press(below);
+    EXPECT_FALSE(Shown("CoinSellerPanel"));
+    EXPECT_FALSE(Shown("exitPopup"));
+    EXPECT_EQ(Table().CarrotBets, 0);
+    EXPECT_EQ(Table().currentChip, Shared::Chip::Chip10);
+
+    auto back = [&] {
+        runtime->QueueKey(Engine::Key::Back);
+        Frames(1);
+    };
+    back();
+    EXPECT_FALSE(Shown("LeaderBoardScreen"));
+    EXPECT_FALSE(Shown("exitPopup"));
+    back();
+    EXPECT_TRUE(Shown("exitPopup"));
+    // Back again answers the open question as "no", and a held-down key or
+    // a second press never stacks a second popup.
+    back();
+    EXPECT_FALSE(Shown("exitPopup"));
+    EXPECT_FALSE(Zorel::UI::AndroidExit::instance->isExit);
+    Press("ExitLobby");
+    Press("ExitLobby");
+    EXPECT_TRUE(Shown("exitPopup"));
+    back();
+    EXPECT_FALSE(Shown("exitPopup"));
+    Press("carrot");
+    EXPECT_EQ(Table().CarrotBets, 10);
+
+    // The coin sellers' panel closes the same way, its rows with it.
+    Press("BuyCoin");
+    ASSERT_TRUE(Shown("CoinSellerPanel"));
+    back();
+    EXPECT_FALSE(Shown("CoinSellerPanel"));
+    EXPECT_FALSE(Shown("exitPopup"));
+}
 
 } // namespace

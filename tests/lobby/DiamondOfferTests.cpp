@@ -4,6 +4,9 @@
 
 #include "engine/base/Log.h"
 #include "lobby/BuyDiamond.h"
+#include "state/PrefKeys.h"
+
+#include <boost/json.hpp>
 
 namespace {
 
@@ -12,19 +15,20 @@ using LobbyScripts::DiamondOffer;
 
 constexpr const char* OfferPath = "/dralo_game_new/WebServices/AddDiamond";
 constexpr const char* ListPath = "/dralo_game_new/WebServices/DiamondOfferDatails";
+constexpr const char* BuyPath = "/dralo_game_new/WebServices/BuyDiamond";
 
 std::string Packs(const std::vector<std::string>& prices)
 {
     std::string data;
     for (size_t i = 0; i < prices.size(); ++i)
-        data += (i ? "," : "") + std::string(R"({"diamond_id":)") + std::to_string(i) + R"(,"buy_amt":")" + prices[i] +
+        data += (i ? "," : "") + std::string(R"({"diamond_id":)") + std::to_string(i + 1) + R"(,"buy_amt":")" + prices[i] +
                 R"(","qty":)" + std::to_string(10 * (i + 1)) + R"(,"image":"http://pictures/)" + std::to_string(i) + R"("})";
     return R"({"response":{"status":true,"message":"list","data":[)" + data + "]}}";
 }
 
 class DiamondOfferTest : public LobbyPanelsFixture {
 protected:
-    DiamondOffer& offer() { return *DiamondOffer::Instance.Get(); }
+    DiamondOffer& offer() { return TestSupport::Need(DiamondOffer::Instance.Get(), "DiamondOffer.Instance"); }
     Engine::UI::Button& confirm() { return *offer().AddGemsButton; }
     void ShowList(const std::vector<std::string>& prices)
     {
@@ -52,10 +56,10 @@ TEST_F(DiamondOfferTest, AnOpenOfferListsOneRowPerPackWithThePictureOfItsPlace)
     EXPECT_FALSE(Active("OfferMessage"));
     EXPECT_EQ(TextOf("Content/0/buy_amt"), "10");
     EXPECT_EQ(TextOf("Content/0/qty"), "10");
-    EXPECT_EQ(Get<Engine::UI::Image>("Content/0/DiamondImage")->sprite, "diamond_1");
-    EXPECT_EQ(Get<Engine::UI::Image>("Content/5/DiamondImage")->sprite, "diamond_6");
+    EXPECT_EQ(Need<Engine::UI::Image>("Content/0/DiamondImage").sprite, "diamond_1");
+    EXPECT_EQ(Need<Engine::UI::Image>("Content/5/DiamondImage").sprite, "diamond_6");
     // Past the configured pictures, rows keep the last one.
-    EXPECT_EQ(Get<Engine::UI::Image>("Content/7/DiamondImage")->sprite, "diamond_6");
+    EXPECT_EQ(Need<Engine::UI::Image>("Content/7/DiamondImage").sprite, "diamond_6");
 }
 
 TEST_F(DiamondOfferTest, ARefusedOfferShowsTheServersMessageAndListsNothing)
@@ -70,9 +74,13 @@ TEST_F(DiamondOfferTest, ARefusedOfferShowsTheServersMessageAndListsNothing)
     EXPECT_TRUE(RequestsTo(ListPath).empty());
 }
 
-TEST_F(DiamondOfferTest, APackMustCostLessThanTheBalance)
+// The coins are spent at the server: the shown balance changes only with
+// its answer, never on the press alone.
+TEST_F(DiamondOfferTest, APackMustCostLessThanTheBalanceAndTheServersAnswerSetsIt)
 {
+    UserDetail::UserId = 9;
     UserDetail::Balance = 100;
+    Reply(BuyPath, 200, R"({"response":{"status":true,"message":"20 diamonds added","data":{"chip_balance":1,"diamond_balance":20}}})");
     ShowList({"100", "99"});
     Press("Content/0");
     EXPECT_EQ(TextOf("AddGems"), "Insufficient Balance");
@@ -81,21 +89,50 @@ TEST_F(DiamondOfferTest, APackMustCostLessThanTheBalance)
     EXPECT_EQ(TextOf("AddGems"), "99");
     ASSERT_TRUE(confirm().interactable);
     confirm().Press();
+    EXPECT_EQ(UserDetail::Balance, 100) << "nothing is spent before the server says so";
+    EXPECT_FALSE(confirm().interactable);
+    ASSERT_TRUE(RunUntilRequests(BuyPath, 1));
+    boost::system::error_code ec;
+    auto sent = boost::json::parse(RequestsTo(BuyPath)[0].body, ec);
+    ASSERT_FALSE(ec);
+    EXPECT_EQ(sent.at("user_id"), "9");
+    EXPECT_EQ(sent.at("diamond_id"), "2");
+    EXPECT_EQ(sent.at("purchase_id").as_string().size(), 32u);
     EXPECT_EQ(UserDetail::Balance, 1);
     EXPECT_EQ(TextOf("BalanceCapital"), "1");
-    EXPECT_EQ(TextOf("AddGems"), "");
-    EXPECT_FALSE(confirm().interactable);
+    EXPECT_EQ(TextOf("AddGems"), "20 diamonds added");
+    EXPECT_EQ(Engine::PlayerPrefs::GetFloat(PrefKeys::balance), 1.0f);
 }
 
-TEST_F(DiamondOfferTest, ConfirmingSpendsTheLastChosenPackOnce)
+TEST_F(DiamondOfferTest, ConfirmingBuysTheLastChosenPackOnce)
 {
+    UserDetail::UserId = 9;
     UserDetail::Balance = 1000;
+    Reply(BuyPath, 200, R"({"response":{"status":true,"message":"ok","data":{"chip_balance":880,"diamond_balance":20}}})");
     ShowList({"300", "120"});
     Press("Content/0");
     Press("Content/1");
     confirm().Press();
     confirm().Press();
+    ASSERT_TRUE(RunUntilRequests(BuyPath, 1));
+    runtime.RunFrames(5);
+    ASSERT_EQ(RequestsTo(BuyPath).size(), 1u);
+    EXPECT_NE(RequestsTo(BuyPath)[0].body.find(R"("diamond_id":"2")"), std::string::npos);
     EXPECT_EQ(UserDetail::Balance, 880);
+}
+
+TEST_F(DiamondOfferTest, ARefusedPurchaseShowsWhyAndChangesNoBalance)
+{
+    UserDetail::UserId = 9;
+    UserDetail::Balance = 1000;
+    Reply(BuyPath, 200, R"({"response":{"status":false,"message":"Insufficient Balance","data":{"chip_balance":50}}})");
+    ShowList({"300"});
+    Press("Content/0");
+    confirm().Press();
+    ASSERT_TRUE(RunUntilRequests(BuyPath, 1));
+    EXPECT_TRUE(Active("OfferMessage"));
+    EXPECT_EQ(TextOf("OfferMessage"), "Insufficient Balance");
+    EXPECT_EQ(UserDetail::Balance, 1000);
 }
 
 TEST_F(DiamondOfferTest, PricesThatAreNotPositiveWholeNumbersCannotBeChosen)

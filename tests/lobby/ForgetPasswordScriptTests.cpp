@@ -38,12 +38,19 @@ TEST_F(ForgetPasswordScriptTest, EachStepNeedsItsFieldsFilled)
     EXPECT_TRUE(server.Requests().empty());
 }
 
-TEST_F(ForgetPasswordScriptTest, AcceptedResetClosesThePanel)
+TEST_F(ForgetPasswordScriptTest, MatchingPasswordsAreSentAndAnAcceptedResetClosesThePanel)
 {
     script->EmailId->SetText("ann@zorel.test");
     script->OTP->SetText("123456");
-    script->Password->SetText("ignored");
+    // Two passwords that differ send nothing.
+    script->Password->SetText("brand-nwe");
     script->ReEnterPassword->SetText("brand-new");
+    script->OkBtn();
+    runtime.RunFrames(10);
+    EXPECT_TRUE(server.Requests().empty());
+    host->RunPending();
+    EXPECT_EQ(host->Toasts(), std::vector<std::string>{"The passwords do not match"});
+    script->Password->SetText("brand-new");
     Answer(Json(R"({"status":400,"message":"expired"})"));
     script->OkBtn();
     ASSERT_TRUE(RunUntilRequests(1));

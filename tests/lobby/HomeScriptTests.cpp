@@ -1,6 +1,9 @@
 #include "lobby/HomeScript.h"
 
 #include "lobby/LoginScript.h"
+#include "lobby/PlayerSession.h"
+#include "state/GameOrigin.h"
+#include "state/HostSettings.h"
 #include "state/PrefKeys.h"
 
 #include "engine/core/Application.h"
@@ -121,15 +124,70 @@ TEST_F(HomeScriptTest, LogoutForgetsEveryKeyAndReturnsToSignIn)
     EXPECT_FALSE(panel->activeSelf());
 }
 
-TEST_F(HomeScriptTest, PlayLoadsTheGameScene)
+// Play opens the game as the host application would: a launch intent for
+// the signed-in player, then the launch screen.
+TEST_F(HomeScriptTest, PlayLaunchesTheGameForTheSignedInPlayer)
 {
     std::string loaded;
-    Engine::SceneManager::RegisterScene(1, "Zorel", [&] { loaded = "Zorel"; });
+    Engine::SceneManager::RegisterScene(0, "Launch", [&] { loaded = "Launch"; });
+    host->SetExtras(Engine::ScriptedHost::Extras{
+        {"userId", "demo"}, {"url", "http://127.0.0.1:4100"}, {"GameId", "5"}, {"socketUrl", "ws://127.0.0.1:3100/socket.io/"}});
+    LobbyScripts::SignedInUser player;
+    player.user_id = 12;
+    player.id = "12";
+    player.userId = "12";
+    ASSERT_TRUE(LobbyScripts::PlayerSession::SignIn(player, 500, 0));
     auto* home = MakeHome();
     runtime.RunFrames(1);
     home->ZorelBtn("ignored");
     runtime.RunFrames(1);
-    EXPECT_EQ(loaded, "Zorel");
+    EXPECT_EQ(loaded, "Launch");
+    EXPECT_TRUE(GameOrigin::OpenedFromLobby());
+    GameOrigin::SetOpenedFromLobby(false);
+    auto extra = [&](const char* name) { return host->GetExtraString(name).Value(); };
+    EXPECT_EQ(extra("userId"), "12");
+    EXPECT_EQ(extra("GameId"), "4");
+    EXPECT_EQ(extra("url"), "http://127.0.0.1:4100");
+    EXPECT_EQ(extra("socketUrl"), "ws://127.0.0.1:3100/socket.io/");
+    EXPECT_EQ(host->Count(Engine::HostCallName::StartGameActivity), 1u);
+}
+
+TEST_F(HomeScriptTest, PlayWithoutLaunchAddressesUsesTheConfiguredHosts)
+{
+    HostSettings::Current().accountHost = "10.0.0.5:5000";
+    HostSettings::Current().balanceHost = "10.0.0.5:4400";
+    Engine::SceneManager::RegisterScene(0, "Launch", [] {});
+    UserDetail::UserId = 77;
+    auto* home = MakeHome();
+    runtime.RunFrames(1);
+    home->ZorelBtn("ignored");
+    GameOrigin::SetOpenedFromLobby(false);
+    auto extra = [&](const char* name) { return host->GetExtraString(name).Value(); };
+    EXPECT_EQ(extra("userId"), "77");
+    EXPECT_EQ(extra("url"), "http://10.0.0.5:4400");
+    EXPECT_EQ(extra("socketUrl"), "ws://10.0.0.5:3000/socket.io/?EIO=3&transport=websocket");
+    HostSettings::Current() = HostSettings{};
+}
+
+TEST_F(HomeScriptTest, PlayWithoutAPlayerAsksForASignIn)
+{
+    std::string loaded;
+    Engine::SceneManager::RegisterScene(0, "Launch", [&] { loaded = "Launch"; });
+    auto* loginPanel = Engine::GameObject::Create("LoginPanel");
+    loginPanel->SetActive(false);
+    Engine::GameObject::Create("LoginScript")->AddComponent<LobbyScripts::LoginScript>(
+        [&](LobbyScripts::LoginScript& s) { s.LoginPanel = loginPanel; });
+    UserDetail::UserId = 0;
+    auto* home = MakeHome();
+    runtime.RunFrames(1);
+    home->ZorelBtn("ignored");
+    runtime.RunFrames(1);
+    host->RunPending();
+    EXPECT_EQ(loaded, "");
+    EXPECT_FALSE(GameOrigin::OpenedFromLobby());
+    EXPECT_TRUE(loginPanel->activeSelf());
+    EXPECT_EQ(host->Toasts(), std::vector<std::string>{"Sign in or play as a guest first"});
+    EXPECT_EQ(host->Count(Engine::HostCallName::StartGameActivity), 0u);
 }
 
 } // namespace

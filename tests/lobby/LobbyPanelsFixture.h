@@ -7,6 +7,7 @@
 #include "scenes/LobbyPanels.h"
 
 #include "support/FrameLoop.h"
+#include "support/Need.h"
 #include "support/TestServer.h"
 
 #include "engine/base/DataFolders.h"
@@ -124,6 +125,12 @@ protected:
         Engine::GameObject* object = root->FindChild(name);
         return object != nullptr ? object->GetComponent<T>() : nullptr;
     }
+    // The component T of object `name`; a missing one fails this test by name.
+    template <class T>
+    T& Need(const std::string& name) const
+    {
+        return TestSupport::Need(Get<T>(name), name);
+    }
     std::string TextOf(const std::string& name) const
     {
         auto* text = Get<Engine::UI::Text>(name);
@@ -134,7 +141,7 @@ protected:
         Engine::GameObject* object = root->FindChild(name);
         return object != nullptr && object->activeInHierarchy();
     }
-    void Type(const std::string& name, const std::string& text) { Get<Engine::UI::InputField>(name)->SetText(text); }
+    void Type(const std::string& name, const std::string& text) { Need<Engine::UI::InputField>(name).SetText(text); }
     // Presses the button `name` as a player would, in the next frame.
     void Press(const std::string& name)
     {

@@ -1,6 +1,7 @@
 #include "scenes/LobbyScene.h"
 
 #include "WebRequestHandlerTestRig.h"
+#include "support/Need.h"
 
 #include "lobby/HomeScript.h"
 #include "lobby/LoginScript.h"
@@ -34,6 +35,13 @@ protected:
         }
         return nullptr;
     }
+    // The component T of object `name`; a missing one fails this test by name.
+    template <class T>
+    static T& Need(const char* name)
+    {
+        Engine::GameObject& object = TestSupport::Need(Object(name), name);
+        return TestSupport::Need(object.GetComponent<T>(), name);
+    }
     static bool Shown(const char* name)
     {
         auto* object = Object(name);
@@ -64,7 +72,7 @@ TEST_F(LobbySceneTest, EveryObjectHasItsOwnNameAndSignInShowsFirst)
     EXPECT_TRUE(Shown("HomePanel"));
     for (const char* hidden : {"RegisterPanel", "Otp_Verify", "ForgetPasswordPanel", "SettingPanel", "LobbyPanel",
                                "MailPanel", "NoticePanel", "SupportPanel", "RulesPanel", "AgentScript.SafePanel",
-                               "_errorMsg"})
+                               "_errorMsg", "_infoMsg", "CloseOtpUI"})
         EXPECT_FALSE(Shown(hidden)) << hidden;
 }
 
@@ -75,22 +83,22 @@ TEST_F(LobbySceneTest, SignInThroughTheControlsShowsHomeWithNameAndBalance)
     Type("LoginScript.Password", "pw");
     Press("LoginBtn_New");
     ASSERT_TRUE(RunUntil([&] { return !Shown("LoginPanel"); }));
-    EXPECT_EQ(Object("HomeScript.NameTxt")->GetComponent<Engine::UI::Text>()->text, "Ann");
-    EXPECT_EQ(Object("Balance")->GetComponent<Engine::UI::Text>()->text, "1234.5");
-    EXPECT_EQ(Object("GuestName")->GetComponent<Engine::UI::Text>()->text, "Ann");
+    EXPECT_EQ(Need<Engine::UI::Text>("HomeScript.NameTxt").text, "Ann");
+    EXPECT_EQ(Need<Engine::UI::Text>("Balance").text, "1234.5");
+    EXPECT_EQ(Need<Engine::UI::Text>("GuestName").text, "Ann");
 }
 
 TEST_F(LobbySceneTest, SettingsSwitchesStoreAndTheSignInButtonForgetsThem)
 {
-    Press("PlayGuestBtn");
+    Press("LoginScreenBtn");
     Press("ShowSettingUI");
     ASSERT_TRUE(Shown("SettingPanel"));
     Press("SFXButtons/true");
     Press("MusicButtons/true");
     EXPECT_TRUE(UtilityModel::GetSound());
     EXPECT_TRUE(UtilityModel::GetMusic());
-    EXPECT_EQ(Object("SoundON")->GetComponent<Engine::UI::Image>()->color.a, 1.0f);
-    EXPECT_EQ(Object("SoundOFF")->GetComponent<Engine::UI::Image>()->color.a, 0.0f);
+    EXPECT_EQ(Need<Engine::UI::Image>("SoundON").color.a, 1.0f);
+    EXPECT_EQ(Need<Engine::UI::Image>("SoundOFF").color.a, 0.0f);
     Press("SettingScript.LoginBtn");
     runtime.RunFrames(2);
     EXPECT_FALSE(UtilityModel::GetSound());
@@ -104,15 +112,23 @@ TEST_F(LobbySceneTest, RegistrationMovesOnToTheOneTimePassword)
     Press("ShowRegisterUI");
     Type("UserName", "Ann");
     Type("RegisterScript.EmailId", "ann@zorel.test");
+    Type("RegisterScript.Password", "pw");
     Type("RegisterScript.ReEnterPassword", "pw");
     Press("RegisterBtn_New");
     ASSERT_TRUE(RunUntil([&] { return Shown("Otp_Verify"); }));
     EXPECT_FALSE(Shown("RegisterPanel"));
-    Answer(Json(R"({"status":200,"message":"verified"})"));
+    EXPECT_EQ(Object("OtpMessage")->GetComponent<Engine::UI::Text>()->text, "Check your mail");
+    Answer(Json(R"({"status":200,"message":"Your e-mail address is verified; you can sign in"})"));
     Type("RegisterScript.OTP", "123456");
     Press("VerifyOTP");
     ASSERT_TRUE(RunUntilRequests(2));
     EXPECT_EQ(server.Requests()[1].body, "email=ann%40zorel.test&otp=123456");
+    // The step closes and the sign-in panel takes over, the address filled.
+    ASSERT_TRUE(RunUntil([&] { return !Shown("Otp_Verify"); }));
+    EXPECT_TRUE(Shown("LoginPanel"));
+    EXPECT_EQ(Object("LoginScript.EmailId")->GetComponent<Engine::UI::InputField>()->text(), "ann@zorel.test");
+    EXPECT_TRUE(Shown("_infoMsg"));
+    EXPECT_EQ(Object("_infoMsg")->GetComponent<Engine::UI::Text>()->text, "Your e-mail address is verified; you can sign in");
 }
 
 } // namespace

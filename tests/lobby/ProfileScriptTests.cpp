@@ -12,8 +12,8 @@ constexpr const char* ProfilePath = "/dralo_game/WebServices/updateProfile";
 
 class ProfileScriptTest : public LobbyPanelsFixture {
 protected:
-    ProfileScript& profile() { return *ProfileScript::Instance.Get(); }
-    std::string Avatar() { return Get<Engine::UI::Image>("Profile")->sprite; }
+    ProfileScript& profile() { return TestSupport::Need(ProfileScript::Instance.Get(), "ProfileScript.Instance"); }
+    std::string Avatar() { return Need<Engine::UI::Image>("Profile").sprite; }
 };
 
 TEST_F(ProfileScriptTest, ShowsTheSignedInPlayerAndOffersBindingOnlyWithoutAMobileNumber)

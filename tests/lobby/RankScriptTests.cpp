@@ -21,12 +21,13 @@ std::string Ranking(const std::vector<std::pair<int, std::string>>& rows)
 
 class RankScriptTest : public LobbyPanelsFixture {
 protected:
-    RankScript& rank() { return *RankScript::Instance.Get(); }
-    std::string Background(int row) { return Get<Engine::UI::Image>("Basement/" + std::to_string(row))->sprite; }
+    RankScript& rank() { return TestSupport::Need(RankScript::Instance.Get(), "RankScript.Instance"); }
+    std::string Background(int row) { return Need<Engine::UI::Image>("Basement/" + std::to_string(row)).sprite; }
     std::string Crown(int row)
     {
-        Engine::GameObject* crown = root->FindChild("Basement/" + std::to_string(row) + "/crown");
-        return crown->activeSelf() ? crown->GetComponent<Engine::UI::Image>()->sprite : "";
+        const std::string name = "Basement/" + std::to_string(row) + "/crown";
+        Engine::GameObject& crown = TestSupport::Need(root->FindChild(name), name);
+        return crown.activeSelf() ? Need<Engine::UI::Image>(name).sprite : "";
     }
 };
 

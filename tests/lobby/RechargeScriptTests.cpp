@@ -11,7 +11,7 @@ class RechargeScriptTest : public LobbyPanelsFixture {};
 TEST_F(RechargeScriptTest, AmountGoesToTheInputAndItsThreeLabels)
 {
     RechargeScript::Instance->AmountBtn("500");
-    EXPECT_EQ(Get<Engine::UI::InputField>("AmountText")->text(), "500");
+    EXPECT_EQ(Need<Engine::UI::InputField>("AmountText").text(), "500");
     for (const char* label : {"_amountText_payment", "_amountText_screenshot", "_amountText_Popup"})
         EXPECT_EQ(TextOf(label), "500") << label;
 }

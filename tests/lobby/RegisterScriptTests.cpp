@@ -19,6 +19,7 @@ protected:
         verify = Engine::GameObject::Create("Otp_Verify");
         verify->SetActive(false);
         message = Engine::GameObject::Create("ShowMessageText")->AddComponent<Engine::UI::Text>();
+        otpMessage = Engine::GameObject::Create("OtpMessage")->AddComponent<Engine::UI::Text>();
         script = Engine::GameObject::Create("RegisterScript")->AddComponent<RegisterScript>([&](RegisterScript& s) {
             s.RegisterPanel = panel;
             s.Register_btn = registerButton;
@@ -31,6 +32,7 @@ protected:
             s.Referral_UserId = field("Referral_UserId");
             s.OTP = field("RegisterScript.OTP");
             s.ShowMessageText = message;
+            s.OtpMessage = otpMessage;
         });
         runtime.RunFrames(1);
     }
@@ -39,6 +41,7 @@ protected:
     Engine::GameObject* registerButton = nullptr;
     Engine::GameObject* verify = nullptr;
     Engine::UI::Text* message = nullptr;
+    Engine::UI::Text* otpMessage = nullptr;
     RegisterScript* script = nullptr;
 };
 
@@ -64,15 +67,59 @@ TEST_F(RegisterScriptTest, SignUpSendsTheReEnteredPasswordOnlyWhenEmailOrOtpIsFi
     runtime.RunFrames(10);
     EXPECT_TRUE(server.Requests().empty());
 
+    // Two passwords that differ: said on the message line, nothing sent.
     script->UserName->SetText("Ann");
     script->Password->SetText("first");
     script->ReEnterPassword->SetText("second");
     script->MobileNo->SetText("98765");
     script->EmailId->SetText("ann@zorel.test");
     script->RegisterBtn_New();
+    runtime.RunFrames(10);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(message->gameObject()->activeSelf());
+    EXPECT_EQ(message->text, "The passwords do not match");
+
+    script->Password->SetText("second");
+    script->RegisterBtn_New();
     ASSERT_TRUE(RunUntilRequests(1));
     EXPECT_EQ(server.Requests()[0].target, "/auth/signUp");
     EXPECT_EQ(server.Requests()[0].body, "username=Ann&email=ann%40zorel.test&password=second&phone=98765");
+}
+
+// The code step says where the code went, shows a refusal, can be closed
+// back to the form, and closes on a verified e-mail.
+TEST_F(RegisterScriptTest, TheCodeStepIsAStepOfItsOwn)
+{
+    script->EmailId->SetText("ann@zorel.test");
+    Answer(Json(R"({"status":200,"register":false,"message":"We sent a one-time password to ann@zorel.test"})"));
+    script->RegisterBtn_New();
+    ASSERT_TRUE(RunUntilRequests(1));
+    ASSERT_TRUE(verify->activeSelf());
+    EXPECT_EQ(otpMessage->text, "We sent a one-time password to ann@zorel.test");
+
+    script->CloseOtpUI();
+    EXPECT_FALSE(verify->activeSelf());
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(registerButton->activeSelf());
+
+    script->RegisterBtn_New();
+    ASSERT_TRUE(RunUntilRequests(2));
+    Answer(Json(R"({"status":401,"register":false,"message":"The one-time password is wrong"})"));
+    script->OTP->SetText("000000");
+    script->VerifyOTP();
+    ASSERT_TRUE(RunUntilRequests(3));
+    EXPECT_EQ(server.Requests()[2].body, "email=ann%40zorel.test&otp=000000");
+    EXPECT_TRUE(verify->activeSelf());
+    EXPECT_EQ(otpMessage->text, "The one-time password is wrong");
+
+    Answer(Json(R"({"status":200,"register":true,"message":"verified"})"));
+    script->OTP->SetText("123456");
+    script->VerifyOTP();
+    ASSERT_TRUE(RunUntilRequests(4));
+    EXPECT_FALSE(verify->activeSelf());
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_TRUE(registerButton->activeSelf());
+    EXPECT_EQ(script->OTP->text(), "");
 }
 
 TEST_F(RegisterScriptTest, SignUpAnswerDecidesWhatTheScreenShows)

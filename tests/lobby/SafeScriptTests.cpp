@@ -29,7 +29,7 @@ TEST(SafeScriptAmount, OnlyWholeNumbersFromZeroUpToTheAvailableAmountAreSent)
 
 class SafeScriptTest : public LobbyPanelsFixture {
 protected:
-    SafeScript& safe() { return *SafeScript::Instance.Get(); }
+    SafeScript& safe() { return TestSupport::Need(SafeScript::Instance.Get(), "SafeScript.Instance"); }
 };
 
 TEST_F(SafeScriptTest, OpeningAsksForTheBalancesAndShowsTheServersAnswer)
@@ -75,7 +75,7 @@ TEST_F(SafeScriptTest, MovesAreCheckedAgainstTheBalanceOfTheirDirection)
         } else {
             ASSERT_TRUE(Settle());
             EXPECT_EQ(RequestsTo(SafePath).size(), expected) << c.typed;
-            EXPECT_EQ(Get<Engine::UI::InputField>("depositechip")->text(), c.typed) << "a refusal keeps the text";
+            EXPECT_EQ(Need<Engine::UI::InputField>("depositechip").text(), c.typed) << "a refusal keeps the text";
         }
     }
 }

@@ -12,7 +12,7 @@ constexpr const char* ShopPath = "/dralo_game/WebServices/AddChips";
 
 class ShopScriptTest : public LobbyPanelsFixture {
 protected:
-    ShopScript& shop() { return *ShopScript::Instance.Get(); }
+    ShopScript& shop() { return TestSupport::Need(ShopScript::Instance.Get(), "ShopScript.Instance"); }
 };
 
 TEST_F(ShopScriptTest, OrderIdsAreTheUserIdFollowedByFiveDigitsBelow99999)
@@ -80,8 +80,8 @@ TEST_F(ShopScriptTest, CardsAndPaymentMethodsShowOneChoice)
     shop().CardSelectionBtn(7);
     EXPECT_FALSE(Active("CardSelectionImage/2"));
     Press("EBrbbtn");
-    EXPECT_EQ(Get<Engine::UI::Image>("EBrb")->sprite, "toggle_on");
-    EXPECT_EQ(Get<Engine::UI::Image>("EBipc")->sprite, "toggle_off");
+    EXPECT_EQ(Need<Engine::UI::Image>("EBrb").sprite, "toggle_on");
+    EXPECT_EQ(Need<Engine::UI::Image>("EBipc").sprite, "toggle_off");
 }
 
 } // namespace

@@ -21,7 +21,9 @@ constexpr const char* UploadPath = "/uploadImage";
 std::string ReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes(static_cast<size_t>(std::filesystem::file_size(path)), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 // The bytes of the multipart part named `name`, with its headers.
@@ -67,7 +69,7 @@ protected:
                                                     static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    std::string Shown() { return Get<Engine::UI::Image>("profileImage")->sprite; }
+    std::string Shown() { return Need<Engine::UI::Image>("profileImage").sprite; }
     void Pick(std::optional<std::string> path)
     {
         host->SetNextPick(std::move(path));

@@ -76,6 +76,10 @@ protected:
         FormAnswers::UpiAccountAnswered.Clear();
         FormAnswers::BankAccountSaved.Clear();
         FormAnswers::WithdrawAccepted.Clear();
+        FormAnswers::EmailVerified.Clear();
+        FormAnswers::EmailRefused.Clear();
+        FormAnswers::ResetCodeSent.Clear();
+        FormAnswers::PayoutAccountsFetched.Clear();
         server.Stop();
         Engine::HostBridge::SetCurrent(previousHost);
         HostSettings::Current() = HostSettings{};
@@ -83,6 +87,13 @@ protected:
         Engine::PlayerPrefs::UseMemory();
         std::error_code ignored;
         std::filesystem::remove_all(dataFolder, ignored);
+    }
+
+    // The toasts shown so far, once the host's UI thread has run.
+    std::vector<std::string> Toasts()
+    {
+        host->RunPending();
+        return host->Toasts();
     }
 
     // The server's answer to every request from now on.

@@ -66,15 +66,37 @@ TEST_F(WebRequestHandlerTest, PostRetriesOnlyConnectionFailuresAndAtMostTwice)
     }
 }
 
-TEST_F(WebRequestHandlerTest, WithoutNetworkPostAndGetSendNothingAndNeverAnswer)
+TEST_F(WebRequestHandlerTest, WithoutNetworkPostAndGetSendNothingAndFailOnceWithAToast)
 {
     host->SetReachable(false);
-    client->Post(server.Url("/a"), "{}", Recorder());
-    client->Get(server.Url("/b"), Recorder());
+    std::vector<bool> outcomes;
+    auto record = [&outcomes](std::string text, bool success) {
+        EXPECT_EQ(text, "check internet connection");
+        outcomes.push_back(success);
+    };
+    client->Post(server.Url("/a"), "{}", record);
+    client->Get(server.Url("/b"), record);
+    // Not inside the call: the caller finishes first, as with any transfer.
+    EXPECT_TRUE(outcomes.empty());
     runtime.RunFrames(30);
+    host->RunPending();
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(answered.calls, 0);
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
     EXPECT_EQ(log.Count("check internet connection"), 2u);
+    ASSERT_EQ(host->Toasts().size(), 2u);
+    EXPECT_NE(host->Toasts()[0].find("No internet connection"), std::string::npos);
+}
+
+TEST_F(WebRequestHandlerTest, APostThatCannotReachTheServerTellsThePlayerOnce)
+{
+    Answer([](const Received&) { return Broken(); });
+    client->Post(server.Url("/dralo_game/WebServices/safeLocker"), "{}", Recorder());
+    ASSERT_TRUE(RunUntil([&] { return answered.calls > 0; }));
+    ASSERT_TRUE(SettleTransfers());
+    host->RunPending();
+    EXPECT_EQ(answered.calls, 1);
+    EXPECT_FALSE(answered.success);
+    EXPECT_EQ(host->Toasts(), std::vector<std::string>{"The server cannot be reached. Please try again."});
 }
 
 TEST_F(WebRequestHandlerTest, HttpErrorIsAnAnswerForPostButAFailureForGet)
@@ -147,6 +169,10 @@ TEST_F(WebRequestHandlerTest, FormAnswersFollowEachServicesSuccessTest)
     listen(FormAnswers::UpiAccountAnswered, "upi");
     listen(FormAnswers::BankAccountSaved, "bank");
     listen(FormAnswers::WithdrawAccepted, "withdraw");
+    listen(FormAnswers::EmailVerified, "verified");
+    listen(FormAnswers::EmailRefused, "verifyRefused");
+    listen(FormAnswers::ResetCodeSent, "resetCode");
+    listen(FormAnswers::PayoutAccountsFetched, "accounts");
 
     auto u = server.Url("/x");
     struct Case {
@@ -163,10 +189,16 @@ TEST_F(WebRequestHandlerTest, FormAnswersFollowEachServicesSuccessTest)
         {"sign-in 200", [&] { client->LoginAPI(u, "e", "p"); }, Json(R"({"status":200,"user":{"balance":5,"username":"Ann"}})"), {"loginAccepted"}},
         {"sign-in 401", [&] { client->LoginAPI(u, "e", "p"); }, Json(R"({"status":401,"message":"no"})"), {"loginRefused"}},
         {"sign-in not JSON", [&] { client->LoginAPI(u, "e", "p"); }, Json("<html>"), {}},
+        {"verify 200", [&] { client->VerifyOTp(u, "e", "1"); }, Json(R"({"status":200,"message":"ok"})"), {"verified"}},
+        {"verify 401", [&] { client->VerifyOTp(u, "e", "1"); }, Json(R"({"status":401,"message":"wrong"})"), {"verifyRefused"}},
+        {"reset code 200", [&] { client->GetOTPAPI(u, "e"); }, Json(R"({"status":200,"message":"sent"})"), {"resetCode"}},
         {"reset 200", [&] { client->ResetPasswordAPI(u, "e", "1", "n"); }, Json(R"({"status":200})"), {"passwordReset"}},
         {"reset 400", [&] { client->ResetPasswordAPI(u, "e", "1", "n"); }, Json(R"({"status":400})"), {}},
-        {"UPI 500 in the answer", [&] { client->POSTUPIAPI(u, "a", "b", "e"); }, Json(R"({"status":500})"), {"upi"}},
+        {"UPI 200", [&] { client->POSTUPIAPI(u, "a", "b", "e"); }, Json(R"({"status":200})"), {"upi"}},
+        {"UPI 500 in the answer", [&] { client->POSTUPIAPI(u, "a", "b", "e"); }, Json(R"({"status":500})"), {}},
         {"UPI unreadable", [&] { client->POSTUPIAPI(u, "a", "b", "e"); }, Json("oops"), {}},
+        {"accounts 200", [&] { client->FetchBankAPI(u, "e"); }, Json(R"({"status":200,"data":{}})"), {"accounts"}},
+        {"accounts 404", [&] { client->FetchBankAPI(u, "e"); }, Json(R"({"status":404})"), {}},
         {"bank 200", [&] { client->POSTBankAPI(u, "a", "b", "c", "e"); }, Json(R"({"status":200})"), {"bank"}},
         {"bank 500 in the answer", [&] { client->POSTBankAPI(u, "a", "b", "c", "e"); }, Json(R"({"status":500})"), {}},
         {"withdraw 200", [&] { client->WithDrawAPI(u, "e", "300"); }, Json(R"({"status":200})"), {"withdraw"}},
@@ -186,19 +218,70 @@ TEST_F(WebRequestHandlerTest, FormAnswersFollowEachServicesSuccessTest)
 
 TEST_F(WebRequestHandlerTest, AcceptedSignInStoresTheAccountBeforeTellingTheScreens)
 {
-    std::string heardName;
+    std::optional<WebRequestHandler::user> heard;
     float balanceWhenHeard = -1.0f;
-    FormAnswers::LoginAccepted += [&](std::string name) {
-        heardName = name;
+    FormAnswers::LoginAccepted += [&](WebRequestHandler::user user) {
+        heard = user;
         balanceWhenHeard = Engine::PlayerPrefs::GetFloat(PrefKeys::balance);
     };
-    Answer(Json(R"({"status":200,"message":"ok","user":{"login":true,"balance":1234.5,"username":"Ann"}})"));
+    Answer(Json(R"({"status":200,"message":"ok","user":{"login":true,"balance":1234.5,"username":"Ann","id":7,)"
+                R"("user_id":7,"userId":"7","name":"Ann","chip_balance":1234,"safe_balance":50,"profile_id":2,)"
+                R"("refer_id":"ABCD1234","mobile_number":"9876543210","profile_pic":"https://h/pictures/avatar/2.png",)"
+                R"("token":"later"}})"));
     client->LoginAPI(server.Url("/auth/login"), "ann@zorel.test", "pw");
     ASSERT_TRUE(RunUntilRequests(1));
-    EXPECT_EQ(heardName, "Ann");
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->username, "Ann");
+    EXPECT_EQ(heard->user_id, 7);
+    EXPECT_EQ(heard->userId, "7");
+    EXPECT_EQ(heard->safe_balance, 50);
+    EXPECT_EQ(heard->refer_id, "ABCD1234");
+    EXPECT_EQ(heard->mobile_number, "9876543210");
+    EXPECT_EQ(heard->profile_pic, "https://h/pictures/avatar/2.png");
     EXPECT_EQ(balanceWhenHeard, 1234.5f);
     EXPECT_EQ(Engine::PlayerPrefs::GetString(PrefKeys::email), "ann@zorel.test");
     EXPECT_EQ(Engine::PlayerPrefs::GetString(PrefKeys::username), "Ann");
+}
+
+// The account server's refusals of payout, withdrawal and reset calls
+// reach the player as toasts of the server's message.
+TEST_F(WebRequestHandlerTest, RefusedAccountCallsShowTheServersMessage)
+{
+    auto u = server.Url("/x");
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"UPI", [&] { client->POSTUPIAPI(u, "a", "b", "e"); }, "Enter a valid UPI address"},
+        {"bank", [&] { client->POSTBankAPI(u, "a", "b", "c", "e"); }, "Enter a valid IFSC code"},
+        {"withdrawal", [&] { client->WithDrawAPI(u, "e", "300"); }, "Add a UPI address or a bank account first"},
+        {"reset", [&] { client->ResetPasswordAPI(u, "e", "1", "n"); }, "The one-time password is wrong"},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->ClearCalls();
+        Answer(Json(std::string(R"({"status":400,"message":")") + c.message + R"("})"));
+        c.call();
+        ASSERT_TRUE(RunUntilRequests(++sent));
+        runtime.RunFrames(2);
+        EXPECT_EQ(Toasts(), std::vector<std::string>{std::string(c.message)});
+    }
+}
+
+TEST_F(WebRequestHandlerTest, AcceptedWithdrawalCarriesTheBalanceAfterTheHold)
+{
+    std::vector<int64_t> heard;
+    FormAnswers::WithdrawAccepted += [&](int64_t balance) { heard.push_back(balance); };
+    Answer(Json(R"({"status":200,"message":"ok","balance":9700})"));
+    client->WithDrawAPI(server.Url("/user/withdrawRequest"), "e", "300");
+    ASSERT_TRUE(RunUntilRequests(1));
+    Answer(Json(R"({"status":200,"message":"ok"})"));
+    client->WithDrawAPI(server.Url("/user/withdrawRequest"), "e", "300");
+    ASSERT_TRUE(RunUntilRequests(2));
+    EXPECT_EQ(heard, (std::vector<int64_t>{9700, -1}));
 }
 
 TEST_F(WebRequestHandlerTest, NoLogLineCarriesAPasswordOrOneTimePassword)

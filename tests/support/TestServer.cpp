@@ -355,7 +355,15 @@ void TestServer::Serve(int fd)
                 changed.notify_all();
             }
         } else {
-            connection.Write(reply.raw.empty() ? Render(reply) : reply.raw);
+            bool open = connection.Write(reply.raw.empty() ? Render(reply) : reply.raw);
+            while (reply.drip && open && !stopping.load()) {
+                pollfd p{fd, POLLIN, 0};
+                // Readable here means the client closed (or sent more, which a
+                // dripping server ignores): stop once the stream has ended.
+                if (::poll(&p, 1, 50) > 0 && connection.Read(buffer, sizeof buffer) <= 0)
+                    break;
+                open = connection.Write(" ");
+            }
         }
     }
     if (ssl != nullptr) {

@@ -32,6 +32,9 @@ struct Reply {
     std::string raw;
     // Never answer; wait for the client to close (or the server to stop).
     bool hold = false;
+    // After the answer, keep sending one byte every 50 ms until the client
+    // closes (or the server stops): a server that drips its body.
+    bool drip = false;
 };
 
 // PEM files of a test CA and of a server certificate it signed.

@@ -5,6 +5,7 @@
 // the data folder before the first frame; tests set their own. Main thread.
 
 #include <filesystem>
+#include <string>
 
 namespace Engine {
 
@@ -18,6 +19,16 @@ public:
     // "<persistent data folder>/cache": inside the application's own folder
     // rather than a shared temporary folder that others can write to.
     static std::filesystem::path temporaryCachePath();
+
+    // The data folder holds the player's e-mail, name and balance, so only
+    // the user may enter it. Creates `folder` (and its parents) and gives it
+    // mode 0700 when this user owns it (a folder of someone else's, such as
+    // a shared parent, is never changed). False, with `error`, when it
+    // cannot be made. Any thread.
+    static bool MakePrivateFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+    // Gives an existing file of this user mode 0600 (files of earlier
+    // versions were readable by all); nothing when it is absent. Any thread.
+    static void MakePrivateFile(const std::filesystem::path& file);
 };
 
 } // namespace Engine

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,15 @@ public:
     // finish() on the activity: the host closes the application after the
     // current frame.
     virtual void Finish() = 0;
+    // The lobby starts the game activity the way the host application does:
+    // from now on the launch intent's extras bundle is `extras` (name ->
+    // text), for every later GetExtras and GetExtraString. False where the
+    // host cannot start it (nothing changes).
+    virtual bool StartGameActivity(std::map<std::string, std::string> extras)
+    {
+        (void)extras;
+        return false;
+    }
 
     // ---- UI thread and toasts -------------------------------------------
     // Runs `action` on the host's UI thread, later, never inside this call.

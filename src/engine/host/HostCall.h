@@ -20,6 +20,9 @@ struct HostCall {
 // The reported names, one per acting method of HostBridge.
 namespace HostCallName {
 inline constexpr std::string_view Finish = "finish";
+// Its arguments are the new intent's "userId" and "GameId" only: the
+// addresses may carry credentials.
+inline constexpr std::string_view StartGameActivity = "startGameActivity";
 inline constexpr std::string_view Toast = "toast";
 inline constexpr std::string_view StartChooser = "startChooser";
 inline constexpr std::string_view StartActivity = "startActivity";

@@ -53,6 +53,17 @@ void ScriptedHost::Finish()
     Report({std::string(HostCallName::Finish), {}});
 }
 
+bool ScriptedHost::StartGameActivity(Extras value)
+{
+    auto text = [&](const char* name) {
+        auto it = value.find(name);
+        return it != value.end() ? it->second : std::string();
+    };
+    Report({std::string(HostCallName::StartGameActivity), {text("userId"), text("GameId")}});
+    extras = std::move(value);
+    return true;
+}
+
 void ScriptedHost::RunOnUiThread(std::function<void()> action)
 {
     DeferGuarded("runOnUiThread", std::move(action));

@@ -54,6 +54,7 @@ public:
     HostResult<bool> GetExtras() override;
     HostResult<std::string> GetExtraString(std::string_view name) override;
     void Finish() override;
+    bool StartGameActivity(Extras value) override;
     void RunOnUiThread(std::function<void()> action) override;
     void ShowToast(std::string_view text, ToastDuration duration) override;
     void StartChooser(const SendIntent& intent, std::string_view title) override;

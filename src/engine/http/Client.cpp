@@ -5,6 +5,8 @@
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include <curl/curl.h>
 
@@ -53,6 +55,50 @@ Outcome OutcomeOf(CURLcode code)
     }
 }
 
+// A bound in libcurl's milliseconds; a setting that is not above 0 (NaN
+// included) takes `fallback`, so a transfer is never unbounded.
+long Milliseconds(double seconds, double fallback)
+{
+    if (!(seconds > 0.0))
+        seconds = fallback;
+    const double ms = std::ceil(seconds * 1000.0);
+    return ms >= static_cast<double>(LONG_MAX) ? LONG_MAX : static_cast<long>(ms);
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (static_cast<unsigned char>(x) | 0x20) == (static_cast<unsigned char>(y) | 0x20);
+           });
+}
+
+// A Content-Length is one decimal number that fits the 63 bits libcurl
+// counts in. Anything else (a sign, a list, 20 digits) leaves the end of
+// the answer undefined, so the answer cannot be trusted to be whole.
+std::optional<uint64_t> ContentLength(std::string_view value)
+{
+    value = Trimmed(value);
+    if (value.empty() || value.size() > 18)
+        return std::nullopt;
+    uint64_t length = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        length = length * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return length;
+}
+
 bool HeaderIsSafe(const std::string& name, const std::string& value)
 {
     if (name.empty())
@@ -64,12 +110,6 @@ bool HeaderIsSafe(const std::string& name, const std::string& value)
     }
     // A line break in a value would start a header of the sender's choosing.
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
-}
-
-bool SameName(const std::string& a, const char* b)
-{
-    return std::equal(a.begin(), a.end(), b, b + std::char_traits<char>::length(b),
-                      [](char x, char y) { return (static_cast<unsigned char>(x) | 0x20) == (static_cast<unsigned char>(y) | 0x20); });
 }
 
 const char* DefaultContentType(BodyKind kind)
@@ -161,10 +201,11 @@ void Client::Begin(Transfer& transfer)
         curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     }
-    if (request.timeoutSeconds && *request.timeoutSeconds > 0) {
-        double ms = std::ceil(*request.timeoutSeconds * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms >= double(LONG_MAX) ? LONG_MAX : static_cast<long>(ms));
-    }
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     Milliseconds(request.connectTimeoutSeconds, Request::kDefaultConnectSeconds));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.timeoutSeconds, Request::kDefaultTotalSeconds));
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Client::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
 
     switch (request.method) {
     case Method::Get: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
@@ -224,6 +265,7 @@ void Client::Finish(Transfer& transfer, int code)
     auto& response = transfer.response;
     response.status = status;
     response.outcome = OutcomeOf(result);
+    response.code = static_cast<int>(result);
     if (result != CURLE_OK) {
         response.error = curl_easy_strerror(result);
         if (transfer.errorBuffer[0] != '\0')
@@ -231,6 +273,10 @@ void Client::Finish(Transfer& transfer, int code)
         if (transfer.bodyTooLarge) {
             response.outcome = Outcome::DataProcessingError;
             response.error = "response body too large";
+        }
+        if (!transfer.framingError.empty()) {
+            response.outcome = Outcome::ProtocolError;
+            response.error = transfer.framingError;
         }
     }
     Detach(transfer);
@@ -251,6 +297,33 @@ void Client::Detach(Transfer& transfer)
     transfer.mime = nullptr;
     curl_slist_free_all(static_cast<curl_slist*>(transfer.headerList));
     transfer.headerList = nullptr;
+}
+
+size_t Client::OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    const std::string_view line(data, bytes);
+    // Each answer (a redirect, a 100 Continue, the final one) starts with
+    // its status line and is framed on its own.
+    if (line.starts_with("HTTP/")) {
+        transfer->declaredLength.reset();
+        return bytes;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !SameName(Trimmed(line.substr(0, colon)), "Content-Length"))
+        return bytes;
+    const auto length = ContentLength(line.substr(colon + 1));
+    if (!length || (transfer->declaredLength && *transfer->declaredLength != *length)) {
+        transfer->framingError = "invalid Content-Length: " + std::string(Trimmed(line.substr(colon + 1)));
+        return 0;
+    }
+    if (*length > transfer->request.maxResponseBytes) {
+        transfer->bodyTooLarge = true;
+        return 0;
+    }
+    transfer->declaredLength = length;
+    return bytes;
 }
 
 size_t Client::OnData(char* data, size_t size, size_t count, void* user)

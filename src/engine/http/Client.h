@@ -5,7 +5,10 @@
 //
 // Every transfer verifies TLS peers and host names against the system store
 // plus the extra CA of SetExtraCaFile; follows up to 32 redirects over http
-// and https only; has no time-out unless its request sets one.
+// and https only; is bounded by its request's connect and total time
+// limits; and fails as a ProtocolError when the answer's framing is invalid
+// (a Content-Length that is not one number in range), instead of handing on
+// a body whose end nobody knows.
 
 #include <memory>
 #include <unordered_map>
@@ -51,6 +54,8 @@ private:
     void RunCallback(const std::shared_ptr<Transfer>& transfer);
     // libcurl's write callback: appends to the body up to its bound.
     static size_t OnData(char* data, size_t size, size_t count, void* user);
+    // libcurl's header callback: checks the answer's framing.
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user);
 
     void* multi = nullptr;
     // Every live transfer of this client, so that the client can cut them

@@ -80,6 +80,7 @@ Request Request::PostMultipart(std::string url, Multipart parts)
     request.url = std::move(url);
     request.bodyKind = BodyKind::Multipart;
     request.multipart = std::move(parts);
+    request.timeoutSeconds = kDefaultUploadSeconds;
     return request;
 }
 
@@ -92,6 +93,12 @@ Request& Request::SetHeader(std::string name, std::string value)
 Request& Request::SetTimeout(double seconds)
 {
     timeoutSeconds = seconds;
+    return *this;
+}
+
+Request& Request::SetConnectTimeout(double seconds)
+{
+    connectTimeoutSeconds = seconds;
     return *this;
 }
 

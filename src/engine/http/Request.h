@@ -3,7 +3,6 @@
 // one has no effect until Client::Start.
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -56,8 +55,17 @@ struct Request {
     Multipart multipart;
     // Sent in this order. A Content-Type given here replaces the body's own.
     std::vector<std::pair<std::string, std::string>> headers;
-    // No time-out unless one is set: a transfer may wait for ever.
-    std::optional<double> timeoutSeconds;
+    // Every transfer is bounded twice: a server that cannot be reached ends
+    // it after connectTimeoutSeconds, one that never answers or drips its
+    // answer after timeoutSeconds in all. Either ends as a ConnectionError,
+    // so no caller waits for ever. Values that are not above 0 take the
+    // defaults.
+    static constexpr double kDefaultConnectSeconds = 10.0;
+    static constexpr double kDefaultTotalSeconds = 30.0;
+    // Pictures go up from phones on slow links; their bound is longer.
+    static constexpr double kDefaultUploadSeconds = 120.0;
+    double connectTimeoutSeconds = kDefaultConnectSeconds;
+    double timeoutSeconds = kDefaultTotalSeconds;
     // A longer answer ends the transfer with a data-processing error rather
     // than taking all memory.
     size_t maxResponseBytes = size_t{64} << 20;
@@ -70,7 +78,9 @@ struct Request {
     static Request PostMultipart(std::string url, Multipart parts);
 
     Request& SetHeader(std::string name, std::string value);
+    // The total bound (connecting, sending and receiving).
     Request& SetTimeout(double seconds);
+    Request& SetConnectTimeout(double seconds);
 };
 
 } // namespace Engine::Http

@@ -31,6 +31,8 @@ struct Response {
     std::string body;
     // Why the transfer did not succeed; empty on Success.
     std::string error;
+    // libcurl's result code (CURLcode), 0 on Success; for log lines.
+    int code = 0;
 
     bool Succeeded() const { return outcome == Outcome::Success; }
     bool IsHttpError() const { return status >= 400; }

@@ -11,7 +11,10 @@
 
 #include <array>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/http/Request.h"
 #include "engine/http/Response.h"
@@ -59,6 +62,10 @@ private:
     void* mime = nullptr;
     std::array<char, 256> errorBuffer{};
     bool bodyTooLarge = false;
+    // The Content-Length of the answer being read, and why its framing was
+    // refused (empty while it is sound).
+    std::optional<uint64_t> declaredLength;
+    std::string framingError;
     // Set when the transfer ends by itself; cleared once the callback ran.
     bool callbackPending = false;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/parse.hpp>
 
 #include "engine/base/Values.h"
@@ -149,7 +150,135 @@ std::string NumberText(const boost::json::value& v)
     return text;
 }
 
+// Follows a document event by event and keeps the spelling of the number
+// at one path. Every value that starts at the path, or at a key on the way
+// to it, replaces what was kept before, as the later of two equal keys
+// replaces the earlier one in a parsed object.
+class NumberTextHandler {
+public:
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_key_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = std::size_t(-1);
+
+    explicit NumberTextHandler(std::initializer_list<std::string_view> keys) : path(keys) {}
+
+    std::optional<std::string> kept;
+
+    bool on_document_begin(boost::system::error_code&) { return true; }
+    bool on_document_end(boost::system::error_code&) { return true; }
+    bool on_object_begin(boost::system::error_code&) { return Open(true); }
+    bool on_object_end(std::size_t, boost::system::error_code&) { return Close(); }
+    bool on_array_begin(boost::system::error_code&) { return Open(false); }
+    bool on_array_end(std::size_t, boost::system::error_code&) { return Close(); }
+    bool on_key_part(boost::json::string_view part, std::size_t, boost::system::error_code&)
+    {
+        return AddKey(part, false);
+    }
+    bool on_key(boost::json::string_view part, std::size_t, boost::system::error_code&) { return AddKey(part, true); }
+    bool on_string_part(boost::json::string_view, std::size_t, boost::system::error_code&) { return Begin(false); }
+    bool on_string(boost::json::string_view, std::size_t, boost::system::error_code&) { return Other(); }
+    bool on_number_part(boost::json::string_view part, boost::system::error_code&) { return Digits(part, false); }
+    bool on_int64(int64_t, boost::json::string_view part, boost::system::error_code&) { return Digits(part, true); }
+    bool on_uint64(uint64_t, boost::json::string_view part, boost::system::error_code&) { return Digits(part, true); }
+    bool on_double(double, boost::json::string_view part, boost::system::error_code&) { return Digits(part, true); }
+    bool on_bool(bool, boost::system::error_code&) { return Other(); }
+    bool on_null(boost::system::error_code&) { return Other(); }
+    bool on_comment_part(boost::json::string_view, boost::system::error_code&) { return true; }
+    bool on_comment(boost::json::string_view, boost::system::error_code&) { return true; }
+
+private:
+    struct Level {
+        bool object = false;
+        std::string key;
+    };
+
+    // The current position is on the path, or above its end: every level
+    // so far is an object whose current key is the path's key there.
+    bool OnPath() const
+    {
+        if (levels.size() > path.size())
+            return false;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            if (!levels[i].object || levels[i].key != path.begin()[i])
+                return false;
+        }
+        return true;
+    }
+    // A value starts here: one at the path or above it replaces what was kept.
+    bool Begin(bool number)
+    {
+        if (started)
+            return true;
+        started = true;
+        capturing = false;
+        if (OnPath()) {
+            kept.reset();
+            capturing = number && levels.size() == path.size();
+        }
+        return true;
+    }
+    bool Open(bool object)
+    {
+        Begin(false);
+        started = false;
+        levels.push_back({object, {}});
+        keyDone = true;
+        return true;
+    }
+    bool Close()
+    {
+        levels.pop_back();
+        return true;
+    }
+    bool AddKey(boost::json::string_view part, bool last)
+    {
+        if (keyDone)
+            levels.back().key.clear();
+        levels.back().key.append(part.data(), part.size());
+        keyDone = last;
+        return true;
+    }
+    bool Digits(boost::json::string_view part, bool last)
+    {
+        Begin(true);
+        if (capturing)
+            spelling.append(part.data(), part.size());
+        if (last) {
+            if (capturing)
+                kept = std::move(spelling);
+            spelling.clear();
+            capturing = false;
+            started = false;
+        }
+        return true;
+    }
+    bool Other()
+    {
+        Begin(false);
+        started = false;
+        return true;
+    }
+
+    std::initializer_list<std::string_view> path;
+    std::vector<Level> levels;
+    std::string spelling;
+    bool keyDone = true;
+    bool started = false;
+    bool capturing = false;
+};
+
 } // namespace
+
+std::optional<std::string> NumberText(std::string_view text, std::initializer_list<std::string_view> path)
+{
+    boost::json::basic_parser<NumberTextHandler> parser(boost::json::parse_options{}, path);
+    boost::system::error_code ec;
+    const size_t used = parser.write_some(false, text.data(), text.size(), ec);
+    if (ec || used != text.size())
+        return std::nullopt;
+    return parser.handler().kept;
+}
 
 std::optional<boost::json::value> Parse(std::string_view text, std::string* error)
 {
@@ -157,7 +286,7 @@ std::optional<boost::json::value> Parse(std::string_view text, std::string* erro
     auto value = boost::json::parse(boost::json::string_view(text.data(), text.size()), ec);
     if (ec) {
         if (error != nullptr)
-            *error = "not JSON: " + ec.message();
+            *error = "not JSON: " + ec.message() + " (code " + std::to_string(ec.value()) + ")";
         return std::nullopt;
     }
     return value;

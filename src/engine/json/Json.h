@@ -82,6 +82,7 @@
 // A list element that is a record follows the same table.
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -109,8 +110,18 @@ enum class ReadMode {
 // ---- Public API -------------------------------------------------------------
 
 // Parses JSON text. No value (and `error` set) for text that is not JSON,
-// including trailing garbage and nesting deeper than 32 levels. Any thread.
+// including trailing garbage and nesting deeper than 32 levels; the error
+// text ends with the parser's numeric code ("not JSON: syntax error (code
+// 3)"). Any thread.
 std::optional<boost::json::value> Parse(std::string_view text, std::string* error = nullptr);
+
+// The number at `path` (object keys from the top level down) exactly as
+// `text` spells it ("1234.50", "1e3"): parsing keeps only the value, and a
+// record that must keep a figure as sent needs the spelling. Nothing when
+// the text is not JSON, the path leads nowhere, or the value there is not a
+// number. A repeated key counts as Parse counts it: the last one wins.
+// Any thread.
+std::optional<std::string> NumberText(std::string_view text, std::initializer_list<std::string_view> path);
 
 // JSON text of a value, numbers in the general number format, NaN and
 // infinities as null, invalid UTF-8 replaced. Any thread.

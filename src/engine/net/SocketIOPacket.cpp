@@ -1,5 +1,6 @@
 #include "engine/net/SocketIOPacket.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <limits>
@@ -145,6 +146,37 @@ std::optional<Packet> Decode(std::string_view text, std::string* error)
         return packet;
     }
     return DecodeMessage(std::move(packet), rest, error);
+}
+
+std::optional<std::string> RequestedRevision(std::string_view url)
+{
+    const size_t query = url.find('?');
+    if (query == std::string_view::npos)
+        return std::nullopt;
+    std::string_view rest = url.substr(query + 1);
+    rest = rest.substr(0, rest.find('#'));
+    std::optional<std::string> revision;
+    while (!rest.empty()) {
+        const size_t end = rest.find('&');
+        const std::string_view pair = rest.substr(0, end);
+        // Of repeated parameters, one that is not "3" is the one that counts:
+        // a server may read any of them.
+        if (pair == "EIO" || pair.starts_with("EIO=")) {
+            const std::string value(pair.substr(std::min<size_t>(pair.size(), 4)));
+            if (!revision || *revision == "3")
+                revision = value;
+        }
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return revision;
+}
+
+bool SpeaksRevision3(std::string_view url)
+{
+    const auto revision = RequestedRevision(url);
+    return !revision || *revision == "3";
 }
 
 } // namespace Engine::Sio

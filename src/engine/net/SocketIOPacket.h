@@ -48,4 +48,12 @@ std::string Encode(const Packet& packet);
 // Decode(Encode(*Decode(x))) equals Decode(x): the encoded form is canonical.
 std::optional<Packet> Decode(std::string_view text, std::string* error = nullptr);
 
+// The Engine.IO revision a socket URL asks the server for: the value of its
+// "EIO" query parameter ("3", "4"), or nothing when the URL names none. A
+// server answers in the revision asked for, and this codec speaks
+// revision 3 only.
+std::optional<std::string> RequestedRevision(std::string_view url);
+// A URL this client can talk through: no "EIO" parameter, or "EIO=3".
+bool SpeaksRevision3(std::string_view url);
+
 } // namespace Engine::Sio

@@ -1,5 +1,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 
+#include "engine/base/DataFolders.h"
 #include "engine/base/Log.h"
 #include "engine/prefs/PrefsFile.h"
 
@@ -85,6 +86,12 @@ const T* Find(std::string_view key)
     return std::get_if<T>(&it->second);
 }
 
+void MakeStorePrivate(const std::filesystem::path& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        DataFolders::MakePrivateFile(path.string() + suffix);
+}
+
 } // namespace
 
 bool PlayerPrefs::Open(const std::filesystem::path& path)
@@ -95,12 +102,16 @@ bool PlayerPrefs::Open(const std::filesystem::path& path)
     state.path = path;
     // A fresh machine has no data folder yet; without it nothing would be
     // kept between runs. A folder that cannot be made shows in the open error.
-    std::error_code ignored;
     if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ignored);
+        DataFolders::MakePrivateFolder(path.parent_path());
+    // The store holds the player's e-mail, name and balance: the user's
+    // alone. SQLite gives its log files the mode of the store, so the store
+    // is restricted before they are made and once more if it was just made.
+    MakeStorePrivate(path);
     std::string error;
     PrefsFile::Values loaded;
     state.file = PrefsFile::Open(path, loaded, error);
+    MakeStorePrivate(path);
     if (!state.file) {
         Log::Line("PlayerPrefs: cannot open " + path.string() + ": " + error
                   + "; keeping preferences in memory for this run");

@@ -19,6 +19,8 @@
 
 #include <boost/json.hpp>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -38,10 +40,11 @@ boost::json::value HostCallJson(const Engine::HostCall& call)
 
 void PrepareDataDir(const std::string& dir)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec)
-        Engine::Log::Line("Cannot create the data folder " + dir + ": " + ec.message());
+    // Everything the client writes (the store, the session file, pictures,
+    // screenshots) is the user's alone: new files 0600, new folders 0700.
+    ::umask(S_IRWXG | S_IRWXO);
+    if (std::string error; !Engine::DataFolders::MakePrivateFolder(dir, &error))
+        Engine::Log::Line("Cannot create the data folder " + dir + ": " + error);
 }
 
 } // namespace

@@ -29,9 +29,13 @@ boost::json::object ObjectJson(const Engine::GameObject& object)
     boost::json::object out;
     out["name"] = object.name();
     out["active"] = object.activeInHierarchy();
-    if (auto* field = object.GetComponent<Engine::UI::InputField>())
-        out["text"] = field->DisplayText();
-    else if (auto* text = object.GetComponent<Engine::UI::Text>())
+    // A field's text is its content; its placeholder goes apart, so that a
+    // script can tell an empty field from one holding the placeholder's words.
+    if (auto* field = object.GetComponent<Engine::UI::InputField>()) {
+        out["text"] = field->MaskedText();
+        if (!field->placeholder.empty())
+            out["placeholder"] = field->placeholder;
+    } else if (auto* text = object.GetComponent<Engine::UI::Text>())
         out["text"] = text->text;
     if (auto* image = object.GetComponent<Engine::UI::Image>()) {
         out["sprite"] = image->sprite;

@@ -11,8 +11,10 @@ class Runtime;
 namespace Frontend {
 
 // {"scene":{"index","name"},"frame":F,"objects":[...],"prefs":{...}}; each
-// object as {"name","active","text","sprite","color","rotation",
-// "interactable","touch"} with absent members left out. Main thread.
+// object as {"name","active","text","placeholder","sprite","color",
+// "rotation","interactable","touch"} with absent members left out. An input
+// field's "text" is its content (masked for passwords, "" when empty) and
+// "placeholder" the hint it shows while empty. Main thread.
 boost::json::object DumpState(Engine::Runtime& runtime);
 
 } // namespace Frontend

@@ -70,6 +70,35 @@ struct OnDiamondOfferResponse {
     BOOST_DESCRIBE_CLASS(OnDiamondOfferResponse, (), (response), (), ())
 };
 
+// ---- Pack purchase (dralo_game_new BuyDiamond) -------------------------------
+// Coins for a pack, spent at the server: `purchase_id` names this one
+// purchase, so a request sent again buys once.
+
+struct BuyDiamondForm {
+    std::string user_id;
+    std::string diamond_id;
+    std::string purchase_id;
+    BOOST_DESCRIBE_CLASS(BuyDiamondForm, (), (user_id, diamond_id, purchase_id), (), ())
+};
+
+struct BuyDiamondData {
+    int chip_balance = 0;
+    int diamond_balance = 0;
+    BOOST_DESCRIBE_CLASS(BuyDiamondData, (), (chip_balance, diamond_balance), (), ())
+};
+
+struct BuyDiamondResponse {
+    bool status = false;
+    std::string message;
+    BuyDiamondData data;
+    BOOST_DESCRIBE_CLASS(BuyDiamondResponse, (), (status, message, data), (), ())
+};
+
+struct BuyDiamondRoot {
+    BuyDiamondResponse response;
+    BOOST_DESCRIBE_CLASS(BuyDiamondRoot, (), (response), (), ())
+};
+
 // ---- The diamond screen's AddDiamond (dralo_game AddDiamond) -----------------
 
 struct DiamondScript_AddDiamond {

@@ -17,12 +17,20 @@ struct LoginForm {
     BOOST_DESCRIBE_CLASS(LoginForm, (), (mobile_number, password, language), (), ())
 };
 
+// The details of a signed-in player (profile); answered as LoginFormRoot.
+struct ProfileForm {
+    std::string user_id;
+    BOOST_DESCRIBE_CLASS(ProfileForm, (), (user_id), (), ())
+};
+
 struct GuestForm {
     std::string device_id;
     std::string language;
     BOOST_DESCRIBE_CLASS(GuestForm, (), (device_id, language), (), ())
 };
 
+// After the catalogue's keys, three a newer server adds: the game's user
+// id, the safe and the picture address (absent: empty, 0).
 struct LoginFormData {
     int id = 0;
     int user_id = 0;
@@ -31,7 +39,12 @@ struct LoginFormData {
     int profile_id = 0;
     std::string refer_id;
     std::string mobile_number;
-    BOOST_DESCRIBE_CLASS(LoginFormData, (), (id, user_id, name, chip_balance, profile_id, refer_id, mobile_number),
+    std::string userId;
+    int safe_balance = 0;
+    std::string profile_pic;
+    BOOST_DESCRIBE_CLASS(LoginFormData, (),
+                         (id, user_id, name, chip_balance, profile_id, refer_id, mobile_number, userId, safe_balance,
+                          profile_pic),
                          (), ())
 };
 
@@ -47,6 +60,7 @@ struct LoginFormRoot {
     BOOST_DESCRIBE_CLASS(LoginFormRoot, (), (response), (), ())
 };
 
+// The same three additions as LoginFormData's.
 struct GuestData {
     std::string id;
     int user_id = 0;
@@ -54,7 +68,12 @@ struct GuestData {
     int chip_balance = 0;
     int profile_id = 0;
     std::string refer_id;
-    BOOST_DESCRIBE_CLASS(GuestData, (), (id, user_id, name, chip_balance, profile_id, refer_id), (), ())
+    std::string userId;
+    int safe_balance = 0;
+    std::string profile_pic;
+    BOOST_DESCRIBE_CLASS(GuestData, (),
+                         (id, user_id, name, chip_balance, profile_id, refer_id, userId, safe_balance, profile_pic), (),
+                         ())
 };
 
 struct GuestResponse {

@@ -15,10 +15,25 @@ struct ProfileUpdateForm {
     BOOST_DESCRIBE_CLASS(ProfileUpdateForm, (), (user_id, name, language, profile_id), (), ())
 };
 
+// `profile_pic`: the picture the player now shows; a newer server adds it.
 struct ProfileUpdateData {
     std::string name;
     int profile_id = 0;
-    BOOST_DESCRIBE_CLASS(ProfileUpdateData, (), (name, profile_id), (), ())
+    std::string profile_pic;
+    BOOST_DESCRIBE_CLASS(ProfileUpdateData, (), (name, profile_id, profile_pic), (), ())
+};
+
+// The picture upload's `data`: where the picture is served.
+struct UploadData {
+    std::string url;
+    BOOST_DESCRIBE_CLASS(UploadData, (), (url), (), ())
+};
+
+struct UploadAnswer {
+    int status = 0;
+    std::string message;
+    UploadData data;
+    BOOST_DESCRIBE_CLASS(UploadAnswer, (), (status, message, data), (), ())
 };
 
 struct Response {

@@ -14,6 +14,7 @@ std::string ServiceUrls::ShopURL() { return WebServices("/dralo_game/WebServices
 std::string ServiceUrls::ProfileUrl() { return WebServices("/dralo_game/WebServices/updateProfile"); }
 std::string ServiceUrls::DiamondAddUrl() { return WebServices("/dralo_game_new/WebServices/AddDiamond"); }
 std::string ServiceUrls::DiamondOfferUrl() { return WebServices("/dralo_game_new/WebServices/DiamondOfferDatails"); }
+std::string ServiceUrls::BuyDiamondUrl() { return WebServices("/dralo_game_new/WebServices/BuyDiamond"); }
 
 std::string ServiceUrls::LoginURL() { return Account("/auth/login"); }
 std::string ServiceUrls::SignUpURL() { return Account("/auth/signUp"); }

@@ -24,6 +24,7 @@ public:
     static std::string ProfileUrl();      // ProfileScript.ProfileUrl: /dralo_game/WebServices/updateProfile
     static std::string DiamondAddUrl();   // DiamondOffer.DiamondAddUrl: /dralo_game_new/WebServices/AddDiamond
     static std::string DiamondOfferUrl(); // DiamondOffer.DiamondOfferUrl: /dralo_game_new/WebServices/DiamondOfferDatails
+    static std::string BuyDiamondUrl();   // DiamondOffer's purchase: /dralo_game_new/WebServices/BuyDiamond
 
     // ---- Account server (plain HTTP, port 5000).
     static std::string LoginURL();        // LoginScript.LoginURL: /auth/login

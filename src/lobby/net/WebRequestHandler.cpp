@@ -1,5 +1,6 @@
 #include "lobby/net/WebRequestHandler.h"
 
+#include "device/AndroidToastMsg.h"
 #include "lobby/net/FormAnswers.h"
 #include "lobby/net/SecretMask.h"
 #include "state/PrefKeys.h"
@@ -30,6 +31,11 @@ bool IsConnectionError(const Response& response)
 
 bool IsReachable() { return Engine::HostBridge::Current()->IsReachable(); }
 
+// What the player reads when a web-services call cannot be made; the screens
+// read only answers, so the failure is told here, once per call.
+constexpr std::string_view kNoNetwork = "No internet connection. Check the network and try again.";
+constexpr std::string_view kServerUnreachable = "The server cannot be reached. Please try again.";
+
 // Reads an account-server answer; an unreadable one is logged and yields
 // nothing, so the caller changes nothing.
 template <class T>
@@ -40,6 +46,12 @@ std::optional<T> ReadAnswer(const std::string& text, std::string_view call)
     if (!record)
         Log::Line(std::string(call) + ": the answer does not read: " + error);
     return record;
+}
+
+// A refusal the player must see: the server's message as a toast.
+void ShowRefusal(const std::string& message)
+{
+    AndroidToastMsg::ShowAndroidToastMessage(message.empty() ? "The server refused the request" : message);
 }
 
 struct RegOtpFields {
@@ -78,6 +90,7 @@ void WebRequestHandler::Post(std::string url, std::string json, OnRequestProcess
     Log::Line("URL " + url);
     if (!IsReachable()) {
         Log::Line("check internet connection");
+        StartCoroutine(Unreachable(std::move(callback)));
         return;
     }
     Log::Line(url + " json request: " + LobbyScripts::SecretMask::MaskJson(json));
@@ -99,6 +112,7 @@ Engine::Routine WebRequestHandler::PostRequest(std::string url, std::string json
             co_return;
         }
         Log::Line(">>>>>>>>" + response.error);
+        AndroidToastMsg::ShowAndroidToastMessage(kServerUnreachable);
         callback(response.error, false);
         co_return;
     }
@@ -111,6 +125,7 @@ void WebRequestHandler::Get(std::string url, OnRequestProcessed callback)
 {
     if (!IsReachable()) {
         Log::Line("check internet connection");
+        StartCoroutine(Unreachable(std::move(callback)));
         return;
     }
     StartCoroutine(GetRequest(std::move(url), std::move(callback)));
@@ -128,6 +143,15 @@ Engine::Routine WebRequestHandler::GetRequest(std::string url, OnRequestProcesse
     }
     Log::Line("sending get web request  : " + url + "got response:" + response.body);
     callback(response.body, true);
+}
+
+Engine::Routine WebRequestHandler::Unreachable(OnRequestProcessed callback)
+{
+    // A frame later, as a failed transfer would answer: the caller finishes
+    // what it was doing before its callback runs.
+    co_await Engine::NextFrame{};
+    AndroidToastMsg::ShowAndroidToastMessage(kNoNetwork);
+    callback("check internet connection", false);
 }
 
 void WebRequestHandler::GETAPI(std::string GetApiURL)
@@ -177,15 +201,19 @@ void WebRequestHandler::RegisterAPI(std::string registerURL, std::string usernam
 void WebRequestHandler::VerifyOTp(std::string registerURL, std::string email, std::string OTP)
 {
     Form form;
-    form.Add("email", std::move(email)).Add("otp", std::move(OTP));
-    StartForm(std::move(registerURL), std::move(form), [](std::string text) {
+    form.Add("email", email).Add("otp", std::move(OTP));
+    StartForm(std::move(registerURL), std::move(form), [email](std::string text) {
         auto answer = ReadRegOtpResponse(text);
         if (!answer) {
             Log::Line("VerifyOTp: the answer does not read");
             return;
         }
-        if (answer->status == 200)
-            Log::Line(answer->message);
+        if (answer->status != 200) {
+            FormAnswers::EmailRefused(answer->message);
+            return;
+        }
+        Log::Line(answer->message);
+        FormAnswers::EmailVerified(email, answer->message);
     });
 }
 
@@ -198,14 +226,14 @@ void WebRequestHandler::LoginAPI(std::string registerURL, std::string email, std
         if (!answer)
             return;
         if (answer->status != 200) {
-            FormAnswers::LoginRefused();
+            FormAnswers::LoginRefused(answer->message);
             return;
         }
         Engine::PlayerPrefs::SetString(PrefKeys::email, email);
         Engine::PlayerPrefs::SetFloat(PrefKeys::balance, answer->user.balance);
         Engine::PlayerPrefs::SetString(PrefKeys::username, answer->user.username);
         Engine::PlayerPrefs::Save();
-        FormAnswers::LoginAccepted(answer->user.username);
+        FormAnswers::LoginAccepted(answer->user);
     });
 }
 
@@ -214,9 +242,15 @@ void WebRequestHandler::GetOTPAPI(std::string OTPURL, std::string email)
     Form form;
     form.Add("email", std::move(email));
     StartForm(std::move(OTPURL), std::move(form), [](std::string text) {
-        auto answer = ReadAnswer<LoginFormData>(text, "GetOTPAPI");
-        if (answer && answer->status == 200)
-            Log::Line(LobbyScripts::SecretMask::MaskJson(text));
+        auto answer = ReadAnswer<POSTApiClass>(text, "GetOTPAPI");
+        if (!answer)
+            return;
+        if (answer->status != 200) {
+            ShowRefusal(answer->message);
+            return;
+        }
+        Log::Line(LobbyScripts::SecretMask::MaskJson(text));
+        FormAnswers::ResetCodeSent(answer->message);
     });
 }
 
@@ -226,9 +260,13 @@ void WebRequestHandler::ResetPasswordAPI(std::string ResetPwdURL, std::string em
     Form form;
     form.Add("email", std::move(email)).Add("otp", std::move(otp)).Add("new_password", std::move(new_password));
     StartForm(std::move(ResetPwdURL), std::move(form), [](std::string text) {
-        auto answer = ReadAnswer<LoginFormData>(text, "ResetPasswordAPI");
-        if (answer && answer->status == 200)
+        auto answer = ReadAnswer<POSTApiClass>(text, "ResetPasswordAPI");
+        if (!answer)
+            return;
+        if (answer->status == 200)
             FormAnswers::PasswordReset();
+        else
+            ShowRefusal(answer->message);
     });
 }
 
@@ -239,9 +277,15 @@ void WebRequestHandler::POSTUPIAPI(std::string PostApiURL, std::string actual_na
     form.Add("actual_name", std::move(actual_name)).Add("upi_address", std::move(upi_address));
     form.Add("emailId", std::move(emailId));
     StartForm(std::move(PostApiURL), std::move(form), [](std::string text) {
-        // The UPI account is kept whatever the server's status says.
-        if (ReadAnswer<POSTApiClass>(text, "POSTUPIAPI"))
+        // NOTE: only an account the server took is kept and shown; a refused
+        // one would look saved and every withdrawal would then be refused.
+        auto answer = ReadAnswer<POSTApiClass>(text, "POSTUPIAPI");
+        if (!answer)
+            return;
+        if (answer->status == 200)
             FormAnswers::UpiAccountAnswered();
+        else
+            ShowRefusal(answer->message);
     });
 }
 
@@ -253,8 +297,12 @@ void WebRequestHandler::POSTBankAPI(std::string PostApiURL, std::string actual_n
     form.Add("ifsc_code", std::move(ifsc_code)).Add("account_number", std::move(account_number));
     StartForm(std::move(PostApiURL), std::move(form), [](std::string text) {
         auto answer = ReadAnswer<POSTBankClass>(text, "POSTBankAPI");
-        if (answer && answer->status == 200)
+        if (!answer)
+            return;
+        if (answer->status == 200)
             FormAnswers::BankAccountSaved();
+        else
+            ShowRefusal(answer->message);
     });
 }
 
@@ -263,15 +311,27 @@ void WebRequestHandler::WithDrawAPI(std::string withdrawApiURL, std::string emai
     Form form;
     form.Add("email", std::move(email)).Add("amount", std::move(amount));
     StartForm(std::move(withdrawApiURL), std::move(form), [](std::string text) {
-        auto answer = ReadAnswer<POSTApiClass>(text, "WithDrawAPI");
-        if (answer && answer->status == 200)
-            FormAnswers::WithdrawAccepted();
+        auto answer = ReadAnswer<WithdrawAnswer>(text, "WithDrawAPI");
+        if (!answer)
+            return;
+        if (answer->status == 200)
+            FormAnswers::WithdrawAccepted(answer->balance);
+        else
+            ShowRefusal(answer->message);
     });
 }
 
 void WebRequestHandler::FetchBankAPI(std::string fetchBankURL, std::string emailId)
 {
-    FetchWithdrawDataAPI(std::move(fetchBankURL), std::move(emailId));
+    Form form;
+    form.Add("emailId", std::move(emailId));
+    StartForm(std::move(fetchBankURL), std::move(form), [](std::string text) {
+        Log::Line(LobbyScripts::SecretMask::MaskJson(text));
+        // Plain: an answer without one of the accounts leaves it empty.
+        auto answer = Engine::Json::Read<FetchUPIBankClass>(text, Engine::Json::ReadMode::Plain);
+        if (answer && answer->status == 200)
+            FormAnswers::PayoutAccountsFetched(answer->data);
+    });
 }
 
 void WebRequestHandler::FetchWithdrawDataAPI(std::string fetchURL, std::string emailId)

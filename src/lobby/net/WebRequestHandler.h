@@ -7,8 +7,9 @@
 //
 // Every operation starts one routine on this component and returns at once;
 // answers are handled on the main thread in the order the transfers end.
-// Nothing is queued, cached, de-duplicated or cancelled, and there are no
-// time-outs: a transfer that never ends leaves its routine waiting. The
+// Nothing is queued, cached, de-duplicated or cancelled; a transfer ends at
+// the latest at the HTTP client's connect and total time limits
+// (Engine::Http::Request), as a connection failure. The
 // routines end with this component (scene unload), and callbacks bound with
 // Engine::Bind to a component are skipped once that component died.
 //
@@ -69,12 +70,31 @@ public:
                              (), ())
     };
 
+    // The signed-in user. The first four keys are the account server's
+    // own; the rest name the same player on the web services and the game
+    // (the keys of the web-services sign-ins), so the lobby acts on one
+    // player. A server that does not send them leaves user_id at 0.
     struct user {
         bool login = false;
         float balance = 0.0f;
         LoginProfileData profile;
         std::string username;
-        BOOST_DESCRIBE_CLASS(user, (), (login, balance, profile, username), (), ())
+        int id = 0;
+        int user_id = 0;
+        // The game's user id (the launch extra "userId").
+        std::string userId;
+        std::string name;
+        int chip_balance = 0;
+        int safe_balance = 0;
+        int profile_id = 0;
+        std::string refer_id;
+        std::string mobile_number;
+        // The player's picture address; "" when none.
+        std::string profile_pic;
+        BOOST_DESCRIBE_CLASS(user, (),
+                             (login, balance, profile, username, id, user_id, userId, name, chip_balance,
+                              safe_balance, profile_id, refer_id, mobile_number, profile_pic),
+                             (), ())
     };
 
     struct LoginFormData {
@@ -110,12 +130,23 @@ public:
         BOOST_DESCRIBE_CLASS(BankdataClass, (), (ifsc_code, account_number, actual_name), (), ())
     };
 
-    struct FetchData {
-        UPIdataClass UPI;
-        BOOST_DESCRIBE_CLASS(FetchData, (), (UPI), (), ())
+    // A withdrawal answer: the account envelope plus the balance after the
+    // hold (-1 when the server does not send one).
+    struct WithdrawAnswer {
+        int status = 0;
+        std::string message;
+        int64_t balance = -1;
+        BOOST_DESCRIBE_CLASS(WithdrawAnswer, (), (status, message, balance), (), ())
     };
 
-    // Declared for the payout-account fetch; its answer is only logged.
+    // The saved payout accounts; an absent one reads as empty texts.
+    struct FetchData {
+        UPIdataClass UPI;
+        BankdataClass Bank;
+        BOOST_DESCRIBE_CLASS(FetchData, (), (UPI, Bank), (), ())
+    };
+
+    // The payout-account fetch: the accounts the server keeps (masked).
     struct FetchUPIBankClass {
         int status = 0;
         std::string message;
@@ -137,13 +168,16 @@ public:
 
     // ---- JSON and GET -----------------------------------------------------
 
+    // Every call ends in exactly one callback, a frame or more later.
+    //
     // JSON post with up to two immediate retries after a connection failure.
-    // Without network reachability: one log line and no callback at all.
-    // After the last failed try: callback(error text, false); any answer,
-    // HTTP error statuses included: callback(answer text, true).
+    // Without network reachability: nothing is sent, a log line, a toast
+    // telling the player, and callback("check internet connection", false).
+    // After the last failed try: a toast and callback(error text, false);
+    // any answer, HTTP error statuses included: callback(answer text, true).
     void Post(std::string url, std::string json, OnRequestProcessed callback);
-    // Plain GET. Without network: a log line and no callback. A connection
-    // or HTTP error: callback(error text, false); else callback(text, true).
+    // Plain GET. Without network: as Post. A connection or HTTP error:
+    // callback(error text, false); else callback(text, true).
     void Get(std::string url, OnRequestProcessed callback);
     // GET whose answer is only logged.
     void GETAPI(std::string GetApiURL);
@@ -151,32 +185,40 @@ public:
     // ---- Account server form calls (no retry, no reachability check) -------
     // A transfer that fails (no connection, HTTP status 400 or above) is
     // logged and changes nothing; an answer that does not read is logged and
-    // changes nothing.
+    // changes nothing. A refusal the player must see is shown as a toast.
 
     // Sign-up, sends a one-time password: form username, email, password, phone.
     // 200: FormAnswers::SignUpAccepted(message); 401: SignUpRefused(message).
     void RegisterAPI(std::string registerURL, std::string username, std::string c_pwd, std::string mobileNo,
                      std::string email);
-    // E-mail verification: form email, otp. 200: the message is logged.
+    // E-mail verification: form email, otp. 200: the message is logged, then
+    // FormAnswers::EmailVerified(email, message); any other status:
+    // FormAnswers::EmailRefused(message).
     void VerifyOTp(std::string registerURL, std::string email, std::string OTP);
     // Sign-in: form email, password. 200: "email", "balance", "username" are
-    // stored and saved, then FormAnswers::LoginAccepted(username); any other
-    // status: FormAnswers::LoginRefused().
+    // stored and saved, then FormAnswers::LoginAccepted(user); any other
+    // status: FormAnswers::LoginRefused(message).
     void LoginAPI(std::string registerURL, std::string email, std::string password);
-    // Password reset request: form email. 200: the answer is logged.
+    // Password reset request: form email. 200: the answer is logged and
+    // FormAnswers::ResetCodeSent(message); other statuses:
+    // a toast of its message.
     void GetOTPAPI(std::string OTPURL, std::string email);
-    // New password: form email, otp, new_password. 200: FormAnswers::PasswordReset().
+    // New password: form email, otp, new_password. 200:
+    // FormAnswers::PasswordReset(); other statuses: a toast of its message.
     void ResetPasswordAPI(std::string ResetPwdURL, std::string email, std::string otp, std::string new_password);
-    // UPI payout account: form actual_name, upi_address, emailId. Any answer
-    // that reads (whatever its status): FormAnswers::UpiAccountAnswered().
+    // UPI payout account: form actual_name, upi_address, emailId. 200:
+    // FormAnswers::UpiAccountAnswered(); other statuses: a toast of its message.
     void POSTUPIAPI(std::string PostApiURL, std::string actual_name, std::string upi_address, std::string emailId);
     // Bank payout account: form emailId, actual_name, ifsc_code,
-    // account_number. 200: FormAnswers::BankAccountSaved().
+    // account_number. 200: FormAnswers::BankAccountSaved(); other statuses:
+    // a toast of its message.
     void POSTBankAPI(std::string PostApiURL, std::string actual_name, std::string ifsc_code,
                      std::string account_number, std::string emailId);
-    // Withdrawal: form email, amount. 200: FormAnswers::WithdrawAccepted().
+    // Withdrawal: form email, amount. 200: FormAnswers::WithdrawAccepted(balance,
+    // -1 when the answer has none); other statuses: a toast of its message.
     void WithDrawAPI(std::string withdrawApiURL, std::string email, std::string amount);
-    // Payout-account fetch: form emailId; the answer text is logged.
+    // Payout-account fetch: form emailId; the answer text is logged, and a
+    // 200 answer that reads is FormAnswers::PayoutAccountsFetched(data).
     void FetchBankAPI(std::string fetchBankURL, std::string emailId);
     // The same form post to any address; the answer text is logged.
     void FetchWithdrawDataAPI(std::string fetchURL, std::string emailId);
@@ -200,6 +242,8 @@ public:
 private:
     Engine::Routine PostRequest(std::string url, std::string json, OnRequestProcessed callback, int attemps);
     Engine::Routine GetRequest(std::string url, OnRequestProcessed callback);
+    // The failure of a call made without network.
+    Engine::Routine Unreachable(OnRequestProcessed callback);
     // Sends `request` and hands the answer text to `onAnswer` when the
     // transfer succeeded with a status below 400; otherwise logs the error.
     Engine::Routine FormRequest(Engine::Http::Request request, Engine::Callback<std::string> onAnswer);

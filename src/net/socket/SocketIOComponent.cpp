@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "device/AndroidToastMsg.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThread.h"
@@ -161,6 +162,10 @@ void SocketIOComponent::Connect()
     Engine::AssertMainThread();
     if (!ws || connected.load())
         return;
+    if (!Engine::Sio::SpeaksRevision3(url)) {
+        RefuseRevision();
+        return;
+    }
     // A pair stopped by Close is already on its way out (woken, and unable
     // to start a connect), so this join takes no longer than that.
     StopThreads();
@@ -171,6 +176,20 @@ void SocketIOComponent::Connect()
     socketThread = std::jthread([this, timing](std::stop_token stop) { RunReconnect(stop, timing); });
     pingThread = std::jthread([this, timing](std::stop_token stop) { RunHeartbeat(stop, timing); });
     Log::Line(std::string("in Connect() now ") + StateName(socketThreadState.load()));
+}
+
+// The component speaks revision 3 only: a link to a revision 4 session would
+// open, fail and reopen for ever, and every open restarts the game screen.
+// It is not opened; the player and the log are told once.
+void SocketIOComponent::RefuseRevision()
+{
+    if (revisionRefused)
+        return;
+    revisionRefused = true;
+    const std::string asked = Engine::Sio::RequestedRevision(url).value_or("");
+    Log::Line("[SocketIO] socketUrl asks for Engine.IO revision \"" + asked +
+              "\"; the game server must accept Engine.IO revision 3 (EIO=3): not connecting");
+    AndroidToastMsg::ShowAndroidToastMessage("The game server must accept Engine.IO revision 3 (EIO=3).");
 }
 
 void SocketIOComponent::Close()
@@ -247,8 +266,11 @@ SocketIOComponent::Timing SocketIOComponent::CurrentTiming() const
 {
     Timing timing;
     timing.reconnectDelay = ToMilliseconds(static_cast<double>(reconnectDelay));
-    timing.pingInterval = ToMilliseconds(static_cast<double>(pingInterval));
-    timing.pingTimeout = ToMilliseconds(static_cast<double>(pingTimeout));
+    const auto seconds = [](double value) { return static_cast<double>(ToMilliseconds(value).count()) / 1000.0; };
+    timing.pingTimeout = seconds(static_cast<double>(pingTimeout));
+    // A ping sent later than halfway to the deadline would leave its pong
+    // less time than the network may need.
+    timing.pingGap = std::min(seconds(static_cast<double>(pingInterval)), timing.pingTimeout / 2.0);
     return timing;
 }
 
@@ -298,8 +320,13 @@ void SocketIOComponent::RunReconnect(const std::stop_token& stop, Timing timing)
     socketThreadState = ThreadState::Stopped;
 }
 
+// The silence is measured from the last answer, not from the last ping: a
+// server that falls silent right after a pong is found pingTimeout later,
+// not a pause plus a full timeout later.
 void SocketIOComponent::RunHeartbeat(const std::stop_token& stop, Timing timing)
 {
+    // A link still up from before this pair of threads gets a full timeout.
+    lastAnswerAt = PulseNow();
     try {
         while (KeepRunning(stop)) {
             if (!wsConnected.load()) {
@@ -312,10 +339,14 @@ void SocketIOComponent::RunHeartbeat(const std::stop_token& stop, Timing timing)
             WaitForPong(stop, timing.pingTimeout);
             if (!KeepRunning(stop))
                 break;
-            // The reconnect thread reopens it.
-            if (!thPong.load())
+            if (!thPong.load()) {
+                // The reconnect thread reopens it; the new link gets a full
+                // timeout from its own open.
                 ws->Close();
-            Pause(stop, timing.pingInterval);
+                PulsePause(stop, std::max(timing.pingGap, timing.pingTimeout / 2.0));
+                continue;
+            }
+            PulsePause(stop, timing.pingGap);
         }
     } catch (const std::exception& e) {
         Log::Line(std::string("Thread Abort Exception Occurred and Caught: ") + e.what());
@@ -324,16 +355,37 @@ void SocketIOComponent::RunHeartbeat(const std::stop_token& stop, Timing timing)
     }
 }
 
-void SocketIOComponent::WaitForPong(const std::stop_token& stop, Milliseconds timeout)
+double SocketIOComponent::PulseNow() const { return pulseClock->Now(); }
+
+// Real waits in steps no longer than `step`: on the system clock a step is
+// the time left; on a manual clock the clock is looked at every few
+// milliseconds, since nothing wakes the thread when it moves.
+void SocketIOComponent::PulsePause(const std::stop_token& stop, double seconds)
 {
-    const auto start = Clock::now();
+    constexpr double shortest = std::chrono::duration<double>(kShortestPause).count();
+    const double until = PulseNow() + std::max(seconds, shortest);
+    std::unique_lock lock(wakeLock);
+    while (KeepRunning(stop)) {
+        const double left = until - PulseNow();
+        if (left <= 0.0)
+            return;
+        const auto step = manualPulse ? kShortestPause : std::chrono::duration_cast<Milliseconds>(
+                                                             std::chrono::duration<double>(left)) + 1ms;
+        wake.wait_for(lock, stop, step, [this] { return !connected.load(); });
+    }
+}
+
+void SocketIOComponent::WaitForPong(const std::stop_token& stop, double timeout)
+{
     std::unique_lock lock(wakeLock);
     while (!stop.stop_requested() && LinkUp() && thPinging.load()) {
-        const auto waited = std::chrono::duration_cast<Milliseconds>(Clock::now() - start);
-        if (waited >= timeout)
+        const double left = lastAnswerAt.load() + timeout - PulseNow();
+        if (left <= 0.0)
             return;
-        wake.wait_for(lock, stop, std::min<Milliseconds>(kPongPollStep, timeout - waited),
-                      [this] { return !thPinging.load(); });
+        const auto step = manualPulse ? kShortestPause
+                                      : std::min<Milliseconds>(kPongPollStep, std::chrono::duration_cast<Milliseconds>(
+                                                                                  std::chrono::duration<double>(left)) + 1ms);
+        wake.wait_for(lock, stop, step, [this] { return !thPinging.load(); });
     }
 }
 
@@ -371,6 +423,9 @@ void SocketIOComponent::DetachHandlers()
 void SocketIOComponent::OnSocketOpen()
 {
     Deliver(SocketIOEvent("open"));
+    // Before the flag: the heartbeat's first ping of this link measures its
+    // silence from here.
+    lastAnswerAt = PulseNow();
     wsConnected = true;
     MyScoketDisconnected = true;
 }
@@ -449,6 +504,7 @@ void SocketIOComponent::OnMessagePacket(const Packet& packet)
 
 void SocketIOComponent::OnPong()
 {
+    lastAnswerAt = PulseNow();
     thPong = true;
     thPinging = false;
     // Taking the lock orders this wake after the heartbeat's check.
@@ -543,6 +599,8 @@ void SocketIOComponent::Awake()
     }
     instance.Set(this);
     Engine::DontDestroyOnLoad(gameObject());
+    manualPulse = heartbeatClock != nullptr;
+    pulseClock = manualPulse ? heartbeatClock : std::make_shared<Engine::RealClock>();
     url = Engine::PlayerPrefs::GetString(PrefKeys::socketurl);
     ws = std::make_unique<Engine::WebSocket>(url);
     AttachHandlers();

@@ -8,7 +8,7 @@
 // otherwise. Connect starts two threads of the component's own: the
 // reconnect thread (reopens the WebSocket every `reconnectDelay` seconds
 // while it is down) and the heartbeat thread (pings, closes the link when no
-// pong comes within `pingTimeout`). The WebSocket's receive thread decodes
+// pong has come within `pingTimeout` of the last answer). The WebSocket's receive thread decodes
 // what arrives and only appends to two queues, each under its own lock;
 // Update delivers them once per frame, events before acknowledgements.
 // The pseudo-events "open", "close" and "error" are delivered on the receive
@@ -37,6 +37,7 @@
 
 #include <boost/json/value.hpp>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Notification.h"
@@ -66,10 +67,16 @@ public:
     int reconnectDelay = 5;
     // Seconds after which an unanswered acknowledgement callback is dropped.
     float ackExpirationTime = 1800.0f;
-    // Seconds of pause after each heartbeat cycle.
+    // Seconds from a pong to the next ping; cut to half of pingTimeout, so
+    // that every ping leaves its pong time to come.
     float pingInterval = 25.0f;
-    // Seconds allowed for a pong.
+    // The longest silence allowed: when no pong has come within this many
+    // seconds of the last one (or of the link opening), the link is closed
+    // and reopened. A silent server is therefore found within pingTimeout.
     float pingTimeout = 60.0f;
+    // The clock the heartbeat measures silence and pauses on; null = the
+    // monotonic system clock. Tests give a manual clock. Read in Awake.
+    std::shared_ptr<const Engine::Clock> heartbeatClock;
 
     // ---- Shared state.
     // Raised on the receive thread each time the WebSocket opens; the game
@@ -111,7 +118,9 @@ public:
     void Emit(const std::string& ev, const char* jsonText, AckAction action);
 
     // Sets `connected` and starts the reconnect and heartbeat threads. Does
-    // nothing while already connected.
+    // nothing while already connected, and nothing but one log line and one
+    // toast (the first time) when `url` asks for an Engine.IO revision
+    // other than 3.
     void Connect();
     // Sends the Socket.IO disconnect packet, clears `connected`, and wakes
     // both threads, which close the WebSocket and end within milliseconds.
@@ -142,7 +151,6 @@ public:
     ~SocketIOComponent() override;
 
 private:
-    using Clock = std::chrono::steady_clock;
     using Milliseconds = std::chrono::milliseconds;
 
     enum class ThreadState : uint8_t { Unstarted, Running, Sleeping, Stopped };
@@ -151,8 +159,9 @@ private:
     // the main thread may change the fields meanwhile.
     struct Timing {
         Milliseconds reconnectDelay{0};
-        Milliseconds pingInterval{0};
-        Milliseconds pingTimeout{0};
+        // Seconds on the heartbeat's clock.
+        double pingGap = 0.0;
+        double pingTimeout = 0.0;
     };
 
     struct AckPacket {
@@ -173,7 +182,12 @@ private:
     void RunHeartbeat(const std::stop_token& stop, Timing timing);
     bool KeepRunning(const std::stop_token& stop) const;
     void Pause(const std::stop_token& stop, Milliseconds duration);
-    void WaitForPong(const std::stop_token& stop, Milliseconds timeout);
+    // Heartbeat waits, on the heartbeat's clock: until `seconds` have passed
+    // (or a stop), and until the pong came, the link went down or the
+    // silence since the last answer reached `timeout`.
+    void PulsePause(const std::stop_token& stop, double seconds);
+    void WaitForPong(const std::stop_token& stop, double timeout);
+    double PulseNow() const;
     bool LinkUp() const;
     static const char* StateName(ThreadState state);
 
@@ -197,6 +211,7 @@ private:
     void ExpireOldestAck();
 
     void Shutdown();
+    void RefuseRevision();
     static void EnsureMainThreadDispatcher();
 
     // Cross-thread flags.
@@ -204,6 +219,13 @@ private:
     std::atomic<bool> wsConnected{false};
     std::atomic<bool> thPinging{false};
     std::atomic<bool> thPong{false};
+    // When the server last showed it is there (link open or pong), on the
+    // heartbeat's clock; written on the receive thread.
+    std::atomic<double> lastAnswerAt{0.0};
+    // The heartbeat's clock, fixed in Awake; manualPulse when it is not the
+    // system clock, so that waits look at it often instead of sleeping.
+    std::shared_ptr<const Engine::Clock> pulseClock;
+    bool manualPulse = false;
     std::atomic<ThreadState> socketThreadState{ThreadState::Unstarted};
 
     mutable std::mutex sidLock;
@@ -214,6 +236,7 @@ private:
     std::map<std::string, std::shared_ptr<const CallbackList>, std::less<>> handlers;
 
     // Main thread only.
+    bool revisionRefused = false;
     std::deque<Ack> ackList;
     int packetId = 0;
     std::vector<SocketIOEvent> eventsDelivering;

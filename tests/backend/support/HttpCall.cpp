@@ -20,7 +20,7 @@ struct CurlDeleter {
 
 } // namespace
 
-HttpResult HttpCall::Run() const
+HttpResult HttpCall::Run(const std::string& fromAddress) const
 {
     HttpResult result;
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -37,6 +37,9 @@ HttpResult HttpCall::Run() const
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &result.body);
     if (!caFile.empty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    const std::string from = "host!" + fromAddress;
+    if (!fromAddress.empty())
+        curl_easy_setopt(easy, CURLOPT_INTERFACE, from.c_str());
     curl_slist* headers = nullptr;
     if (!contentType.empty())
         headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
@@ -48,6 +51,11 @@ HttpResult HttpCall::Run() const
         curl_mimepart* text = curl_mime_addpart(mime);
         curl_mime_name(text, multipart->textName.c_str());
         curl_mime_data(text, multipart->textValue.data(), multipart->textValue.size());
+        if (!multipart->extraName.empty()) {
+            curl_mimepart* extra = curl_mime_addpart(mime);
+            curl_mime_name(extra, multipart->extraName.c_str());
+            curl_mime_data(extra, multipart->extraValue.data(), multipart->extraValue.size());
+        }
         curl_mimepart* file = curl_mime_addpart(mime);
         curl_mime_name(file, multipart->fileField.c_str());
         curl_mime_filename(file, multipart->fileName.c_str());

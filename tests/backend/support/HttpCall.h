@@ -22,14 +22,18 @@ struct HttpCall {
     std::string body;
     // Trusted CA for https.
     std::string caFile;
-    // A multipart body: one text field and one file part, instead of `body`.
+    // A multipart body: one text field and one file part, instead of `body`,
+    // and a second text field when `extraName` is set.
     struct Multipart {
         std::string textName, textValue;
         std::string fileName, fileField, fileType, fileBytes;
+        std::string extraName = {}, extraValue = {};
     };
     std::optional<Multipart> multipart;
 
-    HttpResult Run() const;
+    // `fromAddress` is the local address to call from ("127.0.0.2": another
+    // client on loopback); the system's choice when empty.
+    HttpResult Run(const std::string& fromAddress = {}) const;
 };
 
 // POST of a form body ("a=1&b=2") or of JSON text.

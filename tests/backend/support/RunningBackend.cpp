@@ -43,6 +43,15 @@ std::string RunningBackend::Web(const std::string& path) const
     return "https://127.0.0.1:" + std::to_string(server->Ports().web) + path;
 }
 
+std::string RunningBackend::GameTarget(const std::string& userId) const
+{
+    const std::string url = server->SocketUrlFor(userId);
+    const size_t path = url.find("/socket.io/");
+    if (path == std::string::npos)
+        throw std::runtime_error("the game URL has no socket path: " + url);
+    return url.substr(path);
+}
+
 std::optional<int64_t> RunningBackend::BalanceOf(const std::string& userId) const
 {
     auto answer = JsonOf(PostForm(Balance("/auth/login"), Form({{"userId", userId}})));

@@ -31,6 +31,9 @@ public:
     std::string Web(const std::string& path = "") const;
     std::string Ca() const { return server->CaFile(); }
     uint16_t GamePort() const { return server->Ports().game; }
+    // The game socket's target ("/socket.io/?EIO=3&transport=websocket&token=…")
+    // with a fresh credential for `userId`, as a host application gets it.
+    std::string GameTarget(const std::string& userId) const;
     std::string DataDir() const { return options.dataDir; }
 
     // The balance service's figure for `userId`; none when it refuses.

@@ -69,7 +69,7 @@ std::unique_ptr<TestSocket> TestSocket::Connect(uint16_t port, const std::string
         impl->ws.text(true);
     } catch (const beast::system_error& e) {
         if (error)
-            *error = "HTTP " + std::to_string(response.result_int()) + ": " + e.code().message();
+            *error = "HTTP " + std::to_string(response.result_int()) + ": " + e.code().message() + " " + response.body();
         return nullptr;
     }
     return std::unique_ptr<TestSocket>(new TestSocket(std::move(impl)));

@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "support/Need.h"
 
 namespace CoreTests {
 namespace {
@@ -267,7 +268,7 @@ TEST_F(RoutineTest, WaitForResumesOnceTheOperationIsDoneAndKeepsItAlive)
     runtime.RunFrames(2);
     ASSERT_FALSE(watched.expired());
     EXPECT_TRUE(handle.IsRunning());
-    watched.lock()->done = true;
+    TestSupport::Need(watched, "watched")->done = true;
     runtime.RunFrames(1);
     EXPECT_TRUE(handle.IsFinished());
     EXPECT_TRUE(watched.expired()) << "the finished routine let go of it";

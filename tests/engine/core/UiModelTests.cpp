@@ -12,6 +12,7 @@
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/ScrollRect.h"
 #include "engine/core/ui/Text.h"
+#include "support/Need.h"
 
 namespace CoreTests {
 namespace {
@@ -53,6 +54,7 @@ TEST_F(UiModelTest, TypingKeepsWhatTheContentTypeAcceptsAndMasksSecrets)
         field->Type(c.typed);
         EXPECT_EQ(field->text(), c.text);
         EXPECT_EQ(field->DisplayText(), c.shown);
+        EXPECT_EQ(field->MaskedText(), std::string(c.text).empty() ? "" : c.shown) << "the content, never the placeholder";
         EXPECT_EQ(changes.size(), std::string(c.text).empty() ? 0u : 1u) << "a change notifies once, no change never";
     }
 }
@@ -176,7 +178,7 @@ TEST_F(ListViewTest, AHandlerThatShrinksTheListNeverSeesAStaleIndex)
     };
     list->SetItemCount(4);
     for (size_t slot = 0; slot < list->rowCount(); ++slot)
-        list->GetRow(slot)->GetComponent<Row>()->seen = &seen;
+        TestSupport::Need(TestSupport::Need(list->GetRow(slot), "row").GetComponent<Row>(), "Row").seen = &seen;
     list->SetItemCount(4);
     EXPECT_EQ(seen, (std::vector<int>{0, 0}));
     EXPECT_EQ(list->itemCount(), 1);

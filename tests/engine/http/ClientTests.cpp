@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -278,15 +279,110 @@ TEST(HttpClient, ManyConcurrentTransfersAllComplete)
     }
 }
 
-TEST(HttpClient, TimeOutOnlyWhenAsked)
+// A listener whose accept queue is full: the kernel drops further SYNs, so
+// a connect to it neither completes nor fails until its time limit.
+struct UnansweredPort {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    std::vector<int> fillers;
+    int port = 0;
+    UnansweredPort()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        auto* generic = reinterpret_cast<sockaddr*>(&address);
+        if (::bind(listener, generic, length) != 0 || ::listen(listener, 0) != 0 ||
+            ::getsockname(listener, generic, &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        // A backlog of 0 still queues one connection; a few more make sure.
+        for (int i = 0; i < 3; ++i) {
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, generic, length);
+            fillers.push_back(fd);
+        }
+    }
+    ~UnansweredPort()
+    {
+        for (int fd : fillers)
+            ::close(fd);
+        ::close(listener);
+    }
+};
+
+TEST(HttpClient, EveryTransferIsBoundedInTime)
 {
-    TestServer server([](const Received&) { return Reply{200, {}, {}, {}, true}; });
-    Client client;
-    auto untimed = client.Start(Request::Get(server.Url("/untimed")));
-    auto timed = client.Start(Request::Get(server.Url("/timed")).SetTimeout(0.2));
-    const auto& response = Finish(client, timed);
-    EXPECT_EQ(response.outcome, Outcome::ConnectionError);
-    EXPECT_FALSE(untimed->IsDone());
+    // The bounds every request starts with: none is unbounded.
+    const Request plain = Request::Get("http://127.0.0.1/");
+    EXPECT_EQ(plain.connectTimeoutSeconds, Request::kDefaultConnectSeconds);
+    EXPECT_EQ(plain.timeoutSeconds, Request::kDefaultTotalSeconds);
+    EXPECT_EQ(Request::PostMultipart("http://127.0.0.1/", {}).timeoutSeconds, Request::kDefaultUploadSeconds);
+
+    TestServer server([](const Received& request) {
+        if (request.target == "/drip")
+            return Reply{200, {}, {}, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", false, true};
+        return Reply{200, {}, {}, {}, true};
+    });
+    UnansweredPort unanswered;
+    ASSERT_NE(unanswered.port, 0);
+    struct Case {
+        const char* name;
+        Request request;
+    };
+    const Case cases[] = {
+        {"a server that never answers", Request::Get(server.Url("/silent")).SetTimeout(0.3)},
+        {"a server that drips its answer", Request::Get(server.Url("/drip")).SetTimeout(0.5)},
+        // Only the connect bound is short: the total one would take a minute.
+        {"a server that is never reached",
+         Request::Get("http://127.0.0.1:" + std::to_string(unanswered.port) + "/").SetConnectTimeout(0.3).SetTimeout(60)},
+    };
+    for (const auto& c : cases) {
+        Client client;
+        auto transfer = client.Start(c.request);
+        const auto& response = Finish(client, transfer);
+        EXPECT_EQ(response.outcome, Outcome::ConnectionError) << c.name << ": " << response.error;
+        EXPECT_NE(response.error.find("imeout"), std::string::npos) << c.name << ": " << response.error;
+        EXPECT_NE(response.code, 0) << c.name;
+    }
+}
+
+TEST(HttpClient, AnAnswerWhoseFramingCannotBeTrustedIsAFailedTransfer)
+{
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string body;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a length past 64 bits", "Content-Length: 99999999999999999999", "{}", Outcome::ProtocolError},
+        {"a negative length", "Content-Length: -1", "{}", Outcome::ProtocolError},
+        {"a length that is not a number", "Content-Length: 1e3", "{}", Outcome::ProtocolError},
+        {"an empty length", "Content-Length: ", "{}", Outcome::ProtocolError},
+        {"two lengths", "Content-Length: 2\r\nContent-Length: 3", "{}", Outcome::ProtocolError},
+        {"a list of lengths", "Content-Length: 2, 2", "{}", Outcome::ProtocolError},
+        {"a length past the answer's bound", "Content-Length: 9000000000000", "{}", Outcome::DataProcessingError},
+        {"a body shorter than its length", "Content-Length: 10", "{}", Outcome::ConnectionError},
+        {"a sound length", "content-length:  2 ", "{}", Outcome::Success},
+        {"the same length twice", "Content-Length: 2\r\nContent-Length: 2", "{}", Outcome::Success},
+    };
+    for (const auto& c : cases) {
+        TestServer server([&c](const Received&) {
+            return Reply{200, {}, {}, "HTTP/1.1 200 OK\r\n" + c.head + "\r\nConnection: close\r\n\r\n" + c.body, false};
+        });
+        Client client;
+        auto transfer = client.Start(Request::Get(server.Url("/balance")));
+        const auto& response = Finish(client, transfer);
+        EXPECT_EQ(response.outcome, c.outcome) << c.name << ": " << OutcomeName(response.outcome) << " " << response.error;
+        EXPECT_EQ(response.Succeeded(), c.outcome == Outcome::Success) << c.name;
+        if (c.outcome == Outcome::ProtocolError) {
+            EXPECT_NE(response.error.find("Content-Length"), std::string::npos) << c.name << ": " << response.error;
+        }
+        if (c.outcome == Outcome::Success) {
+            EXPECT_EQ(response.body, "{}") << c.name;
+        }
+    }
 }
 
 TEST(HttpClient, ClosingTheClientEndsItsTransfers)

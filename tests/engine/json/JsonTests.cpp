@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +279,40 @@ TEST(Json, FailureNamesTheFieldPath)
     EXPECT_EQ(error, "not a JSON object");
     EXPECT_FALSE(Read<Reply>("{", ReadMode::Plain, &error).has_value());
     EXPECT_EQ(error.rfind("not JSON", 0), 0u) << error;
+    // The parser's own code goes with its reason.
+    EXPECT_NE(error.find(" (code "), std::string::npos) << error;
+}
+
+TEST(Json, NumberTextKeepsTheSpellingOfTheNumberAtAPath)
+{
+    struct Case {
+        const char* json;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {R"({"result":{"currentBalance":1234.50}})", "1234.50"},
+        {R"({"result":{"currentBalance":-0.0e+00,"x":1}})", "-0.0e+00"},
+        {R"({"result":{"currentBalance":70}})", "70"},
+        {R"({"result":{"currentBalance":99999999999999999999999}})", "99999999999999999999999"},
+        {R"( { "status" : 200 , "result" : { "name" : "a", "currentBalance" : 5.10 } } )", "5.10"},
+        // Keys on the way and beside do not confuse it.
+        {R"({"currentBalance":1,"result":{"inner":{"currentBalance":2},"currentBalance":3}})", "3"},
+        {R"({"result":[{"currentBalance":2}]})", std::nullopt},
+        // Not a number there: nothing, the caller keeps the record's text.
+        {R"({"result":{"currentBalance":"1234.50"}})", std::nullopt},
+        {R"({"result":{"currentBalance":null}})", std::nullopt},
+        {R"({"result":{}})", std::nullopt},
+        {R"({"result":{"currentBalance":1}} trailing)", std::nullopt},
+        {R"({"result":{"currentBalance":1})", std::nullopt},
+        // The last of two equal keys wins, as in a parsed object.
+        {R"({"result":{"currentBalance":1,"currentBalance":2.50}})", "2.50"},
+        {R"({"result":{"currentBalance":1,"currentBalance":"x"}})", std::nullopt},
+        {R"({"result":{"currentBalance":1},"result":{"other":2}})", std::nullopt},
+        {R"({"result":{"currentBalance":1},"result":{"currentBalance":7}})", "7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Engine::Json::NumberText(c.json, {"result", "currentBalance"}), c.text) << c.json;
+    EXPECT_EQ(Engine::Json::NumberText("12.0", {}), "12.0");
 }
 
 TEST(Json, RecordsNestedInClassesCanBeDescribedBothWays)

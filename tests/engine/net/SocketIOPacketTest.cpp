@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace Engine::Sio {
 
@@ -149,4 +151,29 @@ TEST(SocketIOPacket, MalformedTextIsRefusedWithAReason)
 }
 
 } // namespace
+TEST(SocketIOPacket, TheRevisionAUrlAsksForIsItsEioParameter)
+{
+    struct Case {
+        const char* url;
+        std::optional<std::string> revision;
+        bool speaks3;
+    };
+    const Case cases[] = {
+        {"ws://h:1/socket.io/?EIO=3&transport=websocket", "3", true},
+        {"wss://h/socket.io/?transport=websocket&EIO=4", "4", false},
+        {"ws://h/socket.io/?EIO=4", "4", false},
+        {"ws://h/socket.io/?EIO=3&EIO=4", "4", false},
+        {"ws://h/socket.io/?EIO=", "", false},
+        {"ws://h/socket.io/?XEIO=4&transport=websocket", std::nullopt, true},
+        {"ws://h/socket.io/?transport=websocket", std::nullopt, true},
+        {"ws://h/socket.io/#EIO=4", std::nullopt, true},
+        {"ws://h/socket.io/?a=1#EIO=4", std::nullopt, true},
+        {"", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Engine::Sio::RequestedRevision(c.url), c.revision) << c.url;
+        EXPECT_EQ(Engine::Sio::SpeaksRevision3(c.url), c.speaks3) << c.url;
+    }
+}
+
 } // namespace Engine::Sio

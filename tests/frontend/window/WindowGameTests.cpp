@@ -110,15 +110,17 @@ protected:
         return true;
     }
 
-    // The game screen is up and playing: the first socket open has restarted
-    // it once through the launch screen, as every open does, and the
-    // balance has arrived.
+    // The game screen is up and playing: the first socket open has joined
+    // the running round from the first screen (the join snapshot came), and
+    // the balance has arrived.
     bool TableReady()
     {
         auto* balance = Engine::GameObject::Find("balanceTxt");
         auto* text = balance ? balance->GetComponent<Engine::UI::Text>() : nullptr;
-        return std::count(loads.begin(), loads.end(), "Zorel") >= 2 &&
-               Engine::SceneManager::GetActiveScene().name == "Zorel" && text && text->text == "10000";
+        auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
+        return std::count(loads.begin(), loads.end(), "Zorel") >= 1 &&
+               Engine::SceneManager::GetActiveScene().name == "Zorel" && text && text->text == "10000" && table &&
+               table->NewServerRound > 0;
     }
 
     // Where an object's rectangle is in the window, in pixels.
@@ -223,10 +225,13 @@ TEST_F(WindowGameTest, ClicksSelectAChipAndBookItOnASpotWhileBettingIsOpen)
         return area && area->enabled() && left >= 4;
     };
     ASSERT_TRUE(StepUntil(spotOpen, 60.0));
+    // The first screen joined the round itself: it was never rebuilt.
+    EXPECT_EQ(std::count(loads.begin(), loads.end(), "Zorel"), 1);
     ClickOn("carrot");
     ASSERT_TRUE(StepUntil([] {
         auto* balance = Engine::GameObject::Find("balanceTxt");
-        return balance && balance->GetComponent<Engine::UI::Text>()->text == "9900";
+        auto* label = balance != nullptr ? balance->GetComponent<Engine::UI::Text>() : nullptr;
+        return label != nullptr && label->text == "9900";
     }, 5.0));
 }
 

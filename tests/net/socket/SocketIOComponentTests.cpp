@@ -421,6 +421,104 @@ TEST_F(SocketIOComponentTest, TheHeartbeatKeepsAnAnsweringLinkAndReopensASilentO
     }
 }
 
+TEST_F(SocketIOComponentTest, AnAddressAskingForEngineIoRevision4IsNeverOpened)
+{
+    Serve();
+    SocketIOComponent* socket = Create({}, server->Url("/socket.io/?EIO=4&transport=websocket"));
+    runtime.RunFrames(3);
+    // Asked again, as a reopen would: still nothing, and no second line.
+    socket->Connect();
+    SocketIOComponent::SocketConnect();
+    runtime.RunFrames(3);
+    EXPECT_FALSE(socket->IsConnected());
+    EXPECT_EQ(server->Opened(), 0u);
+    EXPECT_FALSE(socket->MyScoketDisconnected.load());
+    EXPECT_EQ(log.Count("must accept Engine.IO revision 3 (EIO=3): not connecting"), 1u);
+}
+
+// The heartbeat on a manual clock of its own: the frames do not move it, the
+// test does, and the server answers the pings it is told to.
+class HeartbeatTest : public SocketIOComponentTest {
+protected:
+    // Answers pings while `answering`; each pong is followed by an open
+    // packet whose sid counts the pongs, so the test knows when one arrived
+    // (the receive thread handles frames in order).
+    SocketIOComponent* Start()
+    {
+        auto options = SocketIoServer(false);
+        options.answer = [this](const std::string& text) {
+            if (text != "2" || !answering.load())
+                return Strings{};
+            return Strings{"3", R"(0{"sid":"pong)" + std::to_string(++pongs) + R"("})"};
+        };
+        Serve(std::move(options));
+        SocketIOComponent* socket = Create([this](SocketIOComponent& c) { c.heartbeatClock = pulse; });
+        EXPECT_TRUE(FramesUntil([&] { return socket->sid() == "s1" || socket->sid() == "pong1"; }));
+        return socket;
+    }
+    long Pings() const
+    {
+        const auto received = server->Received();
+        return std::count(received.begin(), received.end(), "2");
+    }
+    std::shared_ptr<Engine::ManualClock> pulse = std::make_shared<Engine::ManualClock>();
+    std::atomic<bool> answering{true};
+    std::atomic<int> pongs{0};
+};
+
+TEST_F(HeartbeatTest, ASilentServerIsFoundWithinOnePingTimeoutOfItsLastPong)
+{
+    SocketIOComponent* socket = Start();
+    // The first ping goes out as the link opens; its pong comes at once.
+    ASSERT_TRUE(WaitUntil([&] { return socket->sid() == "pong1"; }));
+    answering = false;
+
+    // Then the server falls silent. The next ping waits for the interval...
+    pulse->Set(25.0);
+    ASSERT_TRUE(WaitUntil([&] { return Pings() == 2; }));
+    EXPECT_EQ(server->Opened(), 1u);
+    // ...and the link goes 60 s after the last pong, not 25 + 60 s.
+    pulse->Set(60.0);
+    ASSERT_TRUE(WaitUntil([&] { return server->Opened() == 2; }));
+    EXPECT_LE(pulse->Now(), 60.0);
+    Engine::Destroy(socket->gameObject());
+    runtime.RunFrames(1);
+}
+
+TEST_F(HeartbeatTest, AnAnsweringServerKeepsItsLinkForAnyLength)
+{
+    SocketIOComponent* socket = Start();
+    ASSERT_TRUE(WaitUntil([&] { return socket->sid() == "pong1"; }));
+    // Ten minutes of pings, each answered: one ping every interval, never a
+    // reconnect.
+    for (int cycle = 2; cycle <= 25; ++cycle) {
+        pulse->Advance(25.0);
+        ASSERT_TRUE(WaitUntil([&] { return socket->sid() == "pong" + std::to_string(cycle); })) << cycle;
+    }
+    EXPECT_EQ(Pings(), 25);
+    EXPECT_EQ(server->Opened(), 1u);
+    Engine::Destroy(socket->gameObject());
+    runtime.RunFrames(1);
+}
+
+TEST_F(HeartbeatTest, AnIntervalLongerThanTheTimeoutStillLeavesThePongTime)
+{
+    auto configure = [this](SocketIOComponent& c) {
+        c.heartbeatClock = pulse;
+        c.pingInterval = 90.0f;
+        c.pingTimeout = 20.0f;
+    };
+    Serve();
+    SocketIOComponent* socket = Create(configure);
+    ASSERT_TRUE(FramesUntil([&] { return Pings() == 1; }));
+    // The next ping comes halfway to the deadline, not after 90 s.
+    pulse->Set(10.0);
+    ASSERT_TRUE(WaitUntil([&] { return Pings() == 2; }));
+    EXPECT_EQ(server->Opened(), 1u);
+    Engine::Destroy(socket->gameObject());
+    runtime.RunFrames(1);
+}
+
 TEST_F(SocketIOComponentTest, CloseSendsTheDisconnectPacketAndStopsAtOnceAndConnectStartsAgain)
 {
     Serve();

@@ -92,13 +92,16 @@ void InputField::EndEdit()
     onEndEdit.Invoke(value);
 }
 
-std::string InputField::DisplayText() const
+std::string InputField::MaskedText() const
 {
-    if (value.empty())
-        return placeholder;
     if (contentType == ContentType::Password || contentType == ContentType::Pin)
         return std::string(CodePoints(value), '*');
     return value;
+}
+
+std::string InputField::DisplayText() const
+{
+    return value.empty() ? placeholder : MaskedText();
 }
 
 } // namespace Engine::UI

@@ -33,9 +33,11 @@ public:
     void Type(const std::string& text);
     // The user finished editing: raises onEndEdit(text).
     void EndEdit();
-    // What the field shows: the text, masked with '*' per character for
-    // Password and Pin fields (so dumps never carry a secret), or the
-    // placeholder when empty.
+    // The field's content as it is shown: the text, masked with '*' per
+    // character for Password and Pin fields (so dumps never carry a
+    // secret); empty when the field is empty, whatever its placeholder.
+    std::string MaskedText() const;
+    // What the field shows: MaskedText, or the placeholder when empty.
     std::string DisplayText() const;
 
 private:

@@ -1,41 +1,49 @@
-#!/usr/bin/env bash
-# Makes the pictures in docs/ (betting.png, result.png, leaderboard.png,
-# lobby.png, statistics.png, my_rounds.png, draw_check.png) from the real
-# program: the window front end on a private Xvfb
-# screen, driven through the control channel, the window grabbed from the X
-# server. Needs Xvfb (in scripts/debian-packages.txt), python3 and libX11
-# (which SDL's X11 video driver already pulls in); no grabbing tool needed.
-#
-#   scripts/screenshots.sh [ZOREL_BINARY] [OUTPUT_DIR] [game|lobby|tools ...]
-#
-# The binary defaults to build/default/zorel (built with the window front
-# end), the folder to docs/. Every wait is bounded; a step that does not come
-# in time fails the script with the client's last lines.
-set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-zorel=${1:-build/default/zorel}
-out=${2:-docs}
-[ -x "$zorel" ] || { echo "screenshots: no program at $zorel (build it first)" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "screenshots: Xvfb is missing" >&2; exit 1; }
-mkdir -p "$out"
-shift 2 2>/dev/null || shift $#
-exec python3 - "$zorel" "$out" "$@" <<'PY'
-import ctypes, ctypes.util, json, os, queue, shutil, struct, subprocess, sys, tempfile, threading, time, zlib
+#!/usr/bin/python3
+"""Makes the pictures in docs/ (betting.png, result.png, leaderboard.png,
+lobby.png, statistics.png, my_rounds.png, draw_check.png, keys.png) from the
+real program: the window front end on a private Xvfb
+screen, driven through the control channel, the window grabbed from the X
+server. Needs Xvfb and Pillow with X support (Debian's python3-pil, hence
+Debian's own python3), both in scripts/debian-packages.txt.
 
-ZOREL, OUT = sys.argv[1], sys.argv[2]
+    scripts/screenshots.py [ZOREL_BINARY] [OUTPUT_DIR] [game|lobby|tools ...]
+
+The binary defaults to build/default/zorel (built with the window front
+end), the folder to docs/. Every wait is bounded; a step that does not come
+in time fails the script with the client's last lines.
+"""
+import ctypes
+import ctypes.util
+import json
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+try:
+    from PIL import ImageGrab
+except ImportError:
+    sys.exit("screenshots: Pillow is missing (Debian package python3-pil; run with /usr/bin/python3)")
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ZOREL = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/default/zorel")
+OUT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs")
 # Which groups of pictures to make (all by default).
 PARTS = set(sys.argv[3:]) or {"game", "lobby", "tools"}
 # The window fits nine tenths of the screen's height in portrait: a screen
 # 1067 pixels high gives a 540 x 960 window, half the 1080 x 1920 reference,
 # so the program itself draws the pictures at their final size.
 SCREEN = "600x1067x24"
-# The client counts every round it sees start from 30 seconds and sends the
-# chips in its last second, so betting keeps its full 30 seconds; the rest
-# of the round is short.
+# The client counts each round down from the length the server announces
+# and sends the chips in its last second; betting keeps its usual 30
+# seconds here, and the rest of the round is short.
 ROUND = ["--betting-seconds", "30", "--draw-seconds", "6", "--pause-seconds", "8", "--seed", "7"]
-# The player tools need several rounds: short ones, each joined afresh (a
-# pause and resume), so the client counts down the server's own time.
-TOOLS_ROUND = ["--betting-seconds", "10", "--draw-seconds", "2", "--pause-seconds", "2", "--seed", "11"]
+# The player tools need several rounds behind them: short ones.
+TOOLS_ROUND = ["--betting-seconds", "8", "--draw-seconds", "2", "--pause-seconds", "2", "--seed", "11"]
 
 
 # ---- X screen and grabbing ------------------------------------------------------------------------
@@ -104,62 +112,19 @@ def window_rect(lib, dpy):
 
 
 def grab(display):
-    """RGB bytes of the client's window as the X server shows it now."""
+    """The client's window as the X server shows it now."""
     lib = load_x11()
     dpy = lib.XOpenDisplay(display.encode())
     if not dpy:
         raise RuntimeError("cannot open display " + display)
     try:
         rect = window_rect(lib, dpy)
-        if not rect:
-            raise RuntimeError("no window on the screen")
-        x, y, w, h = rect
-        image = lib.XGetImage(dpy, lib.XDefaultRootWindow(dpy), x, y, w, h, (1 << 64) - 1, 2)  # ZPixmap
-        if not image:
-            raise RuntimeError("XGetImage failed")
-        img = image.contents
-        if img.bits_per_pixel != 32:
-            raise RuntimeError("unexpected %d bits per pixel" % img.bits_per_pixel)
-        stride = img.bytes_per_line
-        raw = ctypes.string_at(img.data, stride * h)
-        shifts = [(m & -m).bit_length() - 1 for m in (img.red_mask, img.green_mask, img.blue_mask)]
-        lib.XFree(img.data)
-        lib.XFree(image)
-        # A 24-bit TrueColor visual in 32-bit little-endian pixels keeps blue
-        # in the lowest byte; read the masks instead of assuming it.
-        offsets = [s // 8 for s in shifts]
-        rows = []
-        for row in range(h):
-            line = raw[row * stride: row * stride + w * 4]
-            rgb = bytearray(w * 3)
-            for channel, offset in enumerate(offsets):
-                rgb[channel::3] = line[offset::4]
-            rows.append(bytes(rgb))
-        return w, h, rows
     finally:
         lib.XCloseDisplay(dpy)
-
-
-def write_png(path, w, h, rows):
-    """An 8-bit RGB PNG; each row with the None, Sub or Up filter, whichever
-    leaves the most zero bytes (flat areas then compress to almost nothing)."""
-    body = bytearray()
-    previous = bytes(w * 3)
-    for line in rows:
-        up = bytes((a - b) & 0xFF for a, b in zip(line, previous))
-        sub = bytes((a - b) & 0xFF for a, b in zip(line, b"\0\0\0" + line))
-        best = max(((line.count(0), 0, line), (sub.count(0), 1, sub), (up.count(0), 2, up)), key=lambda c: c[0])
-        body += bytes([best[1]]) + best[2]
-        previous = line
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(body), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-    return len(png)
+    if not rect:
+        raise RuntimeError("no window on the screen")
+    x, y, w, h = rect
+    return ImageGrab.grab(bbox=(x, y, x + w, y + h), xdisplay=display).convert("RGB")
 
 
 def start_xvfb():
@@ -192,14 +157,10 @@ class Client:
                                      stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.lines = queue.Queue()
         self.tail = []
-        # Game screens built so far (each reload builds one more).
-        self.game_loads = 0
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         for line in self.proc.stdout:
-            if line.startswith('{"scene":{"index":1'):
-                self.game_loads += 1
             self.lines.put(line.rstrip("\n"))
         self.lines.put(None)
 
@@ -281,9 +242,10 @@ class State:
 
 
 def shoot(display, name):
-    w, h, rows = grab(display)
-    size = write_png(os.path.join(OUT, name), w, h, rows)
-    print("screenshots: %s %dx%d %d KB" % (name, w, h, size // 1024))
+    picture = grab(display)
+    path = os.path.join(OUT, name)
+    picture.save(path, optimize=True)
+    print("screenshots: %s %dx%d %d KB" % (name, picture.width, picture.height, os.path.getsize(path) // 1024))
 
 
 def game_pictures(display, data_dir):
@@ -334,22 +296,6 @@ def seconds_left(s):
         return 0
 
 
-def rejoin(client):
-    """Restarts the client into the round that is open, so that its countdown
-    is the server's; answers the round joined."""
-    for _ in range(12):
-        loads = client.game_loads
-        client.send({"do": "pause", "paused": True})
-        client.send({"do": "pause", "paused": False})
-        try:
-            s = client.wait_for("a rejoin", lambda s: client.game_loads > loads and s.scene.get("index") == 1
-                                and s.touch("carrot") and 4 <= seconds_left(s) <= 10, 8)
-            return s.pref("RoundNumber")
-        except RuntimeError:
-            time.sleep(1)
-    raise RuntimeError("could not join a round with time left\n" + "\n".join(client.tail[-30:]))
-
-
 def tools_pictures(display, data_dir):
     client = Client(display, data_dir, [], rounds=TOOLS_ROUND)
     # Rounds with and without bets, enough to fill the panels.
@@ -359,10 +305,11 @@ def tools_pictures(display, data_dir):
                [("50", s) for s in ("carrot", "papaya", "Cabbage", "tomato", "roll", "hotdog", "pizza", "chicken")], [],
                [("1000", "carrot"), ("100", "pizza")], []]
     try:
-        # The first connection rebuilds the first game screen once.
-        client.wait_for("the game screen", lambda s: s.scene.get("index") == 1 and client.game_loads >= 2, 60)
+        client.wait_for("the game screen", lambda s: s.scene.get("index") == 1, 60)
         for layout in layouts:
-            joined = rejoin(client)
+            # Between a result and the next round start the spots are off.
+            opened = client.wait_for("a round to bet in", lambda s: s.touch("carrot") and seconds_left(s) >= 4, 60)
+            joined = opened.pref("RoundNumber")
             for chip, spot in layout:
                 client.send({"do": "press", "name": "BetValueSelect/" + chip})
                 client.send({"do": "press", "name": spot})
@@ -370,7 +317,8 @@ def tools_pictures(display, data_dir):
         client.wait_for("the result panel to close", lambda s: not s.active("Win_Panel"), 30)
         for opener, panel, picture, extra in (("OpenStatistics", "StatisticsPanel", "statistics.png", "ShowWindow/10"),
                                               ("OpenMyRounds", "MyRoundsPanel", "my_rounds.png", None),
-                                              ("OpenDrawCheck", "DrawCheckPanel", "draw_check.png", None)):
+                                              ("OpenDrawCheck", "DrawCheckPanel", "draw_check.png", None),
+                                              ("OpenHelp", "HelpPanel", "keys.png", None)):
             client.send({"do": "press", "name": opener})
             client.wait_for(panel, lambda s: s.active(panel), 10)
             if extra:
@@ -384,6 +332,13 @@ def tools_pictures(display, data_dir):
 
 
 def main():
+    if not os.access(ZOREL, os.X_OK):
+        print("screenshots: no program at %s (build it first)" % ZOREL, file=sys.stderr)
+        return 1
+    if not shutil.which("Xvfb"):
+        print("screenshots: Xvfb is missing", file=sys.stderr)
+        return 1
+    os.makedirs(OUT, exist_ok=True)
     xvfb, display = start_xvfb()
     data_dir = tempfile.mkdtemp(prefix="zorel-shots-")
     try:
@@ -408,5 +363,5 @@ def main():
     return 0
 
 
-sys.exit(main())
-PY
+if __name__ == "__main__":
+    sys.exit(main())
