@@ -63,8 +63,8 @@ size_t LinesWith(const ControlledClient& client, const std::string& fragment)
     return count;
 }
 
-// Presses `button` until `panel` shows: the first game screen is rebuilt
-// once when the socket first opens, which closes what was opened on it.
+// Presses `button` until `panel` shows: a reload of the screen (a rejoin)
+// closes what was opened on it.
 std::optional<ClientState> OpenPanel(ControlledClient& client, const std::string& button, const std::string& panel,
                                      const std::function<bool(const ClientState&)>& ready = {})
 {
@@ -80,8 +80,6 @@ std::optional<ClientState> OpenPanel(ControlledClient& client, const std::string
     return std::nullopt;
 }
 
-size_t GameScreensBuilt(const ControlledClient& client) { return LinesWith(client, R"({"scene":{"index":1,)"); }
-
 int SecondsLeft(const ClientState& state)
 {
     try {
@@ -91,33 +89,15 @@ int SecondsLeft(const ClientState& state)
     }
 }
 
-// Brings the client into a round with at least `seconds` of betting left,
-// counted down from the server's own snapshot (after a round start the
-// client counts 30 s, longer than these short rounds): a pause and resume
-// restarts it through the launch screen into the running round.
+// Waits for a round whose betting is open with at least `seconds` left (the
+// client counts down the length the server gives), within a few rounds.
 std::optional<ClientState> JoinWithTime(ControlledClient& client, int seconds, int bettingSeconds)
 {
-    // The first game screen is rebuilt once when the socket first opens; the
-    // join snapshot comes to the second.
-    if (GameScreensBuilt(client) < 2 && !client.WaitForLine("OnCurrentTimer  - ", 30))
-        return std::nullopt;
-    for (int attempt = 0; attempt < 12; ++attempt) {
-        auto joined = client.WaitForState(
-            [&](const ClientState& s) {
-                return s.SceneIndex() == 1 && s.Touch("carrot") == true && SecondsLeft(s) >= seconds
-                    && SecondsLeft(s) <= bettingSeconds;
-            },
-            2);
-        if (joined)
-            return joined;
-        const size_t built = GameScreensBuilt(client);
-        client.Send(boost::json::object{{"do", "pause"}, {"paused", true}});
-        client.Send(boost::json::object{{"do", "pause"}, {"paused", false}});
-        if (!client.WaitForState([&](const ClientState& s) { return GameScreensBuilt(client) > built && s.SceneIndex() == 1; },
-                                 20))
-            return std::nullopt;
-    }
-    return std::nullopt;
+    return client.WaitForState(
+        [&](const ClientState& s) {
+            return s.SceneIndex() == 1 && s.Touch("carrot") == true && SecondsLeft(s) >= seconds;
+        },
+        3.0 * (bettingSeconds + 4) + 10);
 }
 
 void Key(ControlledClient& client, const std::string& key)
