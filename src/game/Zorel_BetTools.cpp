@@ -97,7 +97,7 @@ Zorel_BetTools::Layout Zorel_BetTools::RoundBets()
 bool Zorel_BetTools::CanRebet() const
 {
     auto* recorder = Zorel_RoundRecorder::Instance.Get();
-    return BettingOpen() && recorder != nullptr && recorder->LastAccepted().has_value() && Sum(RoundBets()) == 0;
+    return BettingOpen() && Sum(RoundBets()) == 0 && recorder != nullptr && recorder->LastAccepted() != nullptr;
 }
 
 bool Zorel_BetTools::CanDouble() const { return BettingOpen() && Sum(RoundBets()) > 0; }
@@ -116,7 +116,7 @@ void Zorel_BetTools::Rebet()
         Log::Line("Rebet: nothing to repeat now");
         return;
     }
-    const auto accepted = Zorel_RoundRecorder::Instance->LastAccepted();
+    const AcceptedBets* accepted = Zorel_RoundRecorder::Instance->LastAccepted();
     Layout layout{};
     for (size_t item = 0; item < layout.size() && item < accepted->bets.size(); ++item)
         layout[item] = accepted->bets[item];

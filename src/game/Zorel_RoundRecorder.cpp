@@ -106,6 +106,11 @@ void Zorel_RoundRecorder::Load()
     if (const auto* mine = perGame.if_contains(CurrentGame()))
         statistics.Load(Engine::Json::Serialize(*mine));
     myRounds.Load(PlayerPrefs::GetString(MyRoundsKey));
+    accepted = Engine::Json::Read<AcceptedBets>(PlayerPrefs::GetString(AcceptedBetsKey), Engine::Json::ReadMode::Plain);
+    // The player and the game stay the same for the life of the screen.
+    if (accepted && (accepted->userId != CurrentUser() || accepted->gameId != CurrentGame()
+                     || MyRounds::Total(accepted->bets) <= 0))
+        accepted.reset();
 }
 
 void Zorel_RoundRecorder::SaveDraws() const { PlayerPrefs::SetString(DrawChecksKey, draws.Save()); }
@@ -119,21 +124,18 @@ void Zorel_RoundRecorder::SaveStatistics() const
 
 void Zorel_RoundRecorder::SaveMyRounds() const { PlayerPrefs::SetString(MyRoundsKey, myRounds.Save()); }
 
-std::optional<AcceptedBets> Zorel_RoundRecorder::LastAccepted() const
-{
-    auto accepted =
-        Engine::Json::Read<AcceptedBets>(PlayerPrefs::GetString(AcceptedBetsKey), Engine::Json::ReadMode::Plain);
-    if (!accepted || accepted->userId != CurrentUser() || accepted->gameId != CurrentGame() || MyRounds::Total(accepted->bets) <= 0)
-        return std::nullopt;
-    return accepted;
-}
+const AcceptedBets* Zorel_RoundRecorder::LastAccepted() const { return accepted ? &*accepted : nullptr; }
 
 // ---- Events ----------------------------------------------------------------------------------
 
 void Zorel_RoundRecorder::OnRoundStart(const SocketIOEvent& e)
 {
+    // A server that does not number its round starts: the one after the
+    // last result, when known.
     if (auto round = WholeAt(e.data, "RoundCount"))
         currentRound = *round;
+    else
+        currentRound = lastResultRound > 0 ? lastResultRound + 1 : 0;
     Commit(currentRound, e.data);
     onRecorded.Invoke();
 }
@@ -178,13 +180,14 @@ void Zorel_RoundRecorder::OnBetsReply(const SocketIOEvent& e)
         return;
     // The stored keys hold what was just sent: the chips of this round, or
     // the restored ones with any added since.
-    AcceptedBets accepted{CurrentUser(), CurrentGame(), currentRound, std::vector<int64_t>(PrefKeys::ItemBets.size(), 0)};
+    AcceptedBets layout{CurrentUser(), CurrentGame(), currentRound, std::vector<int64_t>(PrefKeys::ItemBets.size(), 0)};
     for (size_t item = 0; item < PrefKeys::ItemBets.size(); ++item)
-        accepted.bets[item] = std::max(0, PlayerPrefs::GetInt(PrefKeys::ItemBets[item]));
+        layout.bets[item] = std::max(0, PlayerPrefs::GetInt(PrefKeys::ItemBets[item]));
     // Every round sends its record, zeros included; only a real layout counts.
-    if (MyRounds::Total(accepted.bets) <= 0)
+    if (MyRounds::Total(layout.bets) <= 0)
         return;
-    PlayerPrefs::SetString(AcceptedBetsKey, Engine::Json::Write(accepted));
+    PlayerPrefs::SetString(AcceptedBetsKey, Engine::Json::Write(layout));
+    accepted = std::move(layout);
 }
 
 void Zorel_RoundRecorder::Commit(int64_t round, const boost::json::value& payload)
@@ -221,11 +224,11 @@ void Zorel_RoundRecorder::RecordMyRound(int64_t round, const boost::json::value&
                                [&](const UserId& u) { return u.userId == userId; });
         entry = it == record->userIds.end() ? nullptr : &*it;
     }
-    auto accepted = LastAccepted();
-    if (accepted && accepted->round != round && accepted->round != 0)
-        accepted.reset();
+    const AcceptedBets* layout = LastAccepted();
+    if (layout != nullptr && layout->round != round && layout->round != 0)
+        layout = nullptr;
     // A round the player had no bet in is not one of theirs.
-    if (!accepted && (entry == nullptr || entry->bat <= 0))
+    if (!layout && (entry == nullptr || entry->bat <= 0))
         return;
 
     MyRound mine;
@@ -233,8 +236,8 @@ void Zorel_RoundRecorder::RecordMyRound(int64_t round, const boost::json::value&
     mine.gameId = CurrentGame();
     mine.round = round;
     mine.winNo = record ? record->winNo : -1;
-    if (accepted)
-        mine.bets = accepted->bets;
+    if (layout)
+        mine.bets = layout->bets;
     mine.totalBet = entry != nullptr ? entry->bat : MyRounds::Total(mine.bets);
     mine.win = entry != nullptr ? entry->win : 0;
     if (auto balance = entry != nullptr ? Engine::ParseDouble(entry->balance) : std::nullopt) {

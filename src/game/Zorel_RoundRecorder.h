@@ -54,8 +54,9 @@ public:
     // The statistics of the game now open ("GameId").
     const RoundStatistics& Statistics() const { return statistics; }
     const MyRounds& Rounds() const { return myRounds; }
-    // The last layout the server accepted from this player in this game.
-    std::optional<AcceptedBets> LastAccepted() const;
+    // The last layout the server accepted from this player in this game, or
+    // null. Valid until the next event.
+    const AcceptedBets* LastAccepted() const;
     // The round the server last said is open or next (0 before any).
     int64_t CurrentRound() const { return currentRound; }
     // The newest round whose result arrived (0 before any).
@@ -82,6 +83,9 @@ private:
     DrawVerifier draws;
     RoundStatistics statistics;
     MyRounds myRounds;
+    // The stored "LastAcceptedBets", read once: the tools' buttons ask
+    // every frame.
+    std::optional<AcceptedBets> accepted;
     int64_t currentRound = 0;
     int64_t lastResultRound = 0;
     bool serverCommits = false;
