@@ -63,13 +63,13 @@ std::string DrawSteps(const DrawCheck& check)
     const std::string name(ItemDisplayName(check.drawn));
     const std::string message = "SEED:" + std::to_string(check.round) + ":" + std::to_string(check.attempt);
     return "Check it yourself (SEED is the seed above):\n"
-           "1. printf %s SEED | sha256sum  gives the commitment\n"
+           "1. printf %s SEED | sha256sum  = the commitment\n"
            "2. printf %s " + message + " | sha256sum  starts " + check.attemptHex + "\n"
-           "3. " + check.attemptHex + " is " + std::to_string(value) + ", below "
-           + std::to_string(DrawRule::RollLimit(static_cast<uint64_t>(total))) + ": roll "
-           + std::to_string(check.roll) + " (mod " + std::to_string(total) + ")\n"
-           "4. rolls " + std::to_string(low) + "-" + std::to_string(high) + " are " + name + ", so the draw is "
-           + name + "; announced: " + std::string(ItemDisplayName(check.winNo));
+           "3. 0x" + check.attemptHex + " = " + std::to_string(value) + ", below "
+           + std::to_string(DrawRule::RollLimit(static_cast<uint64_t>(total))) + "\n"
+           "4. " + std::to_string(value) + " mod " + std::to_string(total) + " = roll " + std::to_string(check.roll)
+           + "\n"
+           "5. rolls " + std::to_string(low) + "-" + std::to_string(high) + " are " + name + ": the draw is " + name;
 }
 
 } // namespace

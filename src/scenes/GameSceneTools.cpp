@@ -44,7 +44,6 @@ using Engine::UI::TextAnchor;
 using namespace Zorel::Gameplay;
 
 constexpr Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
-constexpr Color kGold{1.0f, 0.85f, 0.3f, 1.0f};
 constexpr Color kTrack{0.357f, 0.204f, 0.082f, 0.15f};
 constexpr Color kBar{0.95f, 0.55f, 0.12f, 1.0f};
 
@@ -103,9 +102,10 @@ Engine::Callback<> On(Panel* panel, void (Panel::*method)(Args...), Args... args
 void BuildDrawMarks(GameObject* screen, Zorel_DrawCheckPanel& p)
 {
     if (GameObject* result = screen->FindChild("Win_Panel")) {
-        p.drawCheckBadge = Hidden(Place("drawCheckBadge", result, {150, -222}, {420, 64}));
+        // Inside the panel's inset, under the amounts.
+        p.drawCheckBadge = Hidden(Place("drawCheckBadge", result, {125, -222}, {400, 64}));
         AddImage(p.drawCheckBadge, "badge_bg");
-        p.drawCheckBadgeText = Label("drawCheckBadgeText", p.drawCheckBadge, {0, 0}, {400, 56}, "", 28);
+        p.drawCheckBadgeText = Label("drawCheckBadgeText", p.drawCheckBadge, {0, 0}, {380, 56}, "", 28);
     }
     for (size_t slot = 0; slot < Zorel_RoundWinningHandler::historySlotCount; ++slot) {
         GameObject* historySlot = screen->FindChild(Indexed("previousWins", slot));
@@ -271,25 +271,23 @@ void BuildOpeners(GameObject* screen)
     struct Opener {
         const char* name;
         const char* icon;
-        const char* caption;
         float x;
         Engine::Callback<> open;
     };
     const std::array<Opener, 3> openers = {{
-        {"OpenStatistics", "icon_stats", "Stats", 66, OpenLater(&Zorel_StatisticsPanel::OpenStatistics)},
-        {"OpenMyRounds", "icon_history", "Mine", 176, OpenLater(&Zorel_MyRoundsPanel::OpenMyRounds)},
-        {"OpenDrawCheck", "icon_verify", "Fair", 286, OpenLater(&Zorel_DrawCheckPanel::OpenDrawCheck)},
+        {"OpenStatistics", "icon_stats", 66, OpenLater(&Zorel_StatisticsPanel::OpenStatistics)},
+        {"OpenMyRounds", "icon_history", 176, OpenLater(&Zorel_MyRoundsPanel::OpenMyRounds)},
+        {"OpenDrawCheck", "icon_verify", 286, OpenLater(&Zorel_DrawCheckPanel::OpenDrawCheck)},
     }};
     constexpr float y = 1630.0f;
     for (const Opener& o : openers) {
         auto* button = AddButton(o.name, screen, {o.x, y}, {92, 92}, "button_round", o.open);
         Picture(std::string(o.name) + "Icon", button->gameObject(), {0, 3}, {64, 64}, o.icon);
-        Label(std::string(o.name) + "Caption", screen, {o.x, y - 62}, {110, 30}, o.caption, 22, kGold);
     }
-    // The keys, in the matching corner right of the wheel.
+    // The keys (and what every button does), in the matching corner right
+    // of the wheel.
     auto* help = AddButton("OpenHelp", screen, {800, y}, {92, 92}, "button_round", OpenLater(&Zorel_HelpPanel::OpenHelp));
     Label("OpenHelpText", help->gameObject(), {0, 4}, {80, 70}, "?", 50, Color::White());
-    Label("OpenHelpCaption", screen, {800, y - 62}, {110, 30}, "Keys", 22, kGold);
 }
 
 // ---- Bet tools ----------------------------------------------------------------------------------
@@ -333,13 +331,13 @@ void BuildHelpPanel(GameObject* screen, GameObject* holder)
     for (const Hotkey& hotkey : kHotkeys) {
         if (hotkey.key == "?")
             continue;
-        const float x = row < kPerColumn ? -390.0f : 30.0f;
+        const float x = row < kPerColumn ? -410.0f : 10.0f;
         const float y = 440.0f - static_cast<float>(row % kPerColumn) * 70.0f;
         const std::string label = hotkey.key == "f1" ? "F1 / ?" : std::string(hotkey.label);
         GameObject* key = Place(Indexed("helpKeys", row), panel, {x + 75, y}, {150, 58});
         AddImage(key, "tab_on");
-        Label(Indexed("helpKeyText", row), key, {0, 0}, {140, 50}, label, label.size() > 3 ? 24 : 32);
-        Label(Indexed("helpActions", row), panel, {x + 275, y}, {230, 56}, std::string(hotkey.action), 26, kBrown,
+        Label(Indexed("helpKeyText", row), key, {0, 0}, {140, 50}, label, label.size() > 3 ? 21 : 32);
+        Label(Indexed("helpActions", row), panel, {x + 290, y}, {260, 56}, std::string(hotkey.action), 24, kBrown,
               TextAnchor::MiddleLeft);
         ++row;
     }

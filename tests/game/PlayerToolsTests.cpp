@@ -103,10 +103,11 @@ TEST_F(PlayerTools, AnHonestRoundIsMarkedVerifiedOnThePanelTheStripAndTheDrawChe
     EXPECT_EQ(TextOf("drawCheckVerdict"), "\u2713 Verified");
     EXPECT_NE(TextOf("drawCheckSeed").find(kSeed.substr(0, 32)), std::string::npos);
     EXPECT_EQ(TextOf("drawCheckDraw"), "Check it yourself (SEED is the seed above):\n"
-                                       "1. printf %s SEED | sha256sum  gives the commitment\n"
+                                       "1. printf %s SEED | sha256sum  = the commitment\n"
                                        "2. printf %s SEED:12:0 | sha256sum  starts bd5c04b4\n"
-                                       "3. bd5c04b4 is 3176924340, below 4294967000: roll 340 (mod 1000)\n"
-                                       "4. rolls 186-371 are Papaya, so the draw is Papaya; announced: Papaya");
+                                       "3. 0xbd5c04b4 = 3176924340, below 4294967000\n"
+                                       "4. 3176924340 mod 1000 = roll 340\n"
+                                       "5. rolls 186-371 are Papaya: the draw is Papaya");
     EXPECT_TRUE(Shown("ShowCheck/0"));
     EXPECT_FALSE(Shown("ShowCheck/1"));
     Press("CloseDrawCheck");
