@@ -200,7 +200,10 @@ HttpResponse AccountService::SignUp(RequestFields& fields)
         return HttpAnswers::Account(500, "The sign-up could not be stored", notRegistered, 500);
     if (!SendOtp(*email, "signup", "Your Zorel sign-up code"))
         return HttpAnswers::Account(500, "The one-time password could not be sent", notRegistered, 500);
-    return HttpAnswers::Account(200, "We sent a one-time password to " + *email, notRegistered);
+    std::string sent = "We sent a one-time password to " + *email;
+    if (outbox.ShowsCodesOnTerminal())
+        sent += ". This development server keeps its mail in " + outbox.File() + " and printed the code in its terminal.";
+    return HttpAnswers::Account(200, sent, notRegistered);
 }
 
 HttpResponse AccountService::VerifyEmail(RequestFields& fields)

@@ -55,6 +55,9 @@ struct BackendOptions {
     double pauseSeconds = 10;
     // A player created with `startingBalance` coins when absent.
     std::optional<std::string> demoPlayer;
+    // Every mailed code is also printed on standard error (the backend that
+    // `zorel play` embeds for one player on their own machine).
+    bool codesOnTerminal = false;
     int64_t startingBalance = 10000;
     // The prize shown on the weekly board.
     int64_t weeklyPrize = 100000;

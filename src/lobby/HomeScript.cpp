@@ -39,7 +39,58 @@ void HomeScript::Start()
 void HomeScript::Update()
 {
     if (Engine::Input::GetKeyDown(Engine::Key::Back) && Engine::HostBridge::Current()->BehavesAsAndroid())
+        Back();
+}
+
+const HomeScript::BackCloser* HomeScript::TopmostOpenPanel() const
+{
+    // Hierarchy order is drawing order: the last open one is on top.
+    const BackCloser* topmost = nullptr;
+    for (const Engine::GameObject* object : Engine::AllObjects()) {
+        if (!object->activeInHierarchy())
+            continue;
+        for (const BackCloser& closer : BackClosers)
+            if (closer.panel == object)
+                topmost = &closer;
+    }
+    return topmost;
+}
+
+void HomeScript::Back()
+{
+    // NOTE: a quit cannot be taken back, so a panel closes first and the
+    // bare home screen asks; a second back on the question closes it.
+    const BackCloser* open = TopmostOpenPanel();
+    const bool asks = open != nullptr
+        && (open->close == nullptr || (open->asksWhenSignedOut && !PlayerSession::IsSignedIn()));
+    if (open != nullptr && !asks) {
+        if (open->close->IsInteractable())
+            open->close->Press();
+        else
+            open->panel->SetActive(false);
+        return;
+    }
+    if (QuitPanel == nullptr) {
         Engine::Application::Quit();
+        return;
+    }
+    ShowQuitUI();
+}
+
+void HomeScript::ShowQuitUI()
+{
+    if (QuitPanel != nullptr) {
+        QuitPanel->SetActive(true);
+        QuitPanel->SetAsLastSibling();
+    }
+}
+
+void HomeScript::QuitGame() { Engine::Application::Quit(); }
+
+void HomeScript::CloseQuitUI()
+{
+    if (QuitPanel != nullptr)
+        QuitPanel->SetActive(false);
 }
 
 void HomeScript::ShowStoredUser()
@@ -48,6 +99,11 @@ void HomeScript::ShowStoredUser()
         NameTxt->text = PlayerPrefs::GetString(PrefKeys::username);
     if (Balance != nullptr)
         Balance->text = Engine::FormatGeneral(PlayerPrefs::GetFloat(PrefKeys::balance));
+    if (Avatar != nullptr && !AvatarSprites.empty()) {
+        const int index = UserDetail::ProfileId;
+        const bool known = index >= 0 && static_cast<size_t>(index) < AvatarSprites.size();
+        Avatar->sprite = AvatarSprites[known ? static_cast<size_t>(index) : 0];
+    }
 }
 
 void HomeScript::ShowHomeUI()

@@ -125,6 +125,33 @@ const char* DefaultContentType(BodyKind kind)
 
 } // namespace
 
+// Sets options on one easy handle and keeps the name of the first one that
+// libcurl refused; the ones after it are skipped, since the request fails.
+class EasyOptions {
+public:
+    explicit EasyOptions(CURL* handle) : easy(handle) {}
+    template <class T>
+    void Set(CURLoption option, const char* name, T value)
+    {
+        Check(failed != nullptr || curl_easy_setopt(easy, option, value) == CURLE_OK, name);
+    }
+    // Records `name` as refused unless `taken`.
+    void Check(bool taken, const char* name)
+    {
+        if (failed == nullptr && !taken)
+            failed = name;
+    }
+    // The first option refused, or null when libcurl took every one.
+    const char* Failed() const { return failed; }
+
+private:
+    CURL* easy;
+    const char* failed = nullptr;
+};
+
+// The option's own name goes with it, so a refusal says which one.
+#define ZOREL_CURL_SET(options, option, value) (options).Set(option, #option, value)
+
 Client::Client()
 {
     InitCurlOnce();
@@ -166,9 +193,11 @@ std::shared_ptr<Transfer> Client::Send(Request request, CompletionCallback callb
 }
 
 // Every option that keeps a transfer safe is set here, for every transfer.
+// Each one is checked: a libcurl built without one of them (an older
+// release, a protocol left out) fails the request by the option's name
+// instead of running it without the protection that option gives.
 void Client::Begin(Transfer& transfer)
 {
-    const auto& request = transfer.request;
     auto fail = [&](Outcome outcome, std::string error) {
         Detach(transfer);
         transfer.response.outcome = outcome;
@@ -182,64 +211,90 @@ void Client::Begin(Transfer& transfer)
         return fail(Outcome::ConnectionError, "HTTP client unavailable");
     transfer.easy = easy;
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Client::OnData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer.data());
+    EasyOptions options(easy);
+    SetTransferOptions(options, transfer);
+    SetBody(options, transfer);
+    if (options.Failed() != nullptr)
+        return fail(Outcome::ConnectionError, std::string("HTTP option not taken: ") + options.Failed());
+    if (auto refused = SetHeaders(options, transfer))
+        return fail(Outcome::DataProcessingError, *refused);
+    if (options.Failed() != nullptr)
+        return fail(Outcome::ConnectionError, std::string("HTTP option not taken: ") + options.Failed());
+
+    if (curl_multi_add_handle(Multi(multi), easy) != CURLM_OK)
+        return fail(Outcome::ConnectionError, "HTTP client unavailable");
+    running.emplace(easy, &transfer);
+}
+
+void Client::SetTransferOptions(EasyOptions& options, Transfer& transfer)
+{
+    const auto& request = transfer.request;
+    ZOREL_CURL_SET(options, CURLOPT_URL, request.url.c_str());
+    ZOREL_CURL_SET(options, CURLOPT_PRIVATE, &transfer);
+    ZOREL_CURL_SET(options, CURLOPT_NOSIGNAL, 1L);
+    ZOREL_CURL_SET(options, CURLOPT_PROTOCOLS_STR, "http,https");
+    ZOREL_CURL_SET(options, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    ZOREL_CURL_SET(options, CURLOPT_FOLLOWLOCATION, 1L);
+    ZOREL_CURL_SET(options, CURLOPT_MAXREDIRS, 32L);
+    ZOREL_CURL_SET(options, CURLOPT_SSL_VERIFYPEER, 1L);
+    ZOREL_CURL_SET(options, CURLOPT_SSL_VERIFYHOST, 2L);
+    ZOREL_CURL_SET(options, CURLOPT_ACCEPT_ENCODING, "");
+    ZOREL_CURL_SET(options, CURLOPT_WRITEFUNCTION, &Client::OnData);
+    ZOREL_CURL_SET(options, CURLOPT_WRITEDATA, &transfer);
+    ZOREL_CURL_SET(options, CURLOPT_ERRORBUFFER, transfer.errorBuffer.data());
 
     auto bundle = TrustedCaBundle();
     if (!bundle.empty()) {
         curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        ZOREL_CURL_SET(options, CURLOPT_CAINFO_BLOB, &blob);
     }
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     Milliseconds(request.connectTimeoutSeconds, Request::kDefaultConnectSeconds));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.timeoutSeconds, Request::kDefaultTotalSeconds));
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Client::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    ZOREL_CURL_SET(options, CURLOPT_CONNECTTIMEOUT_MS,
+                   Milliseconds(request.connectTimeoutSeconds, Request::kDefaultConnectSeconds));
+    ZOREL_CURL_SET(options, CURLOPT_TIMEOUT_MS, Milliseconds(request.timeoutSeconds, Request::kDefaultTotalSeconds));
+    ZOREL_CURL_SET(options, CURLOPT_HEADERFUNCTION, &Client::OnHeader);
+    ZOREL_CURL_SET(options, CURLOPT_HEADERDATA, &transfer);
+}
 
+void Client::SetBody(EasyOptions& options, Transfer& transfer)
+{
+    const auto& request = transfer.request;
     switch (request.method) {
-    case Method::Get: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
-    case Method::Post: curl_easy_setopt(easy, CURLOPT_POST, 1L); break;
+    case Method::Get: ZOREL_CURL_SET(options, CURLOPT_HTTPGET, 1L); return;
+    case Method::Post: ZOREL_CURL_SET(options, CURLOPT_POST, 1L); break;
     case Method::Put:
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+        ZOREL_CURL_SET(options, CURLOPT_POST, 1L);
+        ZOREL_CURL_SET(options, CURLOPT_CUSTOMREQUEST, "PUT");
         break;
     }
-    if (request.method != Method::Get) {
-        if (request.bodyKind == BodyKind::Multipart) {
-            curl_mime* mime = curl_mime_init(easy);
-            transfer.mime = mime;
-            for (const auto& part : request.multipart.Parts()) {
-                curl_mimepart* field = curl_mime_addpart(mime);
-                curl_mime_name(field, part.name.c_str());
-                curl_mime_data(field, part.data.data(), part.data.size());
-                if (!part.fileName.empty())
-                    curl_mime_filename(field, part.fileName.c_str());
-                if (!part.contentType.empty())
-                    curl_mime_type(field, part.contentType.c_str());
-            }
-            curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
-        } else {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        }
+    if (request.bodyKind != BodyKind::Multipart) {
+        ZOREL_CURL_SET(options, CURLOPT_POSTFIELDS, request.body.c_str());
+        ZOREL_CURL_SET(options, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        return;
     }
+    curl_mime* mime = curl_mime_init(Easy(transfer.easy));
+    transfer.mime = mime;
+    for (const auto& part : request.multipart.Parts()) {
+        curl_mimepart* field = curl_mime_addpart(mime);
+        options.Check(field != nullptr && curl_mime_name(field, part.name.c_str()) == CURLE_OK, "curl_mime_name");
+        if (field == nullptr)
+            return;
+        options.Check(curl_mime_data(field, part.data.data(), part.data.size()) == CURLE_OK, "curl_mime_data");
+        if (!part.fileName.empty())
+            options.Check(curl_mime_filename(field, part.fileName.c_str()) == CURLE_OK, "curl_mime_filename");
+        if (!part.contentType.empty())
+            options.Check(curl_mime_type(field, part.contentType.c_str()) == CURLE_OK, "curl_mime_type");
+    }
+    ZOREL_CURL_SET(options, CURLOPT_MIMEPOST, mime);
+}
 
+std::optional<std::string> Client::SetHeaders(EasyOptions& options, Transfer& transfer)
+{
+    const auto& request = transfer.request;
     curl_slist* headers = nullptr;
     bool ownContentType = false;
     for (const auto& [name, value] : request.headers) {
         if (!HeaderIsSafe(name, value))
-            return fail(Outcome::DataProcessingError, "invalid header " + name);
+            return "invalid header " + name;
         ownContentType = ownContentType || SameName(name, "Content-Type");
         headers = curl_slist_append(headers, (name + ": " + value).c_str());
         transfer.headerList = headers;
@@ -250,11 +305,8 @@ void Client::Begin(Transfer& transfer)
     // No "Expect: 100-continue" round trip before large bodies.
     headers = curl_slist_append(headers, "Expect:");
     transfer.headerList = headers;
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-
-    if (curl_multi_add_handle(Multi(multi), easy) != CURLM_OK)
-        return fail(Outcome::ConnectionError, "HTTP client unavailable");
-    running.emplace(easy, &transfer);
+    ZOREL_CURL_SET(options, CURLOPT_HTTPHEADER, headers);
+    return std::nullopt;
 }
 
 void Client::Finish(Transfer& transfer, int code)
@@ -407,5 +459,7 @@ void Client::WaitForActivity(int milliseconds)
         return;
     curl_multi_poll(Multi(multi), nullptr, 0, std::max(0, milliseconds), nullptr);
 }
+
+#undef ZOREL_CURL_SET
 
 } // namespace Engine::Http

@@ -11,6 +11,8 @@
 // a body whose end nobody knows.
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "engine/http/Transfer.h"
 
 namespace Engine::Http {
+
+class EasyOptions;
 
 class Client {
 public:
@@ -46,6 +50,11 @@ private:
     friend class Transfer;
 
     void Begin(Transfer& transfer);
+    // Begin's steps; each records a refused option in `options`.
+    void SetTransferOptions(EasyOptions& options, Transfer& transfer);
+    void SetBody(EasyOptions& options, Transfer& transfer);
+    // A reason the request's headers cannot be sent, or nothing.
+    std::optional<std::string> SetHeaders(EasyOptions& options, Transfer& transfer);
     void Finish(Transfer& transfer, int code);
     void Detach(Transfer& transfer);
     void Release(Transfer& transfer);

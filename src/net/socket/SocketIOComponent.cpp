@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "device/AndroidToastMsg.h"
+#include "engine/base/Guarded.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThread.h"
@@ -38,6 +39,7 @@ constexpr auto kPongPollStep = 200ms;
 // A pause of zero (a setting of 0) would turn both loops into busy loops
 // that hammer the server and a core; this is the shortest pause taken.
 constexpr auto kShortestPause = 10ms;
+constexpr double kShortestPauseSeconds = 0.010;
 // Longer settings are cut here so that the conversion stays in range.
 constexpr double kLongestMilliseconds = 365.0 * 24 * 3600 * 1000;
 
@@ -70,20 +72,6 @@ Packet EnginePacket(EngineType type, std::string json = {})
 double Now()
 {
     return Engine::Time::realtimeSinceStartupAsDouble();
-}
-
-// Runs one callback; an exception is logged with `prefix` and goes no
-// further, so the next callback still runs.
-template <class F>
-void RunGuarded(const char* prefix, F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        Log::Line(std::string(prefix) + e.what());
-    } catch (...) {
-        Log::Line(std::string(prefix) + "unknown exception");
-    }
 }
 
 } // namespace
@@ -304,9 +292,9 @@ bool SocketIOComponent::LinkUp() const
 
 void SocketIOComponent::RunReconnect(const std::stop_token& stop, Timing timing)
 {
-    // Nothing may leave a thread body; a failure ends the loop quietly, as a
-    // stop does, and the link is closed either way.
-    try {
+    // Nothing may leave a thread body; a failure ends the loop with a log
+    // line, as a stop does quietly, and the link is closed either way.
+    Engine::Guarded("reconnect thread", [&] {
         while (KeepRunning(stop)) {
             socketThreadState = ThreadState::Running;
             if (!LinkUp())
@@ -314,8 +302,7 @@ void SocketIOComponent::RunReconnect(const std::stop_token& stop, Timing timing)
             socketThreadState = ThreadState::Sleeping;
             Pause(stop, timing.reconnectDelay);
         }
-    } catch (...) {
-    }
+    });
     ws->Close();
     socketThreadState = ThreadState::Stopped;
 }
@@ -346,7 +333,9 @@ void SocketIOComponent::RunHeartbeat(const std::stop_token& stop, Timing timing)
                 PulsePause(stop, std::max(timing.pingGap, timing.pingTimeout / 2.0));
                 continue;
             }
-            PulsePause(stop, timing.pingGap);
+            // The gap runs from the answer, not from when this thread got to
+            // look at it: a late wake-up must not push the next ping back.
+            PulsePauseUntil(stop, std::max(lastAnswerAt.load() + timing.pingGap, PulseNow() + kShortestPauseSeconds));
         }
     } catch (const std::exception& e) {
         Log::Line(std::string("Thread Abort Exception Occurred and Caught: ") + e.what());
@@ -362,8 +351,11 @@ double SocketIOComponent::PulseNow() const { return pulseClock->Now(); }
 // milliseconds, since nothing wakes the thread when it moves.
 void SocketIOComponent::PulsePause(const std::stop_token& stop, double seconds)
 {
-    constexpr double shortest = std::chrono::duration<double>(kShortestPause).count();
-    const double until = PulseNow() + std::max(seconds, shortest);
+    PulsePauseUntil(stop, PulseNow() + std::max(seconds, kShortestPauseSeconds));
+}
+
+void SocketIOComponent::PulsePauseUntil(const std::stop_token& stop, double until)
+{
     std::unique_lock lock(wakeLock);
     while (KeepRunning(stop)) {
         const double left = until - PulseNow();
@@ -538,7 +530,7 @@ void SocketIOComponent::Deliver(const SocketIOEvent& event) const
     if (!list)
         return;
     for (const auto& callback : *list)
-        RunGuarded("Exception in event handler: ", [&] { callback(event); });
+        Engine::Guarded("event handler", [&] { callback(event); });
 }
 
 void SocketIOComponent::DeliverQueuedEvents()
@@ -566,7 +558,7 @@ void SocketIOComponent::RunQueuedAcks()
         // Taken off first, so the callback may emit (and append) freely.
         AckAction action = std::move(match->action);
         ackList.erase(match);
-        RunGuarded("Exception in acknowledgement handler: ", [&] { action(packet.arguments); });
+        Engine::Guarded("acknowledgement handler", [&] { action(packet.arguments); });
     }
     acksDelivering.clear();
 }

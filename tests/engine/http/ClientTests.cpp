@@ -385,6 +385,17 @@ TEST(HttpClient, AnAnswerWhoseFramingCannotBeTrustedIsAFailedTransfer)
     }
 }
 
+TEST(HttpClient, AnOptionLibcurlRefusesFailsTheRequestByName)
+{
+    // libcurl refuses strings past its input limit (8 MB): the request must
+    // fail naming the option, never run without it.
+    Client client;
+    auto transfer = client.Start(Request::Get("http://127.0.0.1/" + std::string(9 * 1024 * 1024, 'a')));
+    const auto& response = Finish(client, transfer);
+    EXPECT_EQ(response.outcome, Outcome::ConnectionError);
+    EXPECT_NE(response.error.find("CURLOPT_URL"), std::string::npos) << response.error;
+}
+
 TEST(HttpClient, ClosingTheClientEndsItsTransfers)
 {
     TestServer server([](const Received&) { return Reply{200, {}, {}, {}, true}; });
