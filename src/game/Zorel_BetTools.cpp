@@ -158,8 +158,12 @@ std::optional<std::vector<int>> Zorel_BetTools::ChipsOf(int64_t coins)
 
 bool Zorel_BetTools::Book(const Layout& layout, const std::string& what)
 {
-    auto& table = Zorel::UI::Zorel_UiHandler::Instance.Require();
-    auto& controller = Zorel_CardController::Instance.Require();
+    auto* tablePointer = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog();
+    auto* controllerPointer = Zorel_CardController::Instance.GetOrLog();
+    if (tablePointer == nullptr || controllerPointer == nullptr)
+        return false;
+    auto& table = *tablePointer;
+    auto& controller = *controllerPointer;
     const Layout placed = RoundBets();
     std::array<std::vector<int>, 8> chips;
     for (size_t item = 0; item < layout.size(); ++item) {
