@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Makes the pictures in docs/ (betting.png, result.png, leaderboard.png; the
 lobby's signin.png, signup.png, otp.png, home.png and one lobby-<panel>.png
-per panel) from the real program: the window front end on a private Xvfb
+per panel; the player tools' statistics.png, my_rounds.png, draw_check.png
+and keys.png) from the real program: the window front end on a private Xvfb
 screen, driven through the control channel, the window grabbed from the X
 server. Needs Xvfb and Pillow with X support (Debian's python3-pil, hence
 Debian's own python3), both in scripts/debian-packages.txt.
 
-    scripts/screenshots.py [ZOREL_BINARY] [OUTPUT_DIR] [game|lobby]
+    scripts/screenshots.py [ZOREL_BINARY] [OUTPUT_DIR] [game|lobby|tools]
 
 The binary defaults to build/default/zorel (built with the window front
 end), the folder to docs/. Every wait is bounded; a step that does not come
@@ -40,6 +41,8 @@ SCREEN = "600x1067x24"
 # and sends the chips in its last second; betting keeps its usual 30
 # seconds here, and the rest of the round is short.
 ROUND = ["--betting-seconds", "30", "--draw-seconds", "6", "--pause-seconds", "8", "--seed", "7"]
+# The player tools need several rounds behind them: short ones.
+TOOLS_ROUND = ["--betting-seconds", "8", "--draw-seconds", "2", "--pause-seconds", "2", "--seed", "11"]
 
 
 # ---- X screen and grabbing ------------------------------------------------------------------------
@@ -145,10 +148,10 @@ def start_xvfb():
 # ---- the client through its control channel --------------------------------------------------------
 
 class Client:
-    def __init__(self, display, data_dir, extra):
+    def __init__(self, display, data_dir, extra, rounds=ROUND):
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         env.pop("WAYLAND_DISPLAY", None)
-        args = [ZOREL, "play", "--control", "--data-dir", data_dir] + ROUND + extra
+        args = [ZOREL, "play", "--control", "--data-dir", data_dir] + rounds + extra
         self.proc = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.lines = queue.Queue()
@@ -232,6 +235,9 @@ class State:
 
     def text(self, name):
         return self.objects.get(name, {}).get("text", "")
+
+    def pref(self, key):
+        return self.raw.get("prefs", {}).get(key, {}).get("value")
 
 
 def shoot(display, name):
@@ -337,6 +343,48 @@ def lobby_pictures(display, data_dir):
         client.quit()
 
 
+def seconds_left(s):
+    try:
+        return int(s.text("countdownTxt"))
+    except ValueError:
+        return 0
+
+
+def tools_pictures(display, data_dir):
+    client = Client(display, data_dir, [], rounds=TOOLS_ROUND)
+    # Rounds with and without bets, enough to fill the panels.
+    layouts = [[("100", "carrot"), ("100", "papaya"), ("100", "Cabbage"), ("100", "tomato")], [],
+               [("1000", "tomato"), ("10", "chicken"), ("100", "roll")], [],
+               [("50", "hotdog"), ("100", "Cabbage"), ("100", "Cabbage"), ("100", "carrot")], [],
+               [("50", s) for s in ("carrot", "papaya", "Cabbage", "tomato", "roll", "hotdog", "pizza", "chicken")], [],
+               [("1000", "carrot"), ("100", "pizza")], []]
+    try:
+        client.wait_for("the game screen", lambda s: s.scene.get("index") == 1, 60)
+        for layout in layouts:
+            # Between a result and the next round start the spots are off.
+            opened = client.wait_for("a round to bet in", lambda s: s.touch("carrot") and seconds_left(s) >= 4, 60)
+            joined = opened.pref("RoundNumber")
+            for chip, spot in layout:
+                client.send({"do": "press", "name": "BetValueSelect/" + chip})
+                client.send({"do": "press", "name": spot})
+            client.wait_for("the result", lambda s: s.pref("RoundNumber") == joined + 1, 40)
+        client.wait_for("the result panel to close", lambda s: not s.active("Win_Panel"), 30)
+        for opener, panel, picture, extra in (("OpenStatistics", "StatisticsPanel", "statistics.png", "ShowWindow/10"),
+                                              ("OpenMyRounds", "MyRoundsPanel", "my_rounds.png", None),
+                                              ("OpenDrawCheck", "DrawCheckPanel", "draw_check.png", None),
+                                              ("OpenHelp", "HelpPanel", "keys.png", None)):
+            client.send({"do": "press", "name": opener})
+            client.wait_for(panel, lambda s: s.active(panel), 10)
+            if extra:
+                client.send({"do": "press", "name": extra})
+            client.settle()
+            shoot(display, picture)
+            client.send({"do": "press", "name": "Close" + opener[len("Open"):]})
+            client.wait_for(panel + " to close", lambda s: not s.active(panel), 10)
+    finally:
+        client.quit()
+
+
 def main():
     if not os.access(ZOREL, os.X_OK):
         print("screenshots: no program at %s (build it first)" % ZOREL, file=sys.stderr)
@@ -353,6 +401,10 @@ def main():
             game_pictures(display, data_dir)
         if which in ("all", "lobby"):
             lobby_pictures(display, data_dir)
+        if which in ("all", "tools"):
+            tools_dir = os.path.join(data_dir, "tools")
+            os.makedirs(tools_dir)
+            tools_pictures(display, tools_dir)
     except RuntimeError as error:
         print("screenshots: %s" % error, file=sys.stderr)
         return 1

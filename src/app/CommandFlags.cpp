@@ -86,6 +86,12 @@ void AddBackendFlags(CLI::App& cmd, Backend::BackendOptions& options, bool withP
     cmd.add_option("--draw-seconds", options.drawSeconds, "time from time-up to the result")->check(CLI::Range(0, 3600));
     cmd.add_option("--pause-seconds", options.pauseSeconds, "time from the result to the next round")->check(CLI::Range(0, 3600));
     cmd.add_option("--demo-player", options.demoPlayer, "create this player with a starting balance when absent");
+    const std::map<std::string, Backend::DrawTamper> tampers = {{"seed", Backend::DrawTamper::Seed},
+                                                                {"result", Backend::DrawTamper::Result}};
+    cmd.add_option("--test-tamper-draw", options.tamperDraw,
+                   "tests only: reveal a seed that does not match the commitment (seed) or another outcome (result)")
+        ->transform(CLI::CheckedTransformer(tampers, CLI::ignore_case))
+        ->option_text("seed|result");
 }
 
 int RunClient(Frontend::ClientOptions options, bool forceHeadless)

@@ -290,6 +290,7 @@ void Backend::Impl::CreateServices()
     hubOptions.seed = options.seed;
     hubOptions.pictureBase = pictureBase;
     hubOptions.weeklyPrize = options.weeklyPrize;
+    hubOptions.tamper = options.tamperDraw;
     hubOptions.credentials = options.credentials ? &*socketCredentials : nullptr;
     hub = std::make_unique<GameHub>(*database, hubOptions);
 }

@@ -22,6 +22,8 @@
 #include "backend/SessionTokens.h"
 #include "backend/SocketCredentials.h"
 
+#include "backend/RoundSeeds.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,6 +79,8 @@ struct BackendOptions {
     // last second of a round brings every player's bets at once, and each
     // bet is a read and a reply on loopback-speed sockets.
     int gameThreads = 0;
+    // Tests of the client's draw check only: reveal a wrong seed or result.
+    DrawTamper tamperDraw = DrawTamper::None;
 };
 
 struct BackendPorts {

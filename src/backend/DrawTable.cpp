@@ -1,5 +1,9 @@
 #include "backend/DrawTable.h"
 
+#include "backend/Sha256.h"
+
+#include <string>
+
 namespace Backend {
 
 namespace {
@@ -21,12 +25,33 @@ bool InGroup(int item, int group)
 
 } // namespace
 
-DrawTable::DrawTable(uint64_t seed) : generator(seed) {}
-
-int DrawTable::Draw()
+uint32_t DrawTable::AttemptValue(std::string_view seed, int64_t round, int attempt)
 {
-    std::uniform_int_distribution<int> roll(0, kTotalWeight - 1);
-    return OutcomeOfRoll(roll(generator));
+    std::string message(seed);
+    message += ':';
+    message += std::to_string(round);
+    message += ':';
+    message += std::to_string(attempt);
+    const auto digest = Sha256::Digest(message);
+    return (uint32_t{digest[0]} << 24) | (uint32_t{digest[1]} << 16) | (uint32_t{digest[2]} << 8) | digest[3];
+}
+
+std::optional<int> DrawTable::AcceptedRoll(uint32_t value)
+{
+    if (value >= kRollLimit)
+        return std::nullopt;
+    return static_cast<int>(value % kTotalWeight);
+}
+
+int DrawTable::RollOf(std::string_view seed, int64_t round)
+{
+    uint32_t value = 0;
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        value = AttemptValue(seed, round, attempt);
+        if (auto roll = AcceptedRoll(value))
+            return *roll;
+    }
+    return static_cast<int>(value % kTotalWeight);
 }
 
 int DrawTable::OutcomeOfRoll(int roll)

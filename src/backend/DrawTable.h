@@ -9,10 +9,20 @@
 // multiplier. A payout includes the stake, which was taken when the bet was
 // placed. The weights keep every bet's expected return a little below one
 // coin per coin (see README.md for the table).
+//
+// The draw is a pure function of a round's secret seed and its number, so a
+// player who is shown the seed after the round can recompute it (README.md,
+// "Verifiable draws"): attempt k = 0, 1, 2, ... takes the first four bytes
+// of SHA-256("<seed>:<round>:<k>") as a big-endian 32-bit number v; the
+// first v below kRollLimit gives the roll v mod kTotalWeight, which falls on
+// an outcome through the cumulative weights. kRollLimit is the largest
+// multiple of the total weight that fits in 32 bits, so every roll is
+// equally likely (a plain modulo would favour the low rolls).
 
 #include <array>
 #include <cstdint>
-#include <random>
+#include <optional>
+#include <string_view>
 
 namespace Backend {
 
@@ -34,11 +44,21 @@ public:
     // Payout per coin on every item of the drawn group.
     static constexpr int kGroupMultiplier = 2;
 
-    // A generator seeded with `seed`: the same seed draws the same outcomes.
-    explicit DrawTable(uint64_t seed);
+    // Attempt values at or above this are rejected: 1000 x 4294967.
+    static constexpr uint32_t kRollLimit =
+        static_cast<uint32_t>((uint64_t{1} << 32) / kTotalWeight * kTotalWeight);
+    // Never reached in practice (each attempt is rejected with a chance of
+    // 7e-8); it keeps the loop bounded. The last attempt is then used as is.
+    static constexpr int kMaxAttempts = 64;
 
-    // The next outcome, 0..9. Not thread-safe: one table per room.
-    int Draw();
+    // The 32-bit value of attempt `attempt` for `seed` in `round`.
+    static uint32_t AttemptValue(std::string_view seed, int64_t round, int attempt);
+    // The roll an attempt value gives, or none when it must be rejected.
+    static std::optional<int> AcceptedRoll(uint32_t value);
+    // The roll in [0, kTotalWeight) that `seed` gives `round`.
+    static int RollOf(std::string_view seed, int64_t round);
+    // The outcome, 0..9, that `seed` draws for `round`.
+    static int DrawOf(std::string_view seed, int64_t round) { return OutcomeOfRoll(RollOf(seed, round)); }
 
     // The outcome that a roll in [0, kTotalWeight) falls on.
     static int OutcomeOfRoll(int roll);
@@ -48,9 +68,6 @@ public:
     // Expected coins returned per coin bet on `item` (0..7).
     static double ExpectedReturn(int item);
     static bool IsVegetable(int item) { return item >= 0 && item < 4; }
-
-private:
-    std::mt19937_64 generator;
 };
 
 } // namespace Backend

@@ -1,7 +1,6 @@
 #include "backend/GameHub.h"
 
 #include "backend/Calendar.h"
-#include "backend/Random.h"
 #include "backend/RequestFields.h"
 #include "backend/SocketProtocol.h"
 #include "backend/Validation.h"
@@ -32,12 +31,6 @@ constexpr std::array<const char*, kItemCount> kTotalKeys = {
     "carrot_total_bets", "papaya_total_bets", "cabbage_total_bets", "tomato_total_bets",
     "roll_total_bets",   "hotdog_total_bets", "pizza_total_bets",   "chicken_total_bets",
 };
-
-uint64_t RoomSeed(const std::optional<uint64_t>& seed, size_t room)
-{
-    // Each room draws its own reproducible sequence from the one seed.
-    return seed ? *seed + 0x9E3779B97F4A7C15ULL * room : Random::Seed();
-}
 
 RoundDurations Bounded(RoundDurations durations)
 {
@@ -71,7 +64,9 @@ GameHub::GameHub(Database& database_, GameHubOptions options_, SteadyClock stead
         room.topWinnerEvent = names[i][2];
         const int64_t round = rounds.LastRound(room.gameId) + 1;
         room.timeline.emplace(options.durations, round, now);
-        room.draw.emplace(RoomSeed(options.seed, i));
+        // Each room derives its own seeds: the game id is part of them.
+        room.seeds.emplace(options.seed, room.gameId);
+        room.seed = room.seeds->For(round);
         room.history = rounds.History(room.gameId, kHistoryLength);
         rounds.SaveRoundStarted(room.gameId, round);
     }
@@ -266,13 +261,23 @@ void GameHub::Step(size_t room, RoundStep step, int64_t round)
     }
 }
 
+const RoundSeed& GameHub::SeedLocked(Room& room, int64_t round)
+{
+    if (room.seed.round != round)
+        room.seed = room.seeds->For(round);
+    return room.seed;
+}
+
 void GameHub::StartRound(size_t room, int64_t round)
 {
     rounds.SaveRoundStarted(rooms[room].gameId, round);
-    boost::json::object start;
-    start["RoundCount"] = round;
-    start["gametimer"] = SecondsOf(options.durations.betting);
-    EmitToRoom(room, "OnTimerStart", start);
+    std::string commitment;
+    {
+        std::lock_guard lock(rooms[room].mutex);
+        commitment = SeedLocked(rooms[room], round).commitment;
+    }
+    EmitToRoom(room, "OnTimerStart",
+               GamePayloads::RoundStart(round, SecondsOf(options.durations.betting), commitment));
 }
 
 void GameHub::FinishRound(size_t room, int64_t round)
@@ -282,8 +287,16 @@ void GameHub::FinishRound(size_t room, int64_t round)
     result.round = round;
     {
         std::lock_guard lock(r.mutex);
-        result.winNo = r.draw->Draw();
+        const RoundSeed& seed = SeedLocked(r, round);
+        result.winNo = DrawTable::DrawOf(seed.seed, round);
+        result.serverSeed = seed.seed;
+        // The next round's commitment exists before its betting opens.
+        r.seed = r.seeds->For(round + 1);
     }
+    if (options.tamper == DrawTamper::Seed)
+        result.serverSeed.back() = result.serverSeed.back() == '0' ? '1' : '0';
+    else if (options.tamper == DrawTamper::Result)
+        result.winNo = (result.winNo + 1) % kOutcomeCount;
     const int64_t nowMs = wall();
     // The round stopped taking bets when it moved to its result (under the
     // room's lock); the ones taken before are stored before it is settled.
@@ -417,6 +430,8 @@ void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
         snapshot.round = timeline.Phase() == RoundPhase::Showing ? timeline.Round() + 1 : timeline.Round();
         snapshot.secondsLeft = timeline.BettingSecondsLeft(steady());
         snapshot.history = room->history;
+        if (room->seed.round == snapshot.round)
+            snapshot.serverSeedHash = room->seed.commitment;
     }
     if (player) {
         snapshot.balance = player->balance;

@@ -18,6 +18,7 @@
 #include "backend/GameOutput.h"
 #include "backend/GamePayloads.h"
 #include "backend/PlayerStore.h"
+#include "backend/RoundSeeds.h"
 #include "backend/RoundStore.h"
 #include "backend/RoundTimeline.h"
 #include "backend/SocketCredentials.h"
@@ -43,6 +44,8 @@ struct GameHubOptions {
     // Prefix of picture addresses ("https://127.0.0.1:P/pictures/").
     std::string pictureBase;
     int64_t weeklyPrize = 100000;
+    // Tests of the client's draw check only: reveal a wrong seed or result.
+    DrawTamper tamper = DrawTamper::None;
     // Checks the credential each connection opens with. None: credentials
     // are off and a connection plays as whoever its registration names
     // (development only). Must outlive the hub.
@@ -92,7 +95,11 @@ private:
         const char* topWinnerEvent = "";
         mutable std::mutex mutex;
         std::optional<RoundTimeline> timeline;
-        std::optional<DrawTable> draw;
+        std::optional<RoundSeeds> seeds;
+        // The seed of the round now open, or of the next one once the
+        // result is out (so a player joining in the pause gets its
+        // commitment too).
+        RoundSeed seed;
         std::vector<int> history;
     };
     struct Binding {
@@ -128,6 +135,8 @@ private:
     void SendBetReplies();
 
     void Step(size_t room, RoundStep step, int64_t round);
+    // The seed of `round` in `room`, made when missing. Under the room's lock.
+    static const RoundSeed& SeedLocked(Room& room, int64_t round);
     void StartRound(size_t room, int64_t round);
     void FinishRound(size_t room, int64_t round);
     void RunRounds();

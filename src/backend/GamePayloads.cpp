@@ -37,6 +37,26 @@ std::string GamePayloads::PictureUrl(const std::string& path) const
     return path.empty() ? std::string() : pictureBase + path;
 }
 
+void GamePayloads::AddCommitment(boost::json::object& payload, const std::string& serverSeedHash)
+{
+    if (serverSeedHash.empty())
+        return;
+    payload["serverSeedHash"] = serverSeedHash;
+    boost::json::array weights;
+    for (int weight : DrawTable::kWeights)
+        weights.emplace_back(weight);
+    payload["drawWeights"] = std::move(weights);
+}
+
+boost::json::object GamePayloads::RoundStart(int64_t round, int seconds, const std::string& serverSeedHash)
+{
+    boost::json::object start;
+    start["RoundCount"] = round;
+    start["gametimer"] = seconds;
+    AddCommitment(start, serverSeedHash);
+    return start;
+}
+
 boost::json::object GamePayloads::Snapshot(const SnapshotInput& input) const
 {
     boost::json::object snapshot;
@@ -47,6 +67,7 @@ boost::json::object GamePayloads::Snapshot(const SnapshotInput& input) const
     snapshot["balance"] = std::to_string(input.balance);
     snapshot["userDailyWin"] = input.todayWin;
     snapshot["currentWin"] = input.todayWin;
+    AddCommitment(snapshot, input.serverSeedHash);
     return snapshot;
 }
 
@@ -147,6 +168,8 @@ boost::json::object GamePayloads::Result(const ResultInput& input) const
     root["winNo"] = input.winNo;
     root["previousWin_single"] = IntArray(input.history);
     root["winPoint"] = WinPoint(input.winNo);
+    if (!input.serverSeed.empty())
+        root["serverSeed"] = input.serverSeed;
     return root;
 }
 

@@ -23,6 +23,8 @@ struct SnapshotInput {
     std::vector<int> history;
     int64_t balance = 0;
     int64_t todayWin = 0;
+    // The commitment to the round's seed; empty sends none.
+    std::string serverSeedHash;
 };
 
 struct ResultInput {
@@ -30,6 +32,8 @@ struct ResultInput {
     int winNo = 0;
     std::vector<SettledBet> bets;
     std::vector<int> history;
+    // The round's seed, revealed; empty sends none.
+    std::string serverSeed;
 };
 
 struct BoardsInput {
@@ -48,8 +52,10 @@ public:
     // `pictureBase` is prefixed to stored picture paths ("avatar/3.png").
     explicit GamePayloads(std::string pictureBase_) : pictureBase(std::move(pictureBase_)) {}
 
+    // "OnTimerStart": RoundCount, gametimer and the draw commitment.
+    static boost::json::object RoundStart(int64_t round, int seconds, const std::string& serverSeedHash);
     // "OnCurrentTimer": RoundCount, gametimer, previousWins, botsBetsDetails,
-    // balance (text), userDailyWin, currentWin.
+    // balance (text), userDailyWin, currentWin, and the draw commitment.
     boost::json::object Snapshot(const SnapshotInput& input) const;
     // "OnBetsPlaced": {status, message, data: {status, message, result: {currentBalance}}}.
     static boost::json::object BetReply(bool accepted, const std::string& message, int64_t balance);
@@ -57,7 +63,8 @@ public:
     // SocketProtocol::EventFrame makes of it, written directly: the bet
     // writer answers tens of thousands of bets a second.
     static std::string BetReplyFrame(bool accepted, const std::string& message, int64_t balance);
-    // "OnWinNo" / "OnWinNoJungle": the round's Root, players by win.
+    // "OnWinNo" / "OnWinNoJungle": the round's Root, players by win, and
+    // the revealed seed (serverSeed).
     boost::json::object Result(const ResultInput& input) const;
 
     // The result event frames of a round for its room: the first `head`
@@ -87,6 +94,10 @@ public:
 
     // The full address of a stored picture path; empty for none.
     std::string PictureUrl(const std::string& path) const;
+
+    // Adds the commitment keys the client checks the draw against:
+    // serverSeedHash and drawWeights (the ten weights, win number order).
+    static void AddCommitment(boost::json::object& payload, const std::string& serverSeedHash);
 
 private:
     boost::json::object BoardEntry(const BoardRow& row) const;

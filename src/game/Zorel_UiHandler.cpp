@@ -261,10 +261,12 @@ void Zorel_UiHandler::AddBets(Zorel::Utility::Spots spot)
     isBetPlaced = true;
     PlayerPrefs::SetInt(PrefKeys::isBetPlaced, 1);
     PlayerPrefs::SetInt(PrefKeys::ItemBets[static_cast<size_t>(index)], static_cast<int32_t>(stored));
+    bookedThisRound.push_back(BookedChip{spot, chip});
 }
 
 void Zorel_UiHandler::ResetUi()
 {
+    bookedThisRound.clear();
     for (int spot = 0; spot < kBetSpotCount; ++spot)
         *ItemTotalField(spot) = 0;
     betsholder.fill(0);
@@ -634,6 +636,8 @@ void Zorel_UiHandler::OnBackKey()
 
 void Zorel_UiHandler::OnLastSecond()
 {
+    // From the send on, the server may hold these chips: none is taken back.
+    bookedThisRound.clear();
     SwitchTableSpots(false);
     StartCoroutine(send());
 }
@@ -767,6 +771,56 @@ void Zorel_UiHandler::RemoveGameListeners() const
         return;
     }
     Log::Line("Zorel_ServerResponse.Instance is absent: game listeners not removed");
+}
+
+// ---- Taking chips back --------------------------------------------------------------
+
+bool Zorel_UiHandler::UndoLastBet()
+{
+    if (bookedThisRound.empty())
+        return false;
+    const BookedChip chip = bookedThisRound.back();
+    bookedThisRound.pop_back();
+    TakeBack(chip);
+    return true;
+}
+
+bool Zorel_UiHandler::ClearRoundBets()
+{
+    if (bookedThisRound.empty())
+        return false;
+    while (!bookedThisRound.empty()) {
+        const BookedChip chip = bookedThisRound.back();
+        bookedThisRound.pop_back();
+        TakeBack(chip);
+    }
+    return true;
+}
+
+// AddBets backwards: the live total, the stored key (which may also carry
+// restored amounts) and the balance.
+void Zorel_UiHandler::TakeBack(const BookedChip& chip)
+{
+    const int index = static_cast<int>(chip.spot);
+    int* total = ItemTotalField(index);
+    if (total == nullptr || *total < chip.coins)
+        return;
+    *total -= chip.coins;
+    betsholder[static_cast<size_t>(index)] = *total;
+    if (*total == 0)
+        SetActive(At(Bet_Text, index), false);
+    balance += chip.coins;
+    PlayerPrefs::SetFloat(PrefKeys::nowcoins, ToStoredFloat(balance));
+    const int32_t stored = std::max(0, StoredBet(index) - chip.coins);
+    PlayerPrefs::SetInt(PrefKeys::ItemBets[static_cast<size_t>(index)], stored);
+    bool anyStored = false;
+    for (int spot = 0; spot < kBetSpotCount; ++spot)
+        anyStored = anyStored || StoredBet(spot) > 0;
+    // Nothing left to put back after a restart.
+    if (!anyStored) {
+        isBetPlaced = false;
+        PlayerPrefs::SetInt(PrefKeys::isBetPlaced, 0);
+    }
 }
 
 } // namespace Zorel::UI

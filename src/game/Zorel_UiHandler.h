@@ -235,6 +235,23 @@ public:
     // the shown balance already excludes.
     int64_t UnsentChips() const;
 
+    // ---- Taking chips back (the undo and clear of the player tools).
+    // A chip booked since the countdown start: its item and worth.
+    struct BookedChip {
+        Zorel::Utility::Spots spot = Zorel::Utility::Spots::carrot;
+        int coins = 0;
+    };
+    // Chips booked since the countdown start and not sent yet, oldest
+    // first. Emptied by the countdown start and by the send: what the
+    // server may have received is never taken back.
+    const std::vector<BookedChip>& BookedThisRound() const { return bookedThisRound; }
+    // Takes back the newest chip of BookedThisRound: its item's total, the
+    // stored key and the balance follow. False when there is none.
+    bool UndoLastBet();
+    // Takes back every chip of BookedThisRound (restored amounts stay: they
+    // may have reached the server before the restart). False when none.
+    bool ClearRoundBets();
+
 private:
     // Runs when the countdown shows "1": close the table, send once.
     void OnLastSecond();
@@ -254,6 +271,9 @@ private:
     // What AutoBetApply put back per item, so that new chips on an item add
     // to the stored amount instead of replacing it until the resend.
     std::array<int32_t, Zorel::Utility::kBetSpotCount> restoredBets{};
+
+    void TakeBack(const BookedChip& chip);
+    std::vector<BookedChip> bookedThisRound;
     // AutoBetApply took the restored bets off the balance (it does not when
     // the server had them already).
     bool restoredTakenOff = false;

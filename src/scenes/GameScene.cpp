@@ -38,6 +38,7 @@
 #include "game/Zorel_UiHandler.h"
 #include "net/socket/SocketIOComponent.h"
 #include "scenes/GameSceneBoards.h"
+#include "scenes/GameSceneTools.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 
@@ -471,12 +472,14 @@ void BuildGameScene(int buildIndex)
     GameObject* flights = Place("chipFlights", screen, {0, 0}, {0, 0});
     BuildTopBar(screen, *ui);
 
+    BuildPlayerToolButtons(screen);
     // The boards find the spots, the table handler and the timer above and
     // wire them to the wheel, the win pop-up and the coin seller list.
     BuildGameBoards(screen, buildIndex);
     if (auto* result = Zorel::Gameplay::Zorel_RoundWinningHandler::Instance.Get())
         timer->todaywin = result->TodayWinText;
 
+    BuildPlayerToolPanels(screen);
     BuildRoundOverlays(screen, *timer, *ui);
     BuildTableMotion(rounds, table, chipButtons, flights);
     BuildPausePanel(screen, *ui);

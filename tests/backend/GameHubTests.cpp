@@ -2,6 +2,7 @@
 
 #include "backend/Calendar.h"
 #include "backend/DrawTable.h"
+#include "backend/Sha256.h"
 #include "backend/support/ScratchDir.h"
 
 #include "engine/json/Json.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace Backend {
@@ -121,9 +123,10 @@ protected:
         hub = MakeHub(*database);
     }
 
-    std::unique_ptr<GameHub> MakeHub(Database& db, uint64_t seed = 5)
+    std::unique_ptr<GameHub> MakeHub(Database& db, uint64_t seed = 5, DrawTamper tamper = DrawTamper::None)
     {
         GameHubOptions options;
+        options.tamper = tamper;
         options.durations = RoundDurations{30s, 8s, 10s};
         options.seed = seed;
         options.pictureBase = "https://pictures.test/";
@@ -165,7 +168,9 @@ TEST_F(GameHubTest, RegisteringAnswersTheJoinSnapshot)
 {
     Pass(10500ms);
     Register(1, "p1", "4");
-    const auto snapshot = output.Last(1, "OnCurrentTimer");
+    auto snapshot = output.Last(1, "OnCurrentTimer");
+    // The draw commitment rides along (checked in its own tests below).
+    EXPECT_EQ(snapshot.erase("serverSeedHash") + snapshot.erase("drawWeights"), 2u);
     EXPECT_EQ(Engine::Json::Serialize(snapshot),
               R"({"RoundCount":1,"gametimer":19,"previousWins":[],"botsBetsDetails":[],"balance":"1000","userDailyWin":0,"currentWin":0})");
 
@@ -499,6 +504,68 @@ TEST_F(GameHubTest, LeavingTheRoomEndsItsEvents)
     EXPECT_TRUE(output.Raw(1).empty());
     hub->OnEvent(1, Event("OnBetsPlaced", Bets("p1", "4", {10, 0, 0, 0, 0, 0, 0, 0})));
     EXPECT_EQ(StatusOf(1), 400);
+}
+
+TEST_F(GameHubTest, EachRoundCommitsToItsSeedBeforeBettingAndRevealsItWithTheResult)
+{
+    Register(1, "p1", "4");
+    const auto snapshot = output.Last(1, "OnCurrentTimer");
+    std::string weights = "[";
+    for (int weight : DrawTable::kWeights)
+        weights += (weights.size() > 1 ? "," : "") + std::to_string(weight);
+    EXPECT_EQ(Engine::Json::Serialize(snapshot.at("drawWeights")), weights + "]");
+    std::string commitment(snapshot.at("serverSeedHash").as_string());
+
+    std::set<std::string> seeds;
+    for (int64_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        Pass(30s);
+        Pass(8s);
+        const auto result = output.Last(1, "OnWinNo");
+        const std::string seed(result.at("serverSeed").as_string());
+        EXPECT_EQ(seed.size(), 64u);
+        EXPECT_EQ(Sha256::Hex(seed), commitment);
+        EXPECT_EQ(result.at("RoundCount"), round);
+        EXPECT_EQ(result.at("winNo"), DrawTable::DrawOf(seed, round));
+        seeds.insert(seed);
+
+        // A player joining in the pause already gets the next commitment,
+        // and the round start repeats it.
+        Register(10 + static_cast<uint64_t>(round), "p2", "4");
+        const auto next = output.Last(10 + static_cast<uint64_t>(round), "OnCurrentTimer");
+        EXPECT_EQ(next.at("RoundCount"), round + 1);
+        Pass(10s);
+        const auto start = output.Last(1, "OnTimerStart");
+        EXPECT_EQ(start.at("RoundCount"), round + 1);
+        EXPECT_EQ(start.at("serverSeedHash"), next.at("serverSeedHash"));
+        EXPECT_NE(std::string_view(start.at("serverSeedHash").as_string()), commitment);
+        commitment = std::string(start.at("serverSeedHash").as_string());
+    }
+    EXPECT_EQ(seeds.size(), 3u);
+}
+
+TEST_F(GameHubTest, ATamperingHubRevealsWhatTheClientMustRefuse)
+{
+    for (DrawTamper tamper : {DrawTamper::Seed, DrawTamper::Result}) {
+        SCOPED_TRACE(tamper == DrawTamper::Seed ? "seed" : "result");
+        BackendTest::ScratchDir otherDir;
+        auto otherDatabase = OpenOrThrow(otherDir.File("zorel.db"));
+        output.Clear();
+        hub = MakeHub(*otherDatabase, 5, tamper);
+        Register(1, "p1", "4");
+        const std::string commitment(output.Last(1, "OnCurrentTimer").at("serverSeedHash").as_string());
+        Pass(30s);
+        Pass(8s);
+        const auto result = output.Last(1, "OnWinNo");
+        const std::string seed(result.at("serverSeed").as_string());
+        const bool hashes = Sha256::Hex(seed) == commitment;
+        const bool draws = result.at("winNo") == DrawTable::DrawOf(seed, 1);
+        EXPECT_EQ(hashes, tamper == DrawTamper::Result);
+        if (tamper == DrawTamper::Result) {
+            EXPECT_FALSE(draws);
+        }
+        hub.reset();
+    }
 }
 
 } // namespace

@@ -76,14 +76,17 @@ std::vector<std::string> Orphanless(std::vector<std::string> args)
 
 BackendProcess::BackendProcess(const BackendSettings& backendSettings, double seconds) : settings(backendSettings)
 {
-    process = std::make_unique<TestSupport::ChildProcess>(Orphanless({
+    std::vector<std::string> args = {
         ZOREL_BINARY, "backend", "--data-dir", settings.dataDir, "--seed", std::to_string(settings.seed),
         "--betting-seconds", std::to_string(settings.bettingSeconds), "--draw-seconds",
         std::to_string(settings.drawSeconds), "--pause-seconds", std::to_string(settings.pauseSeconds),
         "--demo-player", settings.demoPlayer, "--game-port", std::to_string(settings.gamePort), "--balance-port",
         std::to_string(settings.balancePort), "--account-port", std::to_string(settings.accountPort), "--web-port",
         std::to_string(settings.webPort),
-    }));
+    };
+    if (!settings.tamperDraw.empty())
+        args.insert(args.end(), {"--test-tamper-draw", settings.tamperDraw});
+    process = std::make_unique<TestSupport::ChildProcess>(Orphanless(std::move(args)));
     if (!process->Started())
         return;
     if (auto line = process->WaitForLine(R"({"listening":)", seconds))

@@ -25,6 +25,8 @@ struct BackendSettings {
     uint16_t balancePort = 0;
     uint16_t accountPort = 0;
     uint16_t webPort = 0;
+    // "seed" or "result": a backend that cheats on its draw commitments.
+    std::string tamperDraw;
 };
 
 // What the backend's "listening" line says.

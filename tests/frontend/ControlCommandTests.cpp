@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Frontend;
 
 TEST(ControlCommand, ParsesEveryCommand)
@@ -33,6 +35,13 @@ TEST(ControlCommand, ParsesEveryCommand)
     for (auto line : {R"({"do":"state"})", R"({"do":"quit"})", R"({"do":"key","key":"back"})",
                       R"({"do":"focus","focused":false})"})
         EXPECT_TRUE(ParseControlCommand(line).command) << line;
+
+    // The game screen's keys, as the window has them.
+    for (auto key : {"1", "5", "6", "9", "y", "o", "r", "d", "backspace", "c", "l", "s", "h", "v", "f1", "?"}) {
+        auto parsed = ParseControlCommand(std::string(R"({"do":"key","key":")") + key + "\"}");
+        ASSERT_TRUE(parsed.command) << key;
+        EXPECT_EQ(std::get<KeyCommand>(*parsed.command).key, key);
+    }
 }
 
 TEST(ControlCommand, RefusesMalformedLines)
@@ -40,6 +49,7 @@ TEST(ControlCommand, RefusesMalformedLines)
     for (auto line : {"", "not json", "[1,2]", R"({"name":"x"})", R"({"do":"jump"})",
                       R"({"do":"press"})", R"({"do":"press","name":3})", R"({"do":"type","name":"x"})",
                       R"({"do":"pause","paused":"yes"})", R"({"do":"key","key":"home"})",
+                      R"({"do":"key","key":"R"})", R"({"do":"key","key":"0"})",
                       R"({"do":"pick","path":5})"}) {
         auto parsed = ParseControlCommand(line);
         EXPECT_FALSE(parsed.command) << line;

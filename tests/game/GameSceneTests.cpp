@@ -114,7 +114,8 @@ TEST_P(GameSceneTest, TheRoundStateStartsWaiting)
 // draw over the veil or take a press through it.
 TEST_P(GameSceneTest, NothingBelowAModalPanelIsDrawnOverItsVeil)
 {
-    const std::vector<std::string> modals = {"LeaderBoardScreen", "CoinSellerPanel", "pausePanel", "exitPopup"};
+    const std::vector<std::string> modals = {"LeaderBoardScreen", "CoinSellerPanel", "StatisticsPanel", "MyRoundsPanel",
+                                             "DrawCheckPanel",    "HelpPanel",       "pausePanel",      "exitPopup"};
     const std::vector<Engine::GameObject*> all = Engine::AllObjects();
     auto within = [](const Engine::GameObject* object, const Engine::GameObject* panel) {
         for (const Engine::GameObject* at = object; at != nullptr; at = at->parent()) {

@@ -4,6 +4,7 @@
 #include "frontend/headless/FramePacer.h"
 #include "frontend/headless/ControlOutput.h"
 #include "frontend/headless/StateDump.h"
+#include "game/Hotkeys.h"
 #include "scenes/Scenes.h"
 
 #include "engine/base/DataFolders.h"
@@ -138,7 +139,13 @@ void ClientSession::Apply(const ControlCommand& command)
             } else if constexpr (std::is_same_v<T, TypeCommand>) {
                 ApplyType(c);
             } else if constexpr (std::is_same_v<T, KeyCommand>) {
-                engine->QueueKey(Engine::Key::Back);
+                // A game key is a press on its object, as a click there is.
+                std::string error;
+                const auto target = Zorel::Gameplay::HotkeyTarget(c.key);
+                if (c.key == "back")
+                    engine->QueueKey(Engine::Key::Back);
+                else if (target && !engine->QueuePress(std::string(*target), &error))
+                    Error(error);
             } else if constexpr (std::is_same_v<T, PauseCommand>) {
                 engine->QueuePause(c.paused);
             } else if constexpr (std::is_same_v<T, FocusCommand>) {

@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include "game/Hotkeys.h"
+
 namespace Frontend {
 
 namespace {
@@ -48,8 +50,8 @@ ParsedCommand ParseControlCommand(std::string_view line)
     }
     if (*verb == "key") {
         auto* key = StringMember(*object, "key");
-        if (!key || *key != "back")
-            return Fail("key needs \"key\":\"back\"");
+        if (!key || (*key != "back" && !Zorel::Gameplay::HotkeyTarget(*key)))
+            return Fail("key needs \"key\": \"back\" or a game key (1-9, y, u, i, o, r, d, backspace, c, l, s, h, v, f1, ?)");
         return {KeyCommand{std::string(*key)}, {}};
     }
     if (*verb == "pause" || *verb == "focus" || *verb == "network") {

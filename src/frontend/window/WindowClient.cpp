@@ -25,6 +25,7 @@
 #include "engine/image/ScreenCapture.h"
 #include "frontend/headless/ClientSession.h"
 #include "frontend/headless/ControlCommand.h"
+#include "game/Hotkeys.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -32,6 +33,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace Frontend {
@@ -95,6 +98,28 @@ Engine::UI::Selectable* TopmostSelectable(Engine::Vector2 world)
         }
     }
     return nullptr;
+}
+
+// The game key a key press stands for (Hotkeys.h), or none. Keys held with
+// Ctrl, Alt or the system key are left to the desktop.
+std::optional<std::string> HotkeyName(const SDL_KeyboardEvent& event)
+{
+    if ((event.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0 || event.repeat != 0)
+        return std::nullopt;
+    const SDL_Keycode key = event.keysym.sym;
+    if (key >= SDLK_1 && key <= SDLK_9)
+        return std::string(1, static_cast<char>('1' + (key - SDLK_1)));
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return std::string(1, static_cast<char>('1' + (key - SDLK_KP_1)));
+    if (key == SDLK_QUESTION || (key == SDLK_SLASH && (event.keysym.mod & KMOD_SHIFT) != 0))
+        return std::string("?");
+    if (key == SDLK_BACKSPACE)
+        return std::string("backspace");
+    if (key == SDLK_F1)
+        return std::string("f1");
+    if (key >= SDLK_a && key <= SDLK_z)
+        return std::string(1, static_cast<char>(key));
+    return std::nullopt;
 }
 
 Engine::UI::ScrollRect* TopmostScrollRect(Engine::Vector2 world)
@@ -496,8 +521,15 @@ void WindowClient::HandleKey(const SDL_KeyboardEvent& event)
         return;
     }
     Engine::UI::InputField* field = focusedField.Get();
-    if (!field)
+    if (!field) {
+        // A game key presses its object, as a click there does; one whose
+        // object is not on screen (another scene, a hidden tool) is ignored.
+        const auto name = HotkeyName(event);
+        const auto pressed = name ? Zorel::Gameplay::HotkeyTarget(*name) : std::nullopt;
+        if (pressed && Engine::GameObject::Find(*pressed) != nullptr)
+            clientSession->Apply(KeyCommand{*name});
         return;
+    }
     if (key == SDLK_BACKSPACE)
         field->Type(DropLastCodePoint(field->text()));
     else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)

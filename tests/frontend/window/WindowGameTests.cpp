@@ -146,6 +146,27 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
+    void PressKey(SDL_Keycode key, Uint16 mod = KMOD_NONE)
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = SDL_GetWindowID(client->window());
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    static bool Shown(const char* name)
+    {
+        auto* object = Engine::GameObject::Find(name);
+        return object != nullptr && object->activeInHierarchy();
+    }
+    static std::string BalanceShown()
+    {
+        auto* balance = Engine::GameObject::Find("balanceTxt");
+        auto* label = balance != nullptr ? balance->GetComponent<Engine::UI::Text>() : nullptr;
+        return label != nullptr ? label->text : std::string();
+    }
     void WindowEvent(Uint8 what)
     {
         SDL_Event event{};
@@ -246,4 +267,44 @@ TEST_F(WindowGameTest, MinimiseAndRestoreRestartThroughTheLaunchScreen)
     ASSERT_TRUE(StepUntil([&] { return !loads.empty() && loads.back() == "Zorel"; }, 30.0));
     ASSERT_GE(loads.size(), 2u);
     EXPECT_EQ(loads.front(), "Launch");
+}
+
+// Each game key presses its object as a click would: the chip, the item,
+// the undo; a panel's veil takes the key meant for the table below it, and
+// Escape closes the panel.
+TEST_F(WindowGameTest, KeysPressTheirObjectsAsClicksDo)
+{
+    ASSERT_TRUE(StepUntil([&] { return TableReady(); }, 30.0));
+    PressKey(SDLK_4);
+    ASSERT_TRUE(StepUntil([] {
+        auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
+        return table && table->currentChip == Shared::Chip::Chip1000;
+    }, 5.0));
+    auto spotOpen = [] {
+        auto* spot = Engine::GameObject::Find("carrot");
+        auto* area = spot ? spot->GetComponent<Engine::BoxCollider2D>() : nullptr;
+        auto* timer = Zorel::Gameplay::Zorel_Timer::Instance.Get();
+        const auto* text = timer && timer->countdownTxt ? &timer->countdownTxt->text : nullptr;
+        int left = 0;
+        if (text)
+            std::from_chars(text->data(), text->data() + text->size(), left);
+        return area && area->enabled() && left >= 6;
+    };
+    ASSERT_TRUE(StepUntil(spotOpen, 60.0));
+    PressKey(SDLK_6);
+    ASSERT_TRUE(StepUntil([] { return BalanceShown() == "9000"; }, 5.0));
+    PressKey(SDLK_BACKSPACE);
+    ASSERT_TRUE(StepUntil([] { return BalanceShown() == "10000"; }, 5.0));
+
+    PressKey(SDLK_SLASH, KMOD_LSHIFT);
+    ASSERT_TRUE(StepUntil([] { return Shown("HelpPanel"); }, 5.0));
+    PressKey(SDLK_6);
+    for (int i = 0; i < 5; ++i)
+        client->Step();
+    EXPECT_EQ(BalanceShown(), "10000") << "the veil took the key";
+    PressKey(SDLK_ESCAPE);
+    ASSERT_TRUE(StepUntil([] { return !Shown("HelpPanel"); }, 5.0));
+    EXPECT_FALSE(Shown("exitPopup"));
+    PressKey(SDLK_s);
+    EXPECT_TRUE(StepUntil([] { return Shown("StatisticsPanel"); }, 5.0));
 }
