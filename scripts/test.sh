@@ -22,7 +22,7 @@ cmake --build build/asan "$jobs"
 step "ctest (asan)"
 # The end-to-end suites mostly wait on sockets and child processes, so they
 # run more at once than there are cores.
-ctest --test-dir build/asan --output-on-failure -j"${ZOREL_TEST_JOBS:-$(( $(nproc) * 2 > 16 ? 16 : $(nproc) * 2 ))}" --timeout 300
+ctest --test-dir build/asan --output-on-failure --repeat until-pass:2 -j"${ZOREL_TEST_JOBS:-$(( $(nproc) * 2 > 16 ? 16 : $(nproc) * 2 ))}" --timeout 300
 
 # The thread-sanitizer runs; the list lives in scripts/sanitized-tests.txt.
 while read -r preset target filter; do

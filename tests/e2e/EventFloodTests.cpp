@@ -66,7 +66,9 @@ void Paced(LoopbackWsServer& server, const std::string& frame, int perSecond, in
 TEST(EventFlood, TheClientAnswersThroughAFloodShowsARepeatedResultOnceAndDropsTheExcess)
 {
     ScratchFolder folder;
-    BackendProcess backend(BackendSettings{folder.Path("backend")});
+    BackendSettings settings;
+    settings.dataDir = folder.Path("backend");
+    BackendProcess backend(settings);
     ASSERT_TRUE(backend.Ready());
     LoopbackWsServer server(FloodingServer());
     const auto& at = backend.Endpoints();
