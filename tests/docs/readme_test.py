@@ -95,7 +95,7 @@ def read_readme():
     lines = open(README, encoding="utf-8").read().split("\n")
     i = 0
     while i < len(lines):
-        fence = re.match(r"^```\s*([A-Za-z0-9_+-]*)", lines[i])
+        fence = re.match(r"^( *)```\s*([A-Za-z0-9_+-]*)", lines[i])
         if not fence:
             prose.append((i, lines[i]))
             i += 1
@@ -109,12 +109,15 @@ def read_readme():
             marker = m.group(1) if m else None
         body = []
         j = i + 1
-        while j < len(lines) and not lines[j].startswith("```"):
-            body.append(lines[j])
+        indent = fence.group(1)
+        # A block inside a list item is indented as the item's text is.
+        while j < len(lines) and not lines[j].strip().startswith("```"):
+            line = lines[j]
+            body.append(line[len(indent):] if line.startswith(indent) else line)
             j += 1
         if j == len(lines):
             fail(f"README.md:{i + 1}", "a fenced block is never closed")
-        blocks.append(Block(fence.group(1).lower(), i, body, marker))
+        blocks.append(Block(fence.group(2).lower(), i, body, marker))
         i = j + 1
     return blocks, prose
 
@@ -319,7 +322,10 @@ def run_command_block(block, entries, backend):
                 break
             expected.append(after)
         name = value.get("name")
-        if value.get("do") in ("press", "type") and isinstance(name, str):
+        want_errors = [e["error"] for e in expected if kind_of(e) == "error"]
+        # A command shown with its error is sent as it is; any other waits
+        # for its object, as a person waits for the button to appear.
+        if value.get("do") in ("press", "type") and isinstance(name, str) and not want_errors:
             deadline = time.monotonic() + READY_SECONDS
             ready = False
             while time.monotonic() < deadline:
@@ -342,7 +348,6 @@ def run_command_block(block, entries, backend):
             continue
         between, state = client.exchange(value)
         errors = [json.loads(line)["error"] for line in between if line.startswith('{"error"')]
-        want_errors = [e["error"] for e in expected if kind_of(e) == "error"]
         if state is None:
             if client.proc.poll() is None:
                 fail(where, f"no answer to {json.dumps(value)}\n{client.lines.tail()}")
@@ -557,6 +562,9 @@ def check_command_lines(blocks, prose):
             joined, first = "", None
     for number, line in prose:
         for span in re.findall(r"`([^`]+)`", line):
+            # A message the program prints ("zorel backend: cannot ...") is no command.
+            if re.match(r"^\S+( \S+)?:", span):
+                continue
             if re.match(r"^(\./run|zorel|build/\S+/zorel)(\s|$)", span) or re.match(r"^(scripts|docs)/\S+\.(py|sh)\s", span):
                 parts, _ = segments(span)
                 for tokens in parts or []:
@@ -645,7 +653,12 @@ def main():
     # The lobby runs its own backend: it goes beside the game screen's blocks.
     lobby = [b for b in command_blocks if b[0].marker == "lobby"]
     game = [b for b in command_blocks if b[0].marker != "lobby"]
-    threads.append(threading.Thread(target=lambda: [run_command_block(b, e, backend) for b, e in lobby]))
+    def run_lobby():
+        for block, entries in lobby:
+            run_command_block(block, entries, backend)
+            print(f"ok {block.where()}: {len(entries)} lines in the lobby", flush=True)
+
+    threads.append(threading.Thread(target=run_lobby))
     for t in threads:
         t.start()
     for block, entries in game:
