@@ -2,122 +2,14 @@
 // Flags are parsed here and nowhere else; every subsystem gets a plain
 // options struct.
 
+#include "app/CommandFlags.h"
+#include "app/PlayCommand.h"
 #include "backend/Backend.h"
-#include "frontend/headless/ClientOptions.h"
 #include "frontend/headless/ClientSession.h"
-#ifdef ZOREL_WINDOW
-#include "frontend/window/WindowFrontEnd.h"
-#endif
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <map>
-#include <optional>
-#include <string>
-
-namespace {
-
-struct ExtraFlags {
-    std::optional<std::string> userId, url, gameId, socketUrl;
-    bool noExtras = false;
-};
-
-#ifdef ZOREL_WINDOW
-bool HasDisplay()
-{
-    auto* display = std::getenv("DISPLAY");
-    auto* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
-}
-#endif
-
-CLI::Validator HostValidator()
-{
-    return CLI::Validator(
-        [](std::string& value) -> std::string {
-            return HostSettings::IsValidHost(value) ? std::string() : "expected HOST or HOST:PORT, got '" + value + "'";
-        },
-        "HOST[:PORT]");
-}
-
-void AddClientFlags(CLI::App& cmd, Frontend::ClientOptions& options, ExtraFlags& extras, bool& forceHeadless)
-{
-    cmd.add_option("--userId", extras.userId, "launch extra \"userId\": the player's user id");
-    cmd.add_option("--url", extras.url, "launch extra \"url\": base URL of the balance service (no trailing slash)");
-    cmd.add_option("--GameId", extras.gameId, "launch extra \"GameId\": \"4\" opens the first game screen, any other the second");
-    cmd.add_option("--socketUrl", extras.socketUrl, "launch extra \"socketUrl\": the game server's WebSocket URL, used unchanged");
-    cmd.add_flag("--no-extras", extras.noExtras, "launch with no extras bundle at all");
-    cmd.add_option("--data-dir", options.dataDir, "folder of the preference store and files (default: XDG data folder)");
-    cmd.add_flag("--headless", forceHeadless, "run without a window");
-    cmd.add_flag("--control", options.control, "read JSON commands on stdin, write JSON lines on stdout");
-    cmd.add_option("--fps", options.fps, "frames per second of the headless front end")->check(CLI::Range(1.0, 1000.0));
-    cmd.add_option("--scene", options.scene, "start in this scene (e.g. MainScene) instead of the launch screen");
-
-    auto& hosts = options.hosts;
-    cmd.add_option("--account-host", hosts.accountHost, "account server (http, port 5000)")->check(HostValidator());
-    cmd.add_option("--balance-host", hosts.balanceHost, "balance refresh server (http, port 4000; default: account host)")->check(HostValidator());
-    cmd.add_option("--web-host", hosts.webHost, "web services and payment page (https, port 443)")->check(HostValidator());
-    cmd.add_option("--seller-host", hosts.sellerHost, "coin-seller directory (https, port 443)")->check(HostValidator());
-    cmd.add_option("--ca-file", hosts.caFile, "extra trusted CA certificate for https and wss")->check(CLI::ExistingFile);
-    cmd.add_option("--guest-email", hosts.guestEmail, "the address stored by the guest sign-in");
-    cmd.add_option("--support-number", hosts.supportNumber, "phone number of the support contact");
-    cmd.add_option("--download-link", hosts.downloadLink, "link shared by the referral invitation");
-    cmd.add_option("--keepalive-url", hosts.keepaliveUrl, "WebSocket kept open by the lobby (empty: none)");
-}
-
-void ApplyExtras(const ExtraFlags& flags, Frontend::ClientOptions& options)
-{
-    if (flags.noExtras) {
-        options.extras.reset();
-        return;
-    }
-    std::map<std::string, std::string> bundle;
-    if (flags.userId) bundle["userId"] = *flags.userId;
-    if (flags.url) bundle["url"] = *flags.url;
-    if (flags.gameId) bundle["GameId"] = *flags.gameId;
-    if (flags.socketUrl) bundle["socketUrl"] = *flags.socketUrl;
-    options.extras = std::move(bundle);
-}
-
-void AddBackendFlags(CLI::App& cmd, Backend::BackendOptions& options, bool withPorts)
-{
-    if (withPorts) {
-        cmd.add_option("--game-port", options.gamePort, "game socket port (0 = any free port)")->check(CLI::Range(0, 65535));
-        cmd.add_option("--balance-port", options.balancePort, "balance service port")->check(CLI::Range(0, 65535));
-        cmd.add_option("--account-port", options.accountPort, "account server port")->check(CLI::Range(0, 65535));
-        cmd.add_option("--web-port", options.webPort, "web services port (https)")->check(CLI::Range(0, 65535));
-    }
-    cmd.add_option("--seed", options.seed, "seed of the draws, for reproducible rounds");
-    cmd.add_option("--betting-seconds", options.bettingSeconds, "length of the betting period")->check(CLI::Range(1, 3600));
-    cmd.add_option("--draw-seconds", options.drawSeconds, "time from time-up to the result")->check(CLI::Range(0, 3600));
-    cmd.add_option("--pause-seconds", options.pauseSeconds, "time from the result to the next round")->check(CLI::Range(0, 3600));
-    cmd.add_option("--demo-player", options.demoPlayer, "create this player with a starting balance when absent");
-}
-
-int RunClient(Frontend::ClientOptions options, bool forceHeadless)
-{
-    if (options.dataDir.empty())
-        options.dataDir = Frontend::DefaultDataDir();
-#ifdef ZOREL_WINDOW
-    if (!forceHeadless) {
-        if (HasDisplay()) {
-            options.headless = false;
-            return Frontend::RunWindow(options);
-        }
-        std::fprintf(stderr, "zorel: no display found; running headless\n");
-    }
-#else
-    if (!forceHeadless)
-        std::fprintf(stderr, "zorel: built without the window front end; running headless\n");
-#endif
-    options.headless = true;
-    return Frontend::RunHeadless(options);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -126,16 +18,16 @@ int main(int argc, char** argv)
     app.set_help_all_flag("--help-all", "help of every subcommand");
 
     Frontend::ClientOptions clientOptions;
-    ExtraFlags extras;
+    App::ExtraFlags extras;
     bool forceHeadless = false;
     Backend::BackendOptions backendOptions;
 
     auto* client = app.add_subcommand("client", "the client alone, started as a host application would start it");
-    AddClientFlags(*client, clientOptions, extras, forceHeadless);
+    App::AddClientFlags(*client, clientOptions, extras, forceHeadless);
 
     auto* backend = app.add_subcommand("backend", "the reference backend alone");
     backend->add_option("--data-dir", backendOptions.dataDir, "folder of the backend's database, certificates and outbox");
-    AddBackendFlags(*backend, backendOptions, true);
+    App::AddBackendFlags(*backend, backendOptions, true);
     backend->add_option("--listen", backendOptions.listenAddress,
                         "address of the game socket and web services (default 127.0.0.1); beyond loopback the game "
                         "socket is wss and credentials must be on");
@@ -143,17 +35,7 @@ int main(int argc, char** argv)
     backend->add_flag("--no-credentials", noCredentials,
                       "development only: a game connection plays as whoever it registers as, without a credential");
 
-    Frontend::ClientOptions playOptions;
-    ExtraFlags playExtras;
-    bool playHeadless = false;
-    bool playLobby = false;
-    Backend::BackendOptions playBackend;
-    std::string playUser = "demo";
-    auto* play = app.add_subcommand("play", "start the reference backend on free loopback ports and the client on it");
-    AddClientFlags(*play, playOptions, playExtras, playHeadless);
-    play->add_flag("--lobby", playLobby, "start in the lobby instead of the game screen");
-    play->add_option("--player", playUser, "user id of the demo player");
-    AddBackendFlags(*play, playBackend, false);
+    App::PlayCommand play(app);
 
     try {
         app.parse(argc, argv);
@@ -167,8 +49,8 @@ int main(int argc, char** argv)
     }
 
     if (client->parsed()) {
-        ApplyExtras(extras, clientOptions);
-        return RunClient(std::move(clientOptions), forceHeadless);
+        App::ApplyExtras(extras, clientOptions);
+        return App::RunClient(std::move(clientOptions), forceHeadless);
     }
     if (backend->parsed()) {
         if (backendOptions.dataDir.empty())
@@ -177,49 +59,5 @@ int main(int argc, char** argv)
         return Backend::RunBackendMain(backendOptions);
     }
 
-    if (playOptions.dataDir.empty())
-        playOptions.dataDir = Frontend::DefaultDataDir();
-    if (playLobby && playOptions.scene.empty())
-        playOptions.scene = "MainScene";
-    // Launch extras that name servers mean a real deployment: no embedded
-    // backend, the client goes where the flags say.
-    if (playExtras.url || playExtras.socketUrl) {
-        ApplyExtras(playExtras, playOptions);
-        return RunClient(std::move(playOptions), playHeadless);
-    }
-
-    // The embedded backend on free loopback ports, in this process, its data
-    // in the user's data folder so the demo wallet persists.
-    playBackend.dataDir = playOptions.dataDir + "/backend";
-    playBackend.gamePort = playBackend.balancePort = playBackend.accountPort = playBackend.webPort = 0;
-    playBackend.demoPlayer = playUser;
-    std::string error;
-    auto server = Backend::Backend::Start(playBackend, &error);
-    if (!server) {
-        std::fprintf(stderr, "zorel: cannot start the backend: %s\n", error.c_str());
-        return 1;
-    }
-    auto ports = server->Ports();
-    std::string loopback = "127.0.0.1";
-    ApplyExtras(playExtras, playOptions);
-    if (playOptions.extras) {
-        auto& bundle = *playOptions.extras;
-        bundle.try_emplace("userId", playUser);
-        bundle.try_emplace("url", "http://" + loopback + ":" + std::to_string(ports.balance));
-        bundle.try_emplace("GameId", "4");
-        // As a host application does: the socket URL carries the player's credential.
-        bundle.try_emplace("socketUrl", server->SocketUrlFor(bundle.at("userId")));
-    }
-    auto& hosts = playOptions.hosts;
-    hosts.accountHost = loopback + ":" + std::to_string(ports.account);
-    hosts.balanceHost = loopback + ":" + std::to_string(ports.balance);
-    hosts.webHost = loopback + ":" + std::to_string(ports.web);
-    hosts.sellerHost = hosts.webHost;
-    // The lobby's Play opens the game on the embedded game socket.
-    hosts.gameSocketUrl = "ws://" + loopback + ":" + std::to_string(ports.game) + "/socket.io/?EIO=3&transport=websocket";
-    if (hosts.caFile.empty())
-        hosts.caFile = server->CaFile();
-    int status = RunClient(std::move(playOptions), playHeadless);
-    server->Stop();
-    return status;
+    return play.Run();
 }

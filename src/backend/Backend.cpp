@@ -214,14 +214,21 @@ bool Backend::Impl::Listen(std::string* error)
     };
     // The services are made once the ports are known (their pages and
     // pictures name them); nothing is served before Start().
-    balanceServer = http("balance", options.balancePort, std::nullopt,
-                         [this](const HttpRequest& request) { return balance->Handle(request); }, &BalanceService::BodyLimit);
-    accountServer = http("account", options.accountPort, std::nullopt,
-                         [this](const HttpRequest& request) { return account->Handle(request); }, &AccountService::BodyLimit);
-    webServer = http("web", options.webPort, tls, [this](const HttpRequest& request) { return web->Handle(request); },
-                     &WebService::BodyLimit);
-    if (!balanceServer || !accountServer || !webServer)
-        return Fail(error, "cannot listen on the HTTP ports (in use?)");
+    auto balanceListen = http("balance", options.balancePort, std::nullopt,
+                              [this](const HttpRequest& request) { return balance->Handle(request); }, &BalanceService::BodyLimit);
+    if (!balanceListen)
+        return Fail(error, balanceListen.Error());
+    auto accountListen = http("account", options.accountPort, std::nullopt,
+                              [this](const HttpRequest& request) { return account->Handle(request); }, &AccountService::BodyLimit);
+    if (!accountListen)
+        return Fail(error, accountListen.Error());
+    auto webListen = http("web", options.webPort, tls, [this](const HttpRequest& request) { return web->Handle(request); },
+                          &WebService::BodyLimit);
+    if (!webListen)
+        return Fail(error, webListen.Error());
+    balanceServer = std::move(balanceListen.Value());
+    accountServer = std::move(accountListen.Value());
+    webServer = std::move(webListen.Value());
     ports.balance = balanceServer->Port();
     ports.account = accountServer->Port();
     ports.web = webServer->Port();
@@ -234,9 +241,10 @@ bool Backend::Impl::Listen(std::string* error)
     gameOptions.threads = options.threads;
     gameOptions.pingIntervalMs = options.pingIntervalMs;
     gameOptions.pingTimeoutMs = options.pingTimeoutMs;
-    gameServer = GameServer::Listen(gameOptions, *hub, error);
-    if (!gameServer)
-        return false;
+    auto gameListen = GameServer::Listen(gameOptions, *hub);
+    if (!gameListen)
+        return Fail(error, gameListen.Error());
+    gameServer = std::move(gameListen.Value());
     ports.game = gameServer->Port();
     hub->Attach(*gameServer);
     return true;

@@ -1,5 +1,6 @@
 #include "backend/GameServer.h"
 
+#include "backend/Listener.h"
 #include "backend/Random.h"
 #include "backend/SocketCredentials.h"
 #include "backend/Validation.h"
@@ -24,7 +25,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 namespace Backend {
@@ -70,21 +70,14 @@ struct GameServer::Impl {
     std::atomic<uint64_t> nextId{1};
     std::atomic<size_t> open{0};
 
-    std::vector<std::thread> threads;
     std::atomic<bool> started{false};
     std::atomic<bool> stopped{false};
-    uint16_t port = 0;
 
-    // Before the I/O context: sessions that the context destroys still
-    // refer to it.
-    std::optional<ssl::context> tls;
-    // Declared last so it is destroyed first: handlers it still holds keep
-    // sessions that refer to the members above.
-    net::io_context ioc;
-    tcp::acceptor acceptor{ioc};
-    net::steady_timer retry{ioc};
+    // Declared last so it is destroyed first: handlers its I/O context still
+    // holds keep sessions that refer to the members above.
+    std::unique_ptr<Listener> listener;
 
-    void Accept();
+    void Accept(tcp::socket socket);
     template <typename S>
     void Open(std::shared_ptr<S> session, uint64_t id);
     std::shared_ptr<Link> Find(uint64_t id) const;
@@ -417,28 +410,13 @@ private:
 
 } // namespace
 
-void GameServer::Impl::Accept()
+void GameServer::Impl::Accept(tcp::socket socket)
 {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !acceptor.is_open())
-            return;
-        if (ec) {
-            // Out of descriptors, for example: wait instead of spinning.
-            Engine::Log::Line("game: accept failed: " + ec.message());
-            retry.expires_after(std::chrono::milliseconds(100));
-            retry.async_wait([this](beast::error_code) { Accept(); });
-            return;
-        }
-        // Game frames are small and latency matters: no Nagle delay.
-        beast::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        const uint64_t id = nextId.fetch_add(1);
-        if (tls)
-            Open(std::make_shared<Session<true>>(std::move(socket), *tls, *this, id), id);
-        else
-            Open(std::make_shared<Session<false>>(std::move(socket), *this, id), id);
-        Accept();
-    });
+    const uint64_t id = nextId.fetch_add(1);
+    if (auto* tls = listener->Tls())
+        Open(std::make_shared<Session<true>>(std::move(socket), *tls, *this, id), id);
+    else
+        Open(std::make_shared<Session<false>>(std::move(socket), *this, id), id);
 }
 
 template <typename S>
@@ -473,63 +451,35 @@ GameServer::~GameServer()
     Stop();
 }
 
-std::unique_ptr<GameServer> GameServer::Listen(const GameServerOptions& options, GameInput& input, std::string* error)
+Engine::Result<std::unique_ptr<GameServer>> GameServer::Listen(const GameServerOptions& options, GameInput& input)
 {
+    auto listener = Listener::Open({"game", options.address, options.port, options.tls, options.threads});
+    if (!listener)
+        return Engine::Result<std::unique_ptr<GameServer>>::Failure(listener.Error());
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     impl->input = &input;
-    try {
-        if (options.tls) {
-            impl->tls.emplace(ssl::context::tls_server);
-            impl->tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3
-                                   | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
-            impl->tls->use_certificate_chain_file(options.tls->certificateFile);
-            impl->tls->use_private_key_file(options.tls->keyFile, ssl::context::pem);
-        }
-        const tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
-        impl->acceptor.open(endpoint.protocol());
-        impl->acceptor.set_option(net::socket_base::reuse_address(true));
-        impl->acceptor.bind(endpoint);
-        impl->acceptor.listen(net::socket_base::max_listen_connections);
-        impl->port = impl->acceptor.local_endpoint().port();
-    } catch (const std::exception& e) {
-        if (error)
-            *error = "game port " + std::to_string(options.port) + ": " + e.what();
-        return nullptr;
-    }
-    return std::unique_ptr<GameServer>(new GameServer(std::move(impl)));
+    impl->listener = std::move(listener.Value());
+    return Engine::Result<std::unique_ptr<GameServer>>::Success(std::unique_ptr<GameServer>(new GameServer(std::move(impl))));
 }
 
 uint16_t GameServer::Port() const
 {
-    return impl->port;
+    return impl->listener->Port();
 }
 
 void GameServer::Start()
 {
     if (impl->started.exchange(true))
         return;
-    impl->Accept();
-    for (int i = 0; i < std::max(1, impl->options.threads); ++i) {
-        impl->threads.emplace_back([this] {
-            try {
-                impl->ioc.run();
-            } catch (const std::exception& e) {
-                Engine::Log::Line(std::string("game: server thread ended: ") + e.what());
-            }
-        });
-    }
+    impl->listener->Start([this](tcp::socket socket) { impl->Accept(std::move(socket)); });
 }
 
 void GameServer::Stop()
 {
     if (impl->stopped.exchange(true))
         return;
-    net::post(impl->ioc, [this] {
-        beast::error_code ignored;
-        impl->acceptor.close(ignored);
-        impl->retry.cancel();
-    });
+    impl->listener->StopAccepting();
     std::vector<std::shared_ptr<Link>> live;
     {
         std::unique_lock lock(impl->mutex);
@@ -545,11 +495,7 @@ void GameServer::Stop()
         std::unique_lock lock(impl->mutex);
         impl->drained.wait_for(lock, kStopGrace, [this] { return impl->sessions.empty(); });
     }
-    impl->ioc.stop();
-    for (auto& thread : impl->threads) {
-        if (thread.joinable())
-            thread.join();
-    }
+    impl->listener->Join();
 }
 
 size_t GameServer::Connections() const

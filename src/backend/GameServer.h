@@ -11,6 +11,7 @@
 #include "backend/GameInput.h"
 #include "backend/GameOutput.h"
 #include "backend/TlsCertificates.h"
+#include "engine/base/Result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,11 +42,10 @@ struct GameServerOptions {
 
 class GameServer final : public GameOutput {
 public:
-    // Binds the port; nothing is served before Start(). None (and `error`
-    // set) when the address is not valid, the port cannot be bound or the
-    // TLS files cannot be loaded. `input` must outlive the server.
-    static std::unique_ptr<GameServer> Listen(const GameServerOptions& options, GameInput& input,
-                                              std::string* error = nullptr);
+    // Binds the port; nothing is served before Start(). Fails, naming the
+    // port and why, when the address is not valid, the port cannot be bound
+    // or the TLS files cannot be loaded. `input` must outlive the server.
+    static Engine::Result<std::unique_ptr<GameServer>> Listen(const GameServerOptions& options, GameInput& input);
     ~GameServer() override;
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;

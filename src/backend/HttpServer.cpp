@@ -1,8 +1,9 @@
 #include "backend/HttpServer.h"
 
-#include "engine/base/Log.h"
-
 #include "engine/net/AsioDiagnostics.h"
+
+#include "backend/Listener.h"
+#include "engine/base/Log.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -13,9 +14,6 @@
 #include <boost/beast/ssl.hpp>
 
 #include <array>
-#include <atomic>
-#include <thread>
-#include <vector>
 
 namespace Backend {
 
@@ -228,40 +226,9 @@ private:
 
 struct HttpServer::Impl {
     std::shared_ptr<const Shared> shared;
-    int threadCount = 2;
-    // Declared before the I/O context: sessions that the context destroys
-    // still refer to it.
-    std::optional<ssl::context> tls;
-    net::io_context ioc;
-    tcp::acceptor acceptor{ioc};
-    net::steady_timer retry{ioc};
-    std::vector<std::thread> threads;
-    std::atomic<bool> started{false};
-    std::atomic<bool> stopped{false};
-    uint16_t port = 0;
-
-    void Accept()
-    {
-        acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-            if (ec == net::error::operation_aborted || !acceptor.is_open())
-                return;
-            if (ec) {
-                // Out of descriptors, for example: wait a little instead of
-                // spinning on the same error.
-                Engine::Log::Line(shared->name + ": accept failed: " + ec.message());
-                retry.expires_after(std::chrono::milliseconds(100));
-                retry.async_wait([this](beast::error_code) { Accept(); });
-                return;
-            }
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            if (tls)
-                std::make_shared<Session<true>>(std::move(socket), *tls, shared)->Run();
-            else
-                std::make_shared<Session<false>>(std::move(socket), shared)->Run();
-            Accept();
-        });
-    }
+    // Last, so it goes first: the sessions its threads still run refer to
+    // the members above.
+    std::unique_ptr<Listener> listener;
 };
 
 HttpServer::HttpServer(std::unique_ptr<Impl> impl_) : impl(std::move(impl_)) {}
@@ -271,69 +238,37 @@ HttpServer::~HttpServer()
     Stop();
 }
 
-std::unique_ptr<HttpServer> HttpServer::Listen(const HttpServerOptions& options, HttpHandler handler, HttpBodyLimit bodyLimit,
-                                               std::string* error)
+Engine::Result<std::unique_ptr<HttpServer>> HttpServer::Listen(const HttpServerOptions& options, HttpHandler handler,
+                                                               HttpBodyLimit bodyLimit)
 {
+    auto listener = Listener::Open({options.name, options.address, options.port, options.tls, options.threads});
+    if (!listener)
+        return Engine::Result<std::unique_ptr<HttpServer>>::Failure(listener.Error());
     auto impl = std::make_unique<Impl>();
     impl->shared = std::make_shared<const Shared>(Shared{options.name, std::move(handler), std::move(bodyLimit)});
-    impl->threadCount = std::max(1, options.threads);
-    try {
-        if (options.tls) {
-            impl->tls.emplace(ssl::context::tls_server);
-            impl->tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3
-                                   | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
-            impl->tls->use_certificate_chain_file(options.tls->certificateFile);
-            impl->tls->use_private_key_file(options.tls->keyFile, ssl::context::pem);
-        }
-        const tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
-        impl->acceptor.open(endpoint.protocol());
-        impl->acceptor.set_option(net::socket_base::reuse_address(true));
-        impl->acceptor.bind(endpoint);
-        impl->acceptor.listen(net::socket_base::max_listen_connections);
-        impl->port = impl->acceptor.local_endpoint().port();
-    } catch (const std::exception& e) {
-        if (error)
-            *error = options.name + " port " + std::to_string(options.port) + ": " + e.what();
-        return nullptr;
-    }
-    return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
+    impl->listener = std::move(listener.Value());
+    return Engine::Result<std::unique_ptr<HttpServer>>::Success(std::unique_ptr<HttpServer>(new HttpServer(std::move(impl))));
 }
 
 uint16_t HttpServer::Port() const
 {
-    return impl->port;
+    return impl->listener->Port();
 }
 
 void HttpServer::Start()
 {
-    if (impl->started.exchange(true))
-        return;
-    impl->Accept();
-    for (int i = 0; i < impl->threadCount; ++i) {
-        impl->threads.emplace_back([this] {
-            try {
-                impl->ioc.run();
-            } catch (const std::exception& e) {
-                Engine::Log::Line(impl->shared->name + ": server thread ended: " + e.what());
-            }
-        });
-    }
+    impl->listener->Start([this](tcp::socket socket) {
+        if (auto* tls = impl->listener->Tls())
+            std::make_shared<Session<true>>(std::move(socket), *tls, impl->shared)->Run();
+        else
+            std::make_shared<Session<false>>(std::move(socket), impl->shared)->Run();
+    });
 }
 
 void HttpServer::Stop()
 {
-    if (impl->stopped.exchange(true))
-        return;
-    net::post(impl->ioc, [this] {
-        beast::error_code ignored;
-        impl->acceptor.close(ignored);
-        impl->retry.cancel();
-    });
-    impl->ioc.stop();
-    for (auto& thread : impl->threads) {
-        if (thread.joinable())
-            thread.join();
-    }
+    impl->listener->StopAccepting();
+    impl->listener->Join();
 }
 
 } // namespace Backend

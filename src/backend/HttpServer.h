@@ -5,6 +5,7 @@
 
 #include "backend/HttpMessage.h"
 #include "backend/TlsCertificates.h"
+#include "engine/base/Result.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,10 +28,11 @@ struct HttpServerOptions {
 
 class HttpServer {
 public:
-    // Binds the port. Nothing is served before Start(). None (and `error`
-    // set) when the port cannot be bound or the TLS files cannot be loaded.
-    static std::unique_ptr<HttpServer> Listen(const HttpServerOptions& options, HttpHandler handler, HttpBodyLimit bodyLimit,
-                                              std::string* error = nullptr);
+    // Binds the port. Nothing is served before Start(). Fails, naming the
+    // server, its port and why, when the port cannot be bound or the TLS
+    // files cannot be loaded.
+    static Engine::Result<std::unique_ptr<HttpServer>> Listen(const HttpServerOptions& options, HttpHandler handler,
+                                                              HttpBodyLimit bodyLimit);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -97,15 +97,7 @@ std::optional<int64_t> RequestFields::Whole(std::string_view key, int64_t low, i
     else if (value->is_double() && std::trunc(value->get_double()) == value->get_double()
              && std::fabs(value->get_double()) < 9.0e15)
         number = static_cast<int64_t>(value->get_double());
-    if (!number) {
-        Fail(key, "must be a whole number");
-        return std::nullopt;
-    }
-    if (*number < low || *number > high) {
-        Fail(key, "is out of range");
-        return std::nullopt;
-    }
-    return number;
+    return InRange(key, number, low, high);
 }
 
 std::optional<int64_t> RequestFields::WholeText(std::string_view key, int64_t low, int64_t high)
@@ -113,7 +105,12 @@ std::optional<int64_t> RequestFields::WholeText(std::string_view key, int64_t lo
     auto text = Text(key, 32);
     if (!text)
         return std::nullopt;
-    auto number = Engine::ParseInt64(*text);
+    return InRange(key, Engine::ParseInt64(*text), low, high);
+}
+
+std::optional<int64_t> RequestFields::InRange(std::string_view key, std::optional<int64_t> number, int64_t low,
+                                              int64_t high)
+{
     if (!number) {
         Fail(key, "must be a whole number");
         return std::nullopt;

@@ -39,6 +39,8 @@ public:
 private:
     const boost::json::value* Member(std::string_view key) const;
     void Fail(std::string_view key, std::string_view why);
+    // `number` when it is one within [low, high]; else fails `key`.
+    std::optional<int64_t> InRange(std::string_view key, std::optional<int64_t> number, int64_t low, int64_t high);
 
     const boost::json::object* object = nullptr;
     const FormData* form = nullptr;

@@ -154,6 +154,20 @@ void WebService::AddPlayerExtras(boost::json::object& data, const Player& player
     data["profile_pic"] = player.picture.empty() ? std::string() : options.pictureBase + player.picture;
 }
 
+boost::json::object WebService::PlayerData(const Player& player) const
+{
+    boost::json::object data;
+    data["id"] = player.id;
+    data["user_id"] = player.id;
+    data["name"] = player.name;
+    data["chip_balance"] = player.balance;
+    data["profile_id"] = player.profileId;
+    data["refer_id"] = player.referId;
+    data["mobile_number"] = player.phone;
+    AddPlayerExtras(data, player);
+    return data;
+}
+
 // ---- JSON services ---------------------------------------------------------------
 
 HttpResponse WebService::Rank(RequestFields& fields)
@@ -347,16 +361,7 @@ HttpResponse WebService::LoginPassword(const HttpRequest& request)
         return No("Wrong mobile number or password");
     }
     throttle.Succeeded(key, request.peerAddress);
-    boost::json::object data;
-    data["id"] = player->id;
-    data["user_id"] = player->id;
-    data["name"] = player->name;
-    data["chip_balance"] = player->balance;
-    data["profile_id"] = player->profileId;
-    data["refer_id"] = player->referId;
-    data["mobile_number"] = player->phone;
-    AddPlayerExtras(data, *player);
-    return Yes("Signed in", std::move(data));
+    return Yes("Signed in", PlayerData(*player));
 }
 
 HttpResponse WebService::Profile(RequestFields& fields)
@@ -367,16 +372,7 @@ HttpResponse WebService::Profile(RequestFields& fields)
     auto player = PlayerOf(userId);
     if (!player)
         return No("Unknown player");
-    boost::json::object data;
-    data["id"] = player->id;
-    data["user_id"] = player->id;
-    data["name"] = player->name;
-    data["chip_balance"] = player->balance;
-    data["profile_id"] = player->profileId;
-    data["refer_id"] = player->referId;
-    data["mobile_number"] = player->phone;
-    AddPlayerExtras(data, *player);
-    return Yes("Profile", std::move(data));
+    return Yes("Profile", PlayerData(*player));
 }
 
 HttpResponse WebService::GuestLogin(RequestFields& fields)

@@ -73,6 +73,8 @@ private:
     // The keys a sign-in answer carries beyond the catalogue's: the game's
     // user id, the safe and the picture address.
     void AddPlayerExtras(boost::json::object& data, const Player& player) const;
+    // What sign-in and the profile answer of a player.
+    boost::json::object PlayerData(const Player& player) const;
 
     PlayerStore players;
     ShopStore shop;

@@ -56,7 +56,10 @@ void CoinSeller::callCoinSeller()
 
 void CoinSeller::ContactSeller(Contact how) const
 {
-    if (Zorel_UiHandler::Instance->isBetPlaced) {
+    auto* table = Zorel_UiHandler::Instance.GetOrLog();
+    if (table == nullptr)
+        return;
+    if (table->isBetPlaced) {
         AndroidExit::instance->onExitpopup();
         return;
     }

@@ -32,7 +32,8 @@ void Zorel_BetManager::AddBets(Spots betType, Shared::Chip chipType)
         return;
     }
     betHolder[betType] = GetBetAmount(chipType);
-    Zorel::UI::Zorel_UiHandler::Instance->AddBets(betType);
+    if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
+        table->AddBets(betType);
 }
 
 int Zorel_BetManager::GetBetAmount(Shared::Chip chipType)

@@ -130,8 +130,8 @@ void Zorel_CardController::StopCardsBlink()
 void Zorel_CardController::CreateChip(Engine::RectTransform* bettingSpot, Engine::Vector3 target)
 {
     (void)target;
-    auto& table = Zorel::UI::Zorel_UiHandler::Instance.Require();
-    if (!table.IsEnoughBalancePresent())
+    auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog();
+    if (table == nullptr || !table->IsEnoughBalancePresent())
         return;
     auto* spot = bettingSpot != nullptr ? bettingSpot->gameObject()->GetComponent<BettingSpot>() : nullptr;
     if (spot == nullptr) {
@@ -142,14 +142,15 @@ void Zorel_CardController::CreateChip(Engine::RectTransform* bettingSpot, Engine
         Engine::Log::Line("Zorel_CardController: no bet manager");
         return;
     }
-    betManager->AddBets(spot->spotType, table.currentChip);
+    betManager->AddBets(spot->spotType, table->currentChip);
 }
 
 void Zorel_CardController::CreateChipOnReconnet(int spott, int chipp)
 {
     (void)spott;
     (void)chipp;
-    Zorel::UI::Zorel_UiHandler::Instance->IsEnoughBalancePresent();
+    if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
+        table->IsEnoughBalancePresent();
 }
 
 Engine::Routine Zorel_CardController::PlayAudioClip()

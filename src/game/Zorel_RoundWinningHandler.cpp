@@ -11,6 +11,7 @@
 #include "engine/json/Json.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/PictureSlot.h"
+#include "game/UiSetters.h"
 #include "game/Zorel_CardController.h"
 #include "game/Zorel_Timer.h"
 #include "game/Zorel_UiHandler.h"
@@ -20,40 +21,10 @@
 
 namespace Zorel::Gameplay {
 
-namespace {
-
-template <class T>
-T At(const std::vector<T>& list, int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= list.size())
-        return T{};
-    return list[static_cast<size_t>(index)];
-}
-
-void SetActive(Engine::GameObject* object, bool active)
-{
-    if (object != nullptr)
-        object->SetActive(active);
-}
-
-void SetText(Engine::UI::Text* label, std::string text)
-{
-    if (label != nullptr)
-        label->text = std::move(text);
-}
-
-void SetSprite(Engine::UI::Image* image, const std::string& sprite)
-{
-    if (image != nullptr)
-        image->sprite = sprite;
-}
-
-void LogAbsent(const char* who)
-{
-    Engine::Log::Line(std::string(who) + ".Instance is absent");
-}
-
-} // namespace
+using Zorel::UI::At;
+using Zorel::UI::SetActive;
+using Zorel::UI::SetSprite;
+using Zorel::UI::SetText;
 
 void Zorel_RoundWinningHandler::Awake()
 {
@@ -68,11 +39,9 @@ void Zorel_RoundWinningHandler::OnDestroy()
 void Zorel_RoundWinningHandler::Start()
 {
     // Assigned, not added: the mark is the only subscriber left on both.
-    Zorel_Timer* timer = Zorel_Timer::Instance.Get();
-    if (timer == nullptr) {
-        LogAbsent("Zorel_Timer");
+    Zorel_Timer* timer = Zorel_Timer::Instance.GetOrLog();
+    if (timer == nullptr)
         return;
-    }
     timer->onTimeUp = Engine::Bind(this, &Zorel_RoundWinningHandler::OnTimeUpMark);
     timer->onCountDownStart = Engine::Bind(this, &Zorel_RoundWinningHandler::OnCountDownStartMark);
 }
@@ -106,10 +75,8 @@ void Zorel_RoundWinningHandler::OnWin(std::string_view o)
 void Zorel_RoundWinningHandler::OnWin(const boost::json::value& o)
 {
     ClearRoundPrefs();
-    if (auto* timer = Zorel_Timer::Instance.Get())
+    if (auto* timer = Zorel_Timer::Instance.GetOrLog())
         timer->is_a_FirstRound = false;
-    else
-        LogAbsent("Zorel_Timer");
 
     std::string error;
     auto record = Engine::Json::Read<Root>(o, Engine::Json::ReadMode::Plain, &error);
@@ -131,10 +98,8 @@ void Zorel_RoundWinningHandler::OnWin(const boost::json::value& o)
         Engine::Log::Line("Invalid Win No");
     StartCoroutine(mySpinComplete(player.previousWin_single));
     FillWinnerSlots();
-    if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get())
+    if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
         table->ResetNewUI();
-    else
-        LogAbsent("Zorel_UiHandler");
 }
 
 void Zorel_RoundWinningHandler::ClearRoundPrefs() const
@@ -160,10 +125,8 @@ void Zorel_RoundWinningHandler::FindLocalPlayer()
         return;
     }
     if (auto balance = Engine::ParseDouble(entry->balance)) {
-        if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get())
+        if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
             table->balance = *balance;
-        else
-            LogAbsent("Zorel_UiHandler");
     } else {
         Engine::Log::Line("Zorel_RoundWinningHandler: balance is not a number: " + entry->balance);
     }
@@ -206,10 +169,8 @@ Engine::Routine Zorel_RoundWinningHandler::ShowWinningRing(Engine::GameObject* r
     Engine::WeakRef<Engine::GameObject> blink(ring);
     if (auto* timer = Zorel_Timer::Instance.Get())
         SetActive(timer->waitForBetScreen, false);
-    if (auto* wheel = Zorel_CardController::Instance.Get())
+    if (auto* wheel = Zorel_CardController::Instance.GetOrLog())
         co_await wheel->CardsBlink(win_no);
-    else
-        LogAbsent("Zorel_CardController");
 
     // Fields are read at each step: a later result overrides this one's figures.
     if (const std::string* picture = PictureOf(win_no)) {
@@ -227,10 +188,8 @@ Engine::Routine Zorel_RoundWinningHandler::ShowWinningRing(Engine::GameObject* r
     }
     SetActive(blink.Get(), false);
 
-    if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get())
+    if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
         StartCoroutine(table->WinAmount(table->balance, win_amount));
-    else
-        LogAbsent("Zorel_UiHandler");
     SetActive(Win_Panel, false);
     total_bet = 0;
     if (auto* wheel = Zorel_CardController::Instance.Get()) {

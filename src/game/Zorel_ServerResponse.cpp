@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -66,6 +67,38 @@ Engine::WeakRef<SocketIO::SocketIOComponent>& LastingOn()
     return socket;
 }
 
+// One event the screen subscribes: to one of its own handlers (dropped by
+// removeSocketListener) or to a lasting one (left on the socket).
+struct Subscription {
+    const char* event;
+    void (Zorel_ServerResponse::*method)(const SocketIOEvent&) = nullptr;
+    Zorel_ServerResponse::EventCallback LastingHandlers::*lasting = nullptr;
+};
+
+// In the order they are subscribed.
+std::span<const Subscription> Subscriptions()
+{
+    using R = Zorel_ServerResponse;
+    static const Subscription table[] = {
+        {Events::onleaveRoom, &R::OnDisconnected},
+        {Events::OnGameStart, nullptr, &LastingHandlers::gameStart},
+        {Events::RegisterPlayer, nullptr, &LastingHandlers::registerPlayer},
+        {Events::OnTimerStart, &R::OnTimerStart},
+        {Events::userDailyWin, nullptr, &LastingHandlers::dailyWin},
+        {Events::OnTimeUp, &R::OnTimerUp},
+        {Events::OnCurrentTimer, &R::OnCurrentTimer},
+        {Events::OnWinNo, &R::OnWinNo},
+        {Events::OnWinNoJungle, &R::OnWinNoJungle},
+        {Events::OnHistoryRecord, &R::OnHistoryRecord},
+        {Events::OnBetsPlaced, &R::OnBetsPlaced},
+        {Events::userWinAmount, &R::OnuserWinAmount},
+        {Events::topWinner, &R::OntopWinner},
+        {Events::topWinnerJungle, &R::OntopWinnerJungle},
+        {Events::winnerList, &R::OnwinnerList},
+    };
+    return table;
+}
+
 } // namespace
 
 void Zorel_ServerResponse::Awake()
@@ -99,29 +132,18 @@ void Zorel_ServerResponse::addSocketListener()
         Log::Line("Zorel_ServerResponse: no socket; nothing subscribed");
         return;
     }
-    // Three subscriptions outlive the screen (removeSocketListener leaves
-    // them); on a socket that has them already they are not added again, so
-    // each such event runs its handler once however many reloads came before.
+    // The lasting subscriptions outlive the screen (removeSocketListener
+    // leaves them); on a socket that has them already they are not added
+    // again, so each such event runs its handler once however many reloads
+    // came before.
     const bool lastingThere = LastingOn().Get() == live;
-    live->On(Events::onleaveRoom, Handler(&Zorel_ServerResponse::OnDisconnected));
-    if (!lastingThere) {
-        live->On(Events::OnGameStart, Lasting().gameStart);
-        live->On(Events::RegisterPlayer, Lasting().registerPlayer);
+    for (const Subscription& entry : Subscriptions()) {
+        if (entry.method != nullptr)
+            live->On(entry.event, Handler(entry.method));
+        else if (!lastingThere)
+            live->On(entry.event, Lasting().*entry.lasting);
     }
-    live->On(Events::OnTimerStart, Handler(&Zorel_ServerResponse::OnTimerStart));
-    if (!lastingThere)
-        live->On(Events::userDailyWin, Lasting().dailyWin);
     LastingOn() = live;
-    live->On(Events::OnTimeUp, Handler(&Zorel_ServerResponse::OnTimerUp));
-    live->On(Events::OnCurrentTimer, Handler(&Zorel_ServerResponse::OnCurrentTimer));
-    live->On(Events::OnWinNo, Handler(&Zorel_ServerResponse::OnWinNo));
-    live->On(Events::OnWinNoJungle, Handler(&Zorel_ServerResponse::OnWinNoJungle));
-    live->On(Events::OnHistoryRecord, Handler(&Zorel_ServerResponse::OnHistoryRecord));
-    live->On(Events::OnBetsPlaced, Handler(&Zorel_ServerResponse::OnBetsPlaced));
-    live->On(Events::userWinAmount, Handler(&Zorel_ServerResponse::OnuserWinAmount));
-    live->On(Events::topWinner, Handler(&Zorel_ServerResponse::OntopWinner));
-    live->On(Events::topWinnerJungle, Handler(&Zorel_ServerResponse::OntopWinnerJungle));
-    live->On(Events::winnerList, Handler(&Zorel_ServerResponse::OnwinnerList));
 }
 
 void Zorel_ServerResponse::removeSocketListener()
@@ -130,18 +152,10 @@ void Zorel_ServerResponse::removeSocketListener()
     if (live == nullptr)
         return;
     live->Off("open", connectedCallback);
-    live->Off(Events::onleaveRoom, Handler(&Zorel_ServerResponse::OnDisconnected));
-    live->Off(Events::OnTimerStart, Handler(&Zorel_ServerResponse::OnTimerStart));
-    live->Off(Events::OnTimeUp, Handler(&Zorel_ServerResponse::OnTimerUp));
-    live->Off(Events::OnCurrentTimer, Handler(&Zorel_ServerResponse::OnCurrentTimer));
-    live->Off(Events::OnWinNo, Handler(&Zorel_ServerResponse::OnWinNo));
-    live->Off(Events::OnWinNoJungle, Handler(&Zorel_ServerResponse::OnWinNoJungle));
-    live->Off(Events::OnHistoryRecord, Handler(&Zorel_ServerResponse::OnHistoryRecord));
-    live->Off(Events::OnBetsPlaced, Handler(&Zorel_ServerResponse::OnBetsPlaced));
-    live->Off(Events::userWinAmount, Handler(&Zorel_ServerResponse::OnuserWinAmount));
-    live->Off(Events::topWinner, Handler(&Zorel_ServerResponse::OntopWinner));
-    live->Off(Events::topWinnerJungle, Handler(&Zorel_ServerResponse::OntopWinnerJungle));
-    live->Off(Events::winnerList, Handler(&Zorel_ServerResponse::OnwinnerList));
+    for (const Subscription& entry : Subscriptions()) {
+        if (entry.method != nullptr)
+            live->Off(entry.event, Handler(entry.method));
+    }
 }
 
 // ---- Handlers -------------------------------------------------------------------
@@ -169,16 +183,23 @@ void Zorel_ServerResponse::OnHistoryRecord(const SocketIOEvent& e) { LogPayload(
 
 void Zorel_ServerResponse::OnTimerStart(const SocketIOEvent& e) { StartRound(RoundSeconds(e.data)); }
 
-void Zorel_ServerResponse::OnTimerUp(const SocketIOEvent& e) { Zorel_Timer::Instance->OnTimeUp(e.data); }
+void Zorel_ServerResponse::OnTimerUp(const SocketIOEvent& e)
+{
+    if (auto* timer = Zorel_Timer::Instance.GetOrLog())
+        timer->OnTimeUp(e.data);
+}
 
 void Zorel_ServerResponse::OnCurrentTimer(const SocketIOEvent& e)
 {
     LogPayload("OnCurrentTimer  - ", e);
     // The betting table decides about stored bets before the timer's
     // countdown start clears the live totals.
-    Zorel_UiHandler::Instance->OnCurrentTimerReceived(e.data);
-    Zorel_Timer::Instance->OnCurrentTime(e.data);
-    StartCoroutine(Zorel_RoundWinningHandler::Instance->SetWinNumbers(e.data));
+    if (auto* table = Zorel_UiHandler::Instance.GetOrLog())
+        table->OnCurrentTimerReceived(e.data);
+    if (auto* timer = Zorel_Timer::Instance.GetOrLog())
+        timer->OnCurrentTime(e.data);
+    if (auto* results = Zorel_RoundWinningHandler::Instance.GetOrLog())
+        StartCoroutine(results->SetWinNumbers(e.data));
 }
 
 void Zorel_ServerResponse::OnWinNo(const SocketIOEvent& e) { ShowResult("OnWinNo: ", e); }
@@ -188,14 +209,16 @@ void Zorel_ServerResponse::OnWinNoJungle(const SocketIOEvent& e) { ShowResult("O
 void Zorel_ServerResponse::OnBetsPlaced(const SocketIOEvent& e)
 {
     LogPayload("OnBetsPlaced: ", e);
-    Zorel_UiHandler::Instance->BetRecieveData(e.data);
+    if (auto* table = Zorel_UiHandler::Instance.GetOrLog())
+        table->BetRecieveData(e.data);
 }
 
 void Zorel_ServerResponse::OnuserWinAmount(const SocketIOEvent& e)
 {
     const RootWin win = Engine::Json::Read<RootWin>(e.data, Engine::Json::ReadMode::Plain).value_or(RootWin{});
-    if (auto* label = Zorel_RoundWinningHandler::Instance->TodayWinText)
-        label->text = Engine::FormatGeneral(win.amount);
+    auto* results = Zorel_RoundWinningHandler::Instance.GetOrLog();
+    if (results != nullptr && results->TodayWinText != nullptr)
+        results->TodayWinText->text = Engine::FormatGeneral(win.amount);
 }
 
 void Zorel_ServerResponse::OntopWinner(const SocketIOEvent& e) { ShowTopWinners("4", e); }
@@ -228,13 +251,15 @@ int Zorel_ServerResponse::RoundSeconds(const boost::json::value& payload)
 
 void Zorel_ServerResponse::StartRound(int seconds)
 {
-    Zorel_Timer& timer = Zorel_Timer::Instance.Require();
-    timer.OnTimerStart(seconds);
-    timer.is_a_FirstRound = false;
-    if (timer.waittext != nullptr)
-        timer.waittext->gameObject()->SetActive(false);
-    if (timer.countdownTxt != nullptr)
-        timer.countdownTxt->gameObject()->SetActive(true);
+    auto* timer = Zorel_Timer::Instance.GetOrLog();
+    if (timer == nullptr)
+        return;
+    timer->OnTimerStart(seconds);
+    timer->is_a_FirstRound = false;
+    if (timer->waittext != nullptr)
+        timer->waittext->gameObject()->SetActive(false);
+    if (timer->countdownTxt != nullptr)
+        timer->countdownTxt->gameObject()->SetActive(true);
 }
 
 // ---- Helpers --------------------------------------------------------------------
@@ -248,7 +273,8 @@ Zorel_ServerResponse::Handler(void (Zorel_ServerResponse::*method)(const SocketI
 void Zorel_ServerResponse::ShowResult(std::string_view prefix, const SocketIOEvent& e)
 {
     LogPayload(prefix, e);
-    Zorel_RoundWinningHandler::Instance->OnWin(e.data);
+    if (auto* results = Zorel_RoundWinningHandler::Instance.GetOrLog())
+        results->OnWin(e.data);
 }
 
 void Zorel_ServerResponse::ShowTopWinners(std::string_view gameId, const SocketIOEvent& e)

@@ -9,8 +9,8 @@
 // once for the run and subscribed once per socket, so each such event runs
 // its handler once however many reloads came before. Those three need
 // nothing of their object: they reach the live screen through the
-// class-wide instances (an absent one throws MissingInstance, which the
-// socket logs). The rest are bound to this component and are skipped once it
+// class-wide instances (an absent one is logged and the event skipped).
+// The rest are bound to this component and are skipped once it
 // died. "open" arrives on the socket's network thread and only logs.
 
 #include "engine/core/InstanceSlot.h"

@@ -24,8 +24,10 @@
 #include "game/Zorel_ServerRequest.h"
 #include "game/Zorel_ServerResponse.h"
 #include "game/Zorel_SocketHandler.h"
+#include "game/UiSetters.h"
 #include "game/Zorel_Timer.h"
 #include "net/socket/Events.h"
+#include "state/BalanceRequest.h"
 #include "state/HostSettings.h"
 #include "state/BalanceFigure.h"
 #include "state/PrefKeys.h"
@@ -66,27 +68,6 @@ constexpr std::array<std::string_view, kBetSpotCount> kRestoredLabels = {
     "RollBets: ",          "HotDogBets: ", "PizzaBets: ",   "ChickenBets: ",
 };
 
-void SetActive(Engine::GameObject* object, bool active)
-{
-    if (object != nullptr)
-        object->SetActive(active);
-}
-
-// The object at `index` of a scene list, or null when the list is short.
-Engine::GameObject* At(const std::vector<Engine::GameObject*>& list, int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= list.size())
-        return nullptr;
-    return list[static_cast<size_t>(index)];
-}
-
-void SetText(Engine::UI::Text* label, const std::string& text)
-{
-    // Only a change is written, so an idle frame leaves the labels alone.
-    if (label != nullptr && label->text != text)
-        label->text = text;
-}
-
 // A float amount as the double it reads as, through its shortest text, so
 // that 0.1f shows as 0.1 and not as 0.100000001490116.
 double AsDouble(float value)
@@ -106,20 +87,27 @@ float ToStoredFloat(double value)
     return static_cast<float>(std::clamp(value, -largest, largest));
 }
 
-// The number at `path` inside `json`, or none when a step is missing or the
-// value there is not a number.
-std::optional<double> NumberAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
+// The value at `path` inside `json`, or null when a step is missing.
+const boost::json::value* ValueAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
 {
     const boost::json::value* at = &json;
     for (std::string_view key : path) {
         const auto* object = at->if_object();
         if (object == nullptr)
-            return std::nullopt;
+            return nullptr;
         at = object->if_contains(key);
         if (at == nullptr)
-            return std::nullopt;
+            return nullptr;
     }
-    if (!at->is_number())
+    return at;
+}
+
+// The number at `path` inside `json`, or none when a step is missing or the
+// value there is not a number.
+std::optional<double> NumberAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
+{
+    const boost::json::value* at = ValueAt(json, path);
+    if (at == nullptr || !at->is_number())
         return std::nullopt;
     return at->to_number<double>();
 }
@@ -148,16 +136,8 @@ int64_t StoredBetsSum()
 // The string at `path` inside `json`, or none.
 std::optional<std::string> StringAt(const boost::json::value& json, std::initializer_list<std::string_view> path)
 {
-    const boost::json::value* at = &json;
-    for (std::string_view key : path) {
-        const auto* object = at->if_object();
-        if (object == nullptr)
-            return std::nullopt;
-        at = object->if_contains(key);
-        if (at == nullptr)
-            return std::nullopt;
-    }
-    if (!at->is_string())
+    const boost::json::value* at = ValueAt(json, path);
+    if (at == nullptr || !at->is_string())
         return std::nullopt;
     return std::string(at->get_string());
 }
@@ -551,9 +531,7 @@ void Zorel_UiHandler::RefreshCoins()
 
 Engine::Routine Zorel_UiHandler::GetDataApi(std::string URL, std::string userid)
 {
-    Engine::Http::Form form;
-    form.Add("userId", std::move(userid));
-    auto transfer = Engine::Http::Start(Engine::Http::Request::Post(std::move(URL), form));
+    auto transfer = Engine::Http::Start(BalanceRequest(std::move(URL), std::move(userid)));
     co_await Engine::WaitFor(transfer);
 
     const auto& response = transfer->GetResponse();

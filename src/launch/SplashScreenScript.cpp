@@ -2,6 +2,7 @@
 
 #include "device/AndroidToastMsg.h"
 #include "state/BalanceFigure.h"
+#include "state/BalanceRequest.h"
 #include "state/PrefKeys.h"
 
 #include "engine/base/Log.h"
@@ -103,9 +104,7 @@ Engine::Routine SplashScreenScript::GetDataApi(std::string URL, std::string user
 {
     for (int attempt = 1;; ++attempt) {
         Show(attempt == 1 ? "Loading..." : "Connecting to the balance service (attempt " + std::to_string(attempt) + ")...");
-        Engine::Http::Form form;
-        form.Add("userId", userid);
-        auto transfer = Engine::Http::Start(Engine::Http::Request::Post(URL, form));
+        auto transfer = Engine::Http::Start(BalanceRequest(URL, userid));
         co_await Engine::WaitFor(transfer);
 
         const auto& response = transfer->GetResponse();

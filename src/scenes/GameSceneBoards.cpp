@@ -447,12 +447,16 @@ SellerPanel BuildCoinSellerPanel(GameObject* boards, Engine::UI::Button* opener)
     parts.list = Place("target_panel", panel, {0, 400}, {780, 0});
     parts.rowTemplate = BuildSellerRowTemplate(parts.list);
     auto* close = AddButton("DestroyList", panel, {400, 560}, {100, 100}, "icon_close",
-                            [] { Zorel::UI::Zorel_UiHandler::Instance->DestroyList(); });
+                            [] {
+                                if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
+                                    table->DestroyList();
+                            });
     close->onClick.AddListener(ShowCallback(panel, false));
     opener->onClick.AddListener([panel = Engine::WeakRef<GameObject>(panel)] {
         if (GameObject* shown = panel.Get())
             shown->SetActive(true);
-        Zorel::UI::Zorel_UiHandler::Instance->BuyCoin();
+        if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
+            table->BuyCoin();
     });
     return parts;
 }

@@ -292,15 +292,37 @@ TEST(BackendFlow, StartRefusesOptionsItCannotRun)
         EXPECT_FALSE(Backend::Backend::Start(options, &error));
         EXPECT_FALSE(error.empty());
     }
-    // A port that is taken.
+}
+
+// Each server's own reason reaches the caller: which one, on which port,
+// and that the port is in use.
+TEST(BackendFlow, APortInUseIsNamedWithItsServer)
+{
+    ScratchDir dir;
     RunningBackend running;
-    Backend::BackendOptions options;
-    options.dataDir = dir.File("other");
-    options.balancePort = options.accountPort = options.webPort = 0;
-    options.gamePort = running.GamePort();
-    std::string error;
-    EXPECT_FALSE(Backend::Backend::Start(options, &error));
-    EXPECT_NE(error.find("game port"), std::string::npos) << error;
+    const auto taken = running.Server().Ports();
+    const struct {
+        const char* server;
+        uint16_t port;
+        int Backend::BackendOptions::*field;
+    } rows[] = {
+        {"balance", taken.balance, &Backend::BackendOptions::balancePort},
+        {"account", taken.account, &Backend::BackendOptions::accountPort},
+        {"web", taken.web, &Backend::BackendOptions::webPort},
+        {"game", taken.game, &Backend::BackendOptions::gamePort},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.server);
+        Backend::BackendOptions options;
+        options.dataDir = dir.File(row.server);
+        options.gamePort = options.balancePort = options.accountPort = options.webPort = 0;
+        options.*row.field = row.port;
+        std::string error;
+        EXPECT_FALSE(Backend::Backend::Start(options, &error));
+        EXPECT_NE(error.find(std::string(row.server) + " port " + std::to_string(row.port) + ": bind: "), std::string::npos)
+            << error;
+        EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    }
 }
 
 } // namespace

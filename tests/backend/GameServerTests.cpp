@@ -76,8 +76,9 @@ protected:
     void Start(GameServerOptions options = {})
     {
         options.port = 0;
-        server = GameServer::Listen(options, input);
-        ASSERT_TRUE(server);
+        auto listening = GameServer::Listen(options, input);
+        ASSERT_TRUE(listening) << listening.Error();
+        server = std::move(listening.Value());
         input.output = server.get();
         server->Start();
     }

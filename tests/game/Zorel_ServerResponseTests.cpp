@@ -187,7 +187,8 @@ TEST_F(Zorel_ServerResponseTest, AStaleHandlerFiringWithoutAGameScreenIsLoggedAn
     Frames(1);
     ASSERT_EQ(Zorel::Gameplay::Zorel_Timer::Instance.Get(), nullptr);
     Deliver("userDailyWin");
-    EXPECT_TRUE(log.Contains("Exception in event handler: Zorel_Timer.Instance is absent"));
+    EXPECT_TRUE(log.Contains("Zorel_Timer.Instance is absent"));
+    EXPECT_FALSE(log.Contains("Exception in event handler"));
 }
 
 // ---- Requests -------------------------------------------------------------------------

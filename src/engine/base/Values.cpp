@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace Engine {
 
@@ -37,8 +38,10 @@ bool IsSpace(char c)
     return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\f' || u == '\v';
 }
 
+// Whole numbers in decimal, floating ones in fixed or exponent form; a
+// leading '+' and surrounding spaces are allowed, nothing else around them.
 template <typename T>
-std::optional<T> ParseWhole(std::string_view text)
+std::optional<T> ParseNumber(std::string_view text)
 {
     text = TrimSpaces(text);
     if (!text.empty() && text.front() == '+')
@@ -46,24 +49,13 @@ std::optional<T> ParseWhole(std::string_view text)
     if (text.empty())
         return std::nullopt;
     T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-template <typename T>
-std::optional<T> ParseReal(std::string_view text)
-{
-    text = TrimSpaces(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                     std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size())
+    const char* last = text.data() + text.size();
+    std::from_chars_result read{};
+    if constexpr (std::is_floating_point_v<T>)
+        read = std::from_chars(text.data(), last, value, std::chars_format::general);
+    else
+        read = std::from_chars(text.data(), last, value);
+    if (read.ec != std::errc() || read.ptr != last)
         return std::nullopt;
     return value;
 }
@@ -73,10 +65,10 @@ std::optional<T> ParseReal(std::string_view text)
 std::string FormatGeneral(double value) { return FormatShortest(value); }
 std::string FormatGeneral(float value) { return FormatShortest(value); }
 
-std::optional<int32_t> ParseInt32(std::string_view text) { return ParseWhole<int32_t>(text); }
-std::optional<int64_t> ParseInt64(std::string_view text) { return ParseWhole<int64_t>(text); }
-std::optional<double> ParseDouble(std::string_view text) { return ParseReal<double>(text); }
-std::optional<float> ParseFloat(std::string_view text) { return ParseReal<float>(text); }
+std::optional<int32_t> ParseInt32(std::string_view text) { return ParseNumber<int32_t>(text); }
+std::optional<int64_t> ParseInt64(std::string_view text) { return ParseNumber<int64_t>(text); }
+std::optional<double> ParseDouble(std::string_view text) { return ParseNumber<double>(text); }
+std::optional<float> ParseFloat(std::string_view text) { return ParseNumber<float>(text); }
 
 std::optional<bool> ParseBool(std::string_view text)
 {

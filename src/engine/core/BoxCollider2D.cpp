@@ -30,14 +30,9 @@ Bounds BoxCollider2D::bounds() const
                                 rt.TransformPoint({box.x, box.y + box.height, 0.0f}),
                                 rt.TransformPoint({box.x + box.width, box.y + box.height, 0.0f}),
                                 rt.TransformPoint({box.x + box.width, box.y, 0.0f})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vector3& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return {{(minX + maxX) * 0.5f, (minY + maxY) * 0.5f, rt.position().z}, {maxX - minX, maxY - minY, 0.0f}};
+    const Extremes e = Extremes::Of(corners);
+    return {{(e.low.x + e.high.x) * 0.5f, (e.low.y + e.high.y) * 0.5f, rt.position().z},
+            {e.high.x - e.low.x, e.high.y - e.low.y, 0.0f}};
 }
 
 } // namespace Engine

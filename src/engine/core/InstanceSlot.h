@@ -15,12 +15,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/base/Log.h"
 #include "engine/core/Lifetime.h"
 
 namespace Engine {
 
 // Thrown by InstanceSlot::Require when the instance is absent; engine call
-// sites (hooks, button clicks, routines) log it and go on.
+// sites (hooks, button clicks, routines) log it and go on. Callbacks use
+// GetOrLog instead, so nothing is thrown across them.
 class MissingInstance : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -46,6 +48,16 @@ public:
     }
     // The instance, or nullptr when none is registered or it died.
     T* Get() const { return token.expired() ? nullptr : pointer; }
+    // The instance, or nullptr after the log line "<Type>.Instance is
+    // absent": for a callback that has nothing to do without it, so that it
+    // returns instead of throwing across the callback.
+    T* GetOrLog() const
+    {
+        T* live = Get();
+        if (live == nullptr)
+            Log::Line(std::string(label ? label : "instance") + ".Instance is absent");
+        return live;
+    }
     // The instance; throws MissingInstance when absent.
     T& Require() const
     {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/base/Log.h"
+#include "engine/base/Guarded.h"
 
 namespace Engine {
 
@@ -25,15 +25,8 @@ void MainThreadQueue::RunAll()
     }
     // Delivered outside the lock so an action may post again (it runs next
     // frame); one try per action.
-    for (auto& action : running) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            Log::Line(std::string("Exception in posted action: ") + e.what());
-        } catch (...) {
-            Log::Line("Exception in posted action: unknown exception");
-        }
-    }
+    for (auto& action : running)
+        Guarded("posted action", action);
     running.clear();
 }
 

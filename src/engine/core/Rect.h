@@ -2,6 +2,9 @@
 // Axis-aligned rectangles (2D, min corner + size) and boxes (3D, centre +
 // size), in world or local units.
 
+#include <algorithm>
+#include <span>
+
 #include "engine/core/Vector.h"
 
 namespace Engine {
@@ -32,6 +35,25 @@ struct Bounds {
     constexpr Vector3 min() const { return center - extents(); }
     constexpr Vector3 max() const { return center + extents(); }
     constexpr bool operator==(const Bounds&) const = default;
+};
+
+// The lowest and the highest x and y among `points` (at least one), as two
+// corners: what encloses a turned rectangle's corners.
+struct Extremes {
+    Vector2 low;
+    Vector2 high;
+
+    static Extremes Of(std::span<const Vector3> points)
+    {
+        Extremes e{{points[0].x, points[0].y}, {points[0].x, points[0].y}};
+        for (const Vector3& p : points) {
+            e.low.x = std::min(e.low.x, p.x);
+            e.high.x = std::max(e.high.x, p.x);
+            e.low.y = std::min(e.low.y, p.y);
+            e.high.y = std::max(e.high.y, p.y);
+        }
+        return e;
+    }
 };
 
 } // namespace Engine

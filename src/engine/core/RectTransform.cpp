@@ -159,14 +159,8 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const
 Rect RectTransform::WorldRect() const
 {
     const auto corners = GetWorldCorners();
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vector3& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
+    const Extremes e = Extremes::Of(corners);
+    return {e.low.x, e.low.y, e.high.x - e.low.x, e.high.y - e.low.y};
 }
 
 Vector3 RectTransform::WorldCenter() const

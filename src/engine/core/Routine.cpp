@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/base/Guarded.h"
 #include "engine/base/Log.h"
 #include "engine/core/detail/RoutineScheduler.h"
 #include "engine/core/detail/RuntimeState.h"
@@ -170,13 +171,7 @@ RoutineScheduler* RoutineScheduler::Current()
 
 void RoutineScheduler::LogException()
 {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Line(std::string("Exception in routine: ") + e.what());
-    } catch (...) {
-        Log::Line("Exception in routine: unknown exception");
-    }
+    LogExceptionInFlight("routine");
 }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, std::shared_ptr<void> keepAlive)

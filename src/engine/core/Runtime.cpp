@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/base/Guarded.h"
 #include "engine/base/Log.h"
 #include "engine/core/Camera.h"
 #include "engine/core/MainThread.h"
@@ -24,27 +25,6 @@ std::atomic<Runtime*> currentRuntime{nullptr};
 // Teardown passes at the runtime's end: a hook that keeps creating objects
 // while everything dies must not keep the process from exiting.
 constexpr int kTearDownPasses = 16;
-
-void LogCallbackException(const char* where)
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Line(std::string("Exception in ") + where + ": " + e.what());
-    } catch (...) {
-        Log::Line(std::string("Exception in ") + where + ": unknown exception");
-    }
-}
-
-template <class F>
-void Guard(const char* where, F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-        LogCallbackException(where);
-    }
-}
 
 bool ReadyToStart(const Component& c)
 {
@@ -267,7 +247,7 @@ void RunServices(RuntimeState& st)
         // even when it removes itself.
         std::shared_ptr<std::function<void()>> run = st.services[i].run;
         if (run && *run)
-            Guard("frame service", [&] { (*run)(); });
+            Guarded("frame service", [&] { (*run)(); });
     }
     --st.servicePasses;
     SweepServices(st);
@@ -298,7 +278,7 @@ void Runtime::Frame()
         st.routines.ResumeDue();
         // 6 Draw.
         if (st.draw)
-            Guard("draw callback", [&] { st.draw(); });
+            Guarded("draw callback", [&] { st.draw(); });
         // 7 End-of-frame waiters.
         st.routines.ResumeEndOfFrame();
         // 8 Deferred destruction.

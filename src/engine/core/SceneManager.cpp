@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/base/Guarded.h"
 #include "engine/base/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/detail/RuntimeState.h"
@@ -32,17 +33,6 @@ const SceneEntry* FindByName(const RuntimeState& st, std::string_view name)
             return &entry;
     }
     return nullptr;
-}
-
-void LogBuilderException(const std::string& scene)
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Line("Exception in scene builder of " + scene + ": " + e.what());
-    } catch (...) {
-        Log::Line("Exception in scene builder of " + scene + ": unknown exception");
-    }
 }
 
 } // namespace
@@ -132,18 +122,9 @@ void detail::RuntimeAccess::ApplyPendingLoad(Runtime& runtime)
     TearDown(st, std::move(trees), {});
 
     st.active = Scene{entry.buildIndex, entry.name};
-    if (entry.builder) {
-        try {
-            entry.builder();
-        } catch (...) {
-            LogBuilderException(entry.name);
-        }
-    }
-    try {
-        runtime.sceneLoaded.Invoke(st.active);
-    } catch (...) {
-        LogBuilderException(entry.name + " (sceneLoaded)");
-    }
+    if (entry.builder)
+        Guarded("scene builder of " + entry.name, entry.builder);
+    Guarded("scene builder of " + entry.name + " (sceneLoaded)", [&] { runtime.sceneLoaded.Invoke(st.active); });
 }
 
 } // namespace Engine

@@ -11,15 +11,15 @@ class DefaultHost final : public HostBridge {
 public:
     bool BehavesAsAndroid() const override { return false; }
     bool HasActivity() const override { return false; }
-    HostResult<bool> GetExtras() override { return HostResult<bool>::Success(false); }
-    HostResult<std::string> GetExtraString(std::string_view) override { return HostResult<std::string>::Success({}); }
+    Result<bool> GetExtras() override { return Result<bool>::Success(false); }
+    Result<std::string> GetExtraString(std::string_view) override { return Result<std::string>::Success({}); }
     void Finish() override {}
     void RunOnUiThread(std::function<void()>) override {}
     void ShowToast(std::string_view, ToastDuration) override {}
     void StartChooser(const SendIntent&, std::string_view) override {}
     bool HasLaunchIntent(std::string_view) override { return false; }
     bool StartLaunchIntent(std::string_view) override { return false; }
-    HostResult<int32_t> VersionCode() override { return HostResult<int32_t>::Failure("no host application"); }
+    Result<int32_t> VersionCode() override { return Result<int32_t>::Failure("no host application"); }
     bool CoinSellerWhatsApp(std::string_view) override { return false; }
     bool CoinSellerCall(std::string_view) override { return false; }
     void OpenURL(std::string_view) override {}

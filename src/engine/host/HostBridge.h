@@ -14,7 +14,7 @@
 // arrive later (a gallery pick, a share result) are delivered on the main
 // thread, never inside the call that asked for them.
 
-#include "engine/host/HostResult.h"
+#include "engine/base/Result.h"
 
 #include <cstdint>
 #include <functional>
@@ -82,10 +82,10 @@ public:
     // ---- Launch intent --------------------------------------------------
     // getIntent().getExtras(): Success(true) with a bundle, Success(false)
     // without one, Failure(message) when the call failed.
-    virtual HostResult<bool> GetExtras() = 0;
+    virtual Result<bool> GetExtras() = 0;
     // getString(name) on the extras bundle: the text ("" when the extra is
     // absent or there is no bundle), or Failure(message).
-    virtual HostResult<std::string> GetExtraString(std::string_view name) = 0;
+    virtual Result<std::string> GetExtraString(std::string_view name) = 0;
     // finish() on the activity: the host closes the application after the
     // current frame.
     virtual void Finish() = 0;
@@ -113,7 +113,7 @@ public:
     // Starts the package's launch intent; false (nothing opens) without one.
     virtual bool StartLaunchIntent(std::string_view package) = 0;
     // The running application's version code, or Failure(message).
-    virtual HostResult<int32_t> VersionCode() = 0;
+    virtual Result<int32_t> VersionCode() = 0;
 
     // ---- The host application's CoinSellerClass -------------------------
     // Creates the class around the current activity and calls its "whatsApp"

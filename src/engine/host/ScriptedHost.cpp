@@ -28,23 +28,23 @@ void ScriptedHost::FailGetExtraString(std::string name, std::string message)
     extraStringFailures.insert_or_assign(std::move(name), std::move(message));
 }
 
-HostResult<bool> ScriptedHost::GetExtras()
+Result<bool> ScriptedHost::GetExtras()
 {
     Query({"getExtras", {}});
     if (!extrasFailure.empty())
-        return HostResult<bool>::Failure(extrasFailure);
-    return HostResult<bool>::Success(extras.has_value());
+        return Result<bool>::Failure(extrasFailure);
+    return Result<bool>::Success(extras.has_value());
 }
 
-HostResult<std::string> ScriptedHost::GetExtraString(std::string_view name)
+Result<std::string> ScriptedHost::GetExtraString(std::string_view name)
 {
     Query({"getString", {std::string(name)}});
     if (auto failure = extraStringFailures.find(name); failure != extraStringFailures.end())
-        return HostResult<std::string>::Failure(failure->second);
+        return Result<std::string>::Failure(failure->second);
     if (!extras)
-        return HostResult<std::string>::Success({});
+        return Result<std::string>::Success({});
     auto it = extras->find(std::string(name));
-    return HostResult<std::string>::Success(it != extras->end() ? it->second : std::string());
+    return Result<std::string>::Success(it != extras->end() ? it->second : std::string());
 }
 
 void ScriptedHost::Finish()
@@ -96,12 +96,12 @@ bool ScriptedHost::StartLaunchIntent(std::string_view package)
     return true;
 }
 
-HostResult<int32_t> ScriptedHost::VersionCode()
+Result<int32_t> ScriptedHost::VersionCode()
 {
     Query({"getVersionCode", {}});
     if (!versionFailure.empty())
-        return HostResult<int32_t>::Failure(versionFailure);
-    return HostResult<int32_t>::Success(versionCode);
+        return Result<int32_t>::Failure(versionFailure);
+    return Result<int32_t>::Success(versionCode);
 }
 
 bool ScriptedHost::CoinSellerWhatsApp(std::string_view mobile)

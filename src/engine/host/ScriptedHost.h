@@ -51,8 +51,8 @@ public:
     // ---- HostBridge -----------------------------------------------------
     bool BehavesAsAndroid() const override { return android; }
     bool HasActivity() const override { return activity; }
-    HostResult<bool> GetExtras() override;
-    HostResult<std::string> GetExtraString(std::string_view name) override;
+    Result<bool> GetExtras() override;
+    Result<std::string> GetExtraString(std::string_view name) override;
     void Finish() override;
     bool StartGameActivity(Extras value) override;
     void RunOnUiThread(std::function<void()> action) override;
@@ -60,7 +60,7 @@ public:
     void StartChooser(const SendIntent& intent, std::string_view title) override;
     bool HasLaunchIntent(std::string_view package) override;
     bool StartLaunchIntent(std::string_view package) override;
-    HostResult<int32_t> VersionCode() override;
+    Result<int32_t> VersionCode() override;
     bool CoinSellerWhatsApp(std::string_view mobile) override;
     bool CoinSellerCall(std::string_view mobile) override;
     void OpenURL(std::string_view url) override;

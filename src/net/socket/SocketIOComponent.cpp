@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "device/AndroidToastMsg.h"
+#include "engine/base/Guarded.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThread.h"
@@ -70,20 +71,6 @@ Packet EnginePacket(EngineType type, std::string json = {})
 double Now()
 {
     return Engine::Time::realtimeSinceStartupAsDouble();
-}
-
-// Runs one callback; an exception is logged with `prefix` and goes no
-// further, so the next callback still runs.
-template <class F>
-void RunGuarded(const char* prefix, F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        Log::Line(std::string(prefix) + e.what());
-    } catch (...) {
-        Log::Line(std::string(prefix) + "unknown exception");
-    }
 }
 
 } // namespace
@@ -304,9 +291,9 @@ bool SocketIOComponent::LinkUp() const
 
 void SocketIOComponent::RunReconnect(const std::stop_token& stop, Timing timing)
 {
-    // Nothing may leave a thread body; a failure ends the loop quietly, as a
-    // stop does, and the link is closed either way.
-    try {
+    // Nothing may leave a thread body; a failure ends the loop with a log
+    // line, as a stop does quietly, and the link is closed either way.
+    Engine::Guarded("reconnect thread", [&] {
         while (KeepRunning(stop)) {
             socketThreadState = ThreadState::Running;
             if (!LinkUp())
@@ -314,8 +301,7 @@ void SocketIOComponent::RunReconnect(const std::stop_token& stop, Timing timing)
             socketThreadState = ThreadState::Sleeping;
             Pause(stop, timing.reconnectDelay);
         }
-    } catch (...) {
-    }
+    });
     ws->Close();
     socketThreadState = ThreadState::Stopped;
 }
@@ -538,7 +524,7 @@ void SocketIOComponent::Deliver(const SocketIOEvent& event) const
     if (!list)
         return;
     for (const auto& callback : *list)
-        RunGuarded("Exception in event handler: ", [&] { callback(event); });
+        Engine::Guarded("event handler", [&] { callback(event); });
 }
 
 void SocketIOComponent::DeliverQueuedEvents()
@@ -566,7 +552,7 @@ void SocketIOComponent::RunQueuedAcks()
         // Taken off first, so the callback may emit (and append) freely.
         AckAction action = std::move(match->action);
         ackList.erase(match);
-        RunGuarded("Exception in acknowledgement handler: ", [&] { action(packet.arguments); });
+        Engine::Guarded("acknowledgement handler", [&] { action(packet.arguments); });
     }
     acksDelivering.clear();
 }

@@ -152,6 +152,9 @@ TEST_F(SceneManagerTest, InstanceSlotIsEmptyOnceItsComponentIsDestroyed)
         EXPECT_EQ(LobbyScreen::Instance.Get(), nullptr);
         EXPECT_FALSE(LobbyScreen::Instance);
         EXPECT_THROW(LobbyScreen::Instance.Require(), MissingInstance);
+        LogCapture log;
+        EXPECT_EQ(LobbyScreen::Instance.GetOrLog(), nullptr);
+        EXPECT_EQ(log.Count("LobbyScreen.Instance is absent"), 1u);
     }
 }
 

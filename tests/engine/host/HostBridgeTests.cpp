@@ -55,16 +55,4 @@ TEST(DefaultHost, AsksForNothingLaterAndNeverAnswers)
     EXPECT_FALSE(ran);
 }
 
-TEST(HostResult, CarriesAValueOrTheHostsMessage)
-{
-    auto ok = HostResult<int32_t>::Success(7);
-    auto failed = HostResult<int32_t>::Failure("no package");
-    EXPECT_TRUE(ok.Ok());
-    EXPECT_EQ(ok.Value(), 7);
-    EXPECT_TRUE(ok.Error().empty());
-    EXPECT_FALSE(failed.Ok());
-    EXPECT_EQ(failed.Error(), "no package");
-    EXPECT_EQ(failed.ValueOr(2), 2);
-}
-
 } // namespace

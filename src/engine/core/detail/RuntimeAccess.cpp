@@ -5,22 +5,15 @@
 #include <exception>
 #include <string>
 
-#include "engine/base/Log.h"
+#include "engine/base/Guarded.h"
 #include "engine/core/detail/RuntimeState.h"
 
 namespace Engine::detail {
 
 void RuntimeAccess::LogHookException(const Component& component, const char* hook)
 {
-    std::string where = std::string("Exception in ") + hook + " of " +
-                        (component.gameObject() ? component.gameObject()->name() : std::string("?"));
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Line(where + ": " + e.what());
-    } catch (...) {
-        Log::Line(where + ": unknown exception");
-    }
+    LogExceptionInFlight(std::string(hook) + " of "
+                         + (component.gameObject() ? component.gameObject()->name() : std::string("?")));
 }
 
 void RuntimeAccess::Sync(Component& c)
