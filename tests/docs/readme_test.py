@@ -617,7 +617,8 @@ def run_example(path):
     if proc.returncode != 0:
         fail(where, f"exited with {proc.returncode}\n" + out[-3000:])
     else:
-        print(f"ok {where}: {out.strip().splitlines()[-1] if out.strip() else ''}", flush=True)
+        said = [line for line in out.splitlines() if line.startswith("balance")]
+        print(f"ok {where}: {said[-1] if said else ''}", flush=True)
 
 
 # ---- main ---------------------------------------------------------------------------------------------
