@@ -17,7 +17,7 @@ cannot drift from it.
   line, in ```sh blocks and in inline code, is checked against the
   program: subcommands, flags against that subcommand's `--help`, presets,
   targets and scripts that exist; `--help` lines are run. Every flag of
-  every subcommand is mentioned somewhere.
+  every subcommand is mentioned somewhere, and every file linked is there.
 - Every ```python block is a file of docs/examples verbatim (and every such
   file is shown); each is run against its own short-round backend.
 
@@ -571,6 +571,14 @@ def check_command_lines(blocks, prose):
                     check_command(f"README.md:{number + 1}", tokens, False)
 
 
+def check_links():
+    """Every picture and file the README links to is in the repository."""
+    text = open(README, encoding="utf-8").read()
+    for target in re.findall(r"\]\(([^)#\s]+)(?:#[^)]*)?\)", text):
+        if "://" not in target and not os.path.exists(os.path.join(ROOT, target)):
+            fail("README.md", f"links to {target}, which is not there")
+
+
 def check_every_flag_documented():
     text = open(README, encoding="utf-8").read()
     mentioned = set(re.findall(r"(?<![\w-])--[A-Za-z][\w-]*", text))
@@ -667,6 +675,7 @@ def main():
         print(f"ok {block.where()}: {len(entries)} lines", flush=True)
     check_command_lines(blocks, prose)
     check_every_flag_documented()
+    check_links()
     for t in threads:
         t.join()
     for where, kind, value in outputs:
