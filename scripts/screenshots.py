@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""Makes the pictures in docs/ (betting.png, result.png, leaderboard.png,
-lobby.png) from the real program: the window front end on a private Xvfb
+"""Makes the pictures in docs/ (betting.png, result.png, leaderboard.png; the
+lobby's signin.png, signup.png, otp.png, home.png and one lobby-<panel>.png
+per panel) from the real program: the window front end on a private Xvfb
 screen, driven through the control channel, the window grabbed from the X
 server. Needs Xvfb and Pillow with X support (Debian's python3-pil, hence
 Debian's own python3), both in scripts/debian-packages.txt.
 
-    scripts/screenshots.py [ZOREL_BINARY] [OUTPUT_DIR]
+    scripts/screenshots.py [ZOREL_BINARY] [OUTPUT_DIR] [game|lobby]
 
 The binary defaults to build/default/zorel (built with the window front
 end), the folder to docs/. Every wait is bounded; a step that does not come
@@ -267,16 +268,69 @@ def game_pictures(display, data_dir):
         client.quit()
 
 
-def lobby_picture(display, data_dir):
+# Each lobby panel: the button on home that opens it, the object that shows
+# when it is open, and the picture's name.
+LOBBY_PANELS = [
+    ("ShowProfileUI", "ProfilePanel", "lobby-profile.png"),
+    ("ShowShopUI", "ShopPanel", "lobby-shop.png"),
+    ("ShowSafeUI", "SafeScript.SafePanel", "lobby-safe.png"),
+    ("ShowWithDrawUI", "WithDrawPanel", "lobby-withdraw.png"),
+    ("ShowRankUI", "RankPanel", "lobby-rank.png"),
+    ("ShowReferAndEarnUI", "ReferAndEarnPanel", "lobby-refer.png"),
+    ("DiamondOffer.ShowDiamondUI", "DiamondOffer.SafePanel", "lobby-offers.png"),
+    ("DiamondScript.ShowDiamondUI", "DiamondScript.SafePanel", "lobby-diamonds.png"),
+    ("ShowMailUI", "MailPanel", "lobby-mail.png"),
+    ("ShowNoticeUI", "NoticePanel", "lobby-news.png"),
+    ("ShowSupportUI", "SupportPanel", "lobby-help.png"),
+    ("ShowRulesUI", "RulesPanel", "lobby-rules.png"),
+    ("ShowSettingUI", "SettingPanel", "lobby-settings.png"),
+    ("AgentScript.ShowDiamondUI", "AgentScript.SafePanel", "lobby-agent.png"),
+]
+
+
+def lobby_pictures(display, data_dir):
     client = Client(display, data_dir, ["--lobby"])
     try:
         client.wait_for("the sign-in panel", lambda s: s.scene.get("name") == "MainScene"
-                        and s.active("PlayGuestBtn"), 60)
+                        and s.active("LoginPanel") and s.active("PlayGuestBtn"), 60)
+        client.settle()
+        shoot(display, "signin.png")
+        # A new player's sign-up, up to the code step that says where the
+        # code went.
+        client.send({"do": "press", "name": "ShowRegisterUI"})
+        client.wait_for("the sign-up form", lambda s: s.active("RegisterPanel"), 10)
+        for field, text in (("UserName", "Asha"), ("RegisterScript.EmailId", "asha.verma.plays@example.com"),
+                            ("MobileNo", "9876543210"), ("RegisterScript.Password", "secret-77"),
+                            ("RegisterScript.ReEnterPassword", "secret-77")):
+            client.send({"do": "type", "name": field, "text": text})
+        client.settle()
+        shoot(display, "signup.png")
+        client.send({"do": "press", "name": "RegisterBtn_New"})
+        client.wait_for("the code step", lambda s: s.active("Otp_Verify") and s.text("OtpMessage") != "", 20)
+        client.settle()
+        shoot(display, "otp.png")
+        client.send({"do": "key", "key": "back"})
+        client.wait_for("the form again", lambda s: not s.active("Otp_Verify"), 10)
+        client.send({"do": "key", "key": "back"})
+        client.wait_for("the sign-in panel again", lambda s: not s.active("RegisterPanel"), 10)
         # Signed in as a guest the home screen shows with its wallet.
         client.send({"do": "press", "name": "PlayGuestBtn"})
-        client.wait_for("the home screen", lambda s: not s.active("LoginPanel"), 30)
+        client.wait_for("the home screen", lambda s: not s.active("LoginPanel")
+                        and s.text("Balance") not in ("", "0"), 30)
         client.settle(60)
-        shoot(display, "lobby.png")
+        shoot(display, "home.png")
+        for opener, panel, picture in LOBBY_PANELS:
+            client.send({"do": "press", "name": opener})
+            client.wait_for(panel, lambda s, panel=panel: s.active(panel), 10)
+            client.settle(40)
+            shoot(display, picture)
+            # Back closes the topmost panel, as a player would leave it.
+            client.send({"do": "key", "key": "back"})
+            client.wait_for(panel + " to close", lambda s, panel=panel: not s.active(panel), 10)
+        client.send({"do": "key", "key": "back"})
+        client.wait_for("the quit question", lambda s: s.active("QuitPanel"), 10)
+        client.settle()
+        shoot(display, "lobby-quit.png")
     finally:
         client.quit()
 
@@ -292,8 +346,11 @@ def main():
     xvfb, display = start_xvfb()
     data_dir = tempfile.mkdtemp(prefix="zorel-shots-")
     try:
-        game_pictures(display, data_dir)
-        lobby_picture(display, data_dir)
+        which = sys.argv[3] if len(sys.argv) > 3 else "all"
+        if which in ("all", "game"):
+            game_pictures(display, data_dir)
+        if which in ("all", "lobby"):
+            lobby_pictures(display, data_dir)
     except RuntimeError as error:
         print("screenshots: %s" % error, file=sys.stderr)
         return 1

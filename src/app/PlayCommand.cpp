@@ -59,6 +59,9 @@ int PlayCommand::Run()
     backend.dataDir = options.dataDir + "/backend";
     backend.gamePort = backend.balancePort = backend.accountPort = backend.webPort = 0;
     backend.demoPlayer = user;
+    // Nobody reads this backend's outbox: the player finds the sign-up code
+    // on the terminal.
+    backend.codesOnTerminal = true;
     std::string error;
     auto server = Backend::Backend::Start(backend, &error);
     if (!server) {

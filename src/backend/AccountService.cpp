@@ -122,10 +122,13 @@ HttpResponse AccountService::Handle(const HttpRequest& request)
     using Handler = HttpResponse (AccountService::*)(RequestFields&);
     // The password calls also count by the client's address.
     using PeerHandler = HttpResponse (AccountService::*)(RequestFields&, const std::string& peer);
+    // The calls that act on a signed-in player's account.
+    using SessionHandler = HttpResponse (AccountService::*)(RequestFields&, std::optional<int64_t> caller);
     struct Route {
         std::string_view path;
         Handler handler;
         PeerHandler peerHandler = nullptr;
+        SessionHandler sessionHandler = nullptr;
     };
     static const std::array<Route, 10> routes = {{
         {"/auth/signUp", &AccountService::SignUp},
@@ -133,10 +136,10 @@ HttpResponse AccountService::Handle(const HttpRequest& request)
         {"/auth/login", nullptr, &AccountService::Login},
         {"/auth/forgotPassword", &AccountService::ForgotPassword},
         {"/auth/verifyForgetOTP", nullptr, &AccountService::ResetPassword},
-        {"/user/UPI", &AccountService::SaveUpi},
-        {"/user/Bank", &AccountService::SaveBank},
-        {"/user/withdrawRequest", &AccountService::Withdraw},
-        {"/user/getfetchBank", &AccountService::FetchAccounts},
+        {"/user/UPI", nullptr, nullptr, &AccountService::SaveUpi},
+        {"/user/Bank", nullptr, nullptr, &AccountService::SaveBank},
+        {"/user/withdrawRequest", nullptr, nullptr, &AccountService::Withdraw},
+        {"/user/getfetchBank", nullptr, nullptr, &AccountService::FetchAccounts},
         {kConfirmPath, &AccountService::Confirm},
     }};
     const auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) { return r.path == request.path; });
@@ -147,13 +150,23 @@ HttpResponse AccountService::Handle(const HttpRequest& request)
         return ConfirmPage(request);
     if (request.method != "POST")
         return HttpAnswers::MethodNotAllowed("POST");
+    // Checked before the body is read: without a session nothing of it counts.
+    std::optional<int64_t> caller;
+    if (!upload && route->sessionHandler && options.sessions) {
+        SessionCheck check = options.sessions->Check(request.authorization, wall());
+        if (!check.playerId)
+            return Refused(401, check.problem);
+        caller = check.playerId;
+    }
     std::string problem;
     auto form = FormData::Parse(request.contentType, request.body, &problem);
     if (!form)
         return BadRequest("The request is not a form: " + problem);
     if (upload)
-        return Upload(*form);
+        return Upload(*form, request.authorization);
     RequestFields fields(*form);
+    if (route->sessionHandler)
+        return (this->*(route->sessionHandler))(fields, caller);
     if (route->peerHandler)
         return (this->*(route->peerHandler))(fields, request.peerAddress);
     return (this->*(route->handler))(fields);
@@ -200,7 +213,10 @@ HttpResponse AccountService::SignUp(RequestFields& fields)
         return HttpAnswers::Account(500, "The sign-up could not be stored", notRegistered, 500);
     if (!SendOtp(*email, "signup", "Your Zorel sign-up code"))
         return HttpAnswers::Account(500, "The one-time password could not be sent", notRegistered, 500);
-    return HttpAnswers::Account(200, "We sent a one-time password to " + *email, notRegistered);
+    std::string sent = "We sent a one-time password to " + *email;
+    if (outbox.ShowsCodesOnTerminal())
+        sent += ". This development server keeps its mail in " + outbox.File() + " and printed the code in its terminal.";
+    return HttpAnswers::Account(200, sent, notRegistered);
 }
 
 HttpResponse AccountService::VerifyEmail(RequestFields& fields)
@@ -257,8 +273,11 @@ HttpResponse AccountService::Login(RequestFields& fields, const std::string& pee
         return Refused(401, wrong);
     }
     throttle.Succeeded(*email, peer);
+    boost::json::object user = LoginUser(*player, true, options.pictureBase);
+    if (options.sessions)
+        options.sessions->AddSignInKeys(user, *player, now);
     boost::json::object extra;
-    extra["user"] = LoginUser(*player, true, options.pictureBase);
+    extra["user"] = std::move(user);
     return HttpAnswers::Account(200, "Signed in", std::move(extra));
 }
 
@@ -308,16 +327,36 @@ HttpResponse AccountService::ResetPassword(RequestFields& fields, const std::str
 
 // ---- Payouts ---------------------------------------------------------------------
 
-std::optional<Player> AccountService::AccountOf(std::string_view emailText, HttpResponse& refusal)
+std::optional<Player> AccountService::AccountOf(std::string_view emailText, std::optional<int64_t> caller,
+                                                HttpResponse& refusal)
 {
     auto email = Validation::NormalizeEmail(emailText);
-    auto player = email ? players.ByEmail(*email) : std::nullopt;
-    if (!player)
-        refusal = Refused(404, "No account uses this e-mail address");
+    if (!caller) {
+        auto player = email ? players.ByEmail(*email) : std::nullopt;
+        if (!player)
+            refusal = Refused(404, "No account uses this e-mail address");
+        return player;
+    }
+    auto player = players.ById(*caller);
+    if (!player) {
+        refusal = Refused(401, "Your player is not known here any more; sign in again");
+        return std::nullopt;
+    }
+    // Payouts are confirmed by mail: a guest has no address to confirm from.
+    if (player->email.empty()) {
+        refusal = Refused(403, "Payouts need an account with an e-mail address: sign up first");
+        return std::nullopt;
+    }
+    // Another account's address is refused, not quietly replaced: nothing
+    // moves for a request that names someone else.
+    if (!email || *email != player->email) {
+        refusal = Refused(403, "This request names another account than the one signed in");
+        return std::nullopt;
+    }
     return player;
 }
 
-HttpResponse AccountService::SaveUpi(RequestFields& fields)
+HttpResponse AccountService::SaveUpi(RequestFields& fields, std::optional<int64_t> caller)
 {
     auto name = fields.Text("actual_name", 256);
     auto address = fields.Text("upi_address", 330);
@@ -329,7 +368,7 @@ HttpResponse AccountService::SaveUpi(RequestFields& fields)
     if (!Validation::IsUpiAddress(*address))
         return Refused(400, "Enter a valid UPI address");
     HttpResponse refusal;
-    auto player = AccountOf(*emailText, refusal);
+    auto player = AccountOf(*emailText, caller, refusal);
     if (!player)
         return refusal;
     if (!accounts.SaveUpi(player->id, UpiAccount{*name, *address}, wall()))
@@ -337,7 +376,7 @@ HttpResponse AccountService::SaveUpi(RequestFields& fields)
     return Refused(200, "UPI address saved");
 }
 
-HttpResponse AccountService::SaveBank(RequestFields& fields)
+HttpResponse AccountService::SaveBank(RequestFields& fields, std::optional<int64_t> caller)
 {
     auto emailText = fields.Text("emailId", 320);
     auto name = fields.Text("actual_name", 256);
@@ -353,7 +392,7 @@ HttpResponse AccountService::SaveBank(RequestFields& fields)
     if (!Validation::IsDigits(*number, 6, 18))
         return Refused(400, "Enter an account number of 6 to 18 digits");
     HttpResponse refusal;
-    auto player = AccountOf(*emailText, refusal);
+    auto player = AccountOf(*emailText, caller, refusal);
     if (!player)
         return refusal;
     if (!accounts.SaveBank(player->id, BankAccount{*name, code, *number}, wall()))
@@ -361,7 +400,7 @@ HttpResponse AccountService::SaveBank(RequestFields& fields)
     return Refused(200, "Bank account saved");
 }
 
-HttpResponse AccountService::Withdraw(RequestFields& fields)
+HttpResponse AccountService::Withdraw(RequestFields& fields, std::optional<int64_t> caller)
 {
     auto emailText = fields.Text("email", 320);
     auto amount = fields.WholeText("amount", 0, 1'000'000'000'000);
@@ -370,7 +409,7 @@ HttpResponse AccountService::Withdraw(RequestFields& fields)
     if (*amount < options.minimumWithdrawal)
         return Refused(400, "The smallest withdrawal is " + std::to_string(options.minimumWithdrawal) + " coins");
     HttpResponse refusal;
-    auto player = AccountOf(*emailText, refusal);
+    auto player = AccountOf(*emailText, caller, refusal);
     if (!player)
         return refusal;
     const int64_t now = wall();
@@ -397,13 +436,13 @@ HttpResponse AccountService::Withdraw(RequestFields& fields)
                                 std::move(extra));
 }
 
-HttpResponse AccountService::FetchAccounts(RequestFields& fields)
+HttpResponse AccountService::FetchAccounts(RequestFields& fields, std::optional<int64_t> caller)
 {
     auto emailText = fields.Text("emailId", 320);
     if (!fields.Ok())
         return BadRequest(fields.Problem());
     HttpResponse refusal;
-    auto player = AccountOf(*emailText, refusal);
+    auto player = AccountOf(*emailText, caller, refusal);
     if (!player)
         return refusal;
     boost::json::object data;
@@ -469,7 +508,7 @@ HttpResponse AccountService::Confirm(RequestFields& fields)
 
 // ---- Upload ------------------------------------------------------------------------
 
-HttpResponse AccountService::Upload(const FormData& form)
+HttpResponse AccountService::Upload(const FormData& form, const std::string& authorization)
 {
     const FormPart* avatar = form.Find("avatar");
     if (!avatar || !avatar->fileName)
@@ -484,6 +523,14 @@ HttpResponse AccountService::Upload(const FormData& form)
     std::optional<Player> player;
     if (!owner->empty()) {
         const auto id = Validation::IsDigits(*owner, 1, 15) ? std::stoll(*owner) : 0;
+        // A picture becomes a player's only through that player's session.
+        if (options.sessions) {
+            SessionCheck check = options.sessions->Check(authorization, wall());
+            if (!check.playerId)
+                return Refused(401, check.problem);
+            if (*check.playerId != id)
+                return Refused(403, "This request names another player than the one signed in");
+        }
         player = id > 0 ? players.ById(id) : std::nullopt;
         if (!player)
             return Refused(404, "Unknown player");

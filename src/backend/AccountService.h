@@ -6,9 +6,11 @@
 // that is not a form, or lacks a field, is answered with HTTP 400. Any
 // server thread.
 //
-// The client names the account by its e-mail address alone on the payout
-// calls, so a withdrawal only holds the coins until the owner confirms it
-// through a link mailed to that address.
+// With sessions, the payout calls and an upload for a player need the
+// caller's session (an Authorization header) and act only on its account;
+// the e-mail address the body names must be that account's. A withdrawal
+// still only holds the coins until the owner confirms it through a link
+// mailed to that address.
 
 #include "backend/AccountStore.h"
 #include "backend/Clocks.h"
@@ -18,6 +20,7 @@
 #include "backend/LoginThrottle.h"
 #include "backend/Outbox.h"
 #include "backend/PlayerStore.h"
+#include "backend/SessionTokens.h"
 
 #include <mutex>
 #include <string>
@@ -42,6 +45,9 @@ struct AccountServiceOptions {
     int64_t confirmLifetimeMs = 24 * 60 * 60 * 1000;
     // Uploads kept; the oldest go first.
     size_t maxUploads = 100;
+    // Hands out sessions at sign-in and checks them on the payout calls and
+    // on uploads for a player. None (development): the body names the account.
+    const SessionTokens* sessions = nullptr;
 };
 
 class AccountService {
@@ -61,18 +67,22 @@ private:
     HttpResponse Login(RequestFields& fields, const std::string& peer);
     HttpResponse ForgotPassword(RequestFields& fields);
     HttpResponse ResetPassword(RequestFields& fields, const std::string& peer);
-    HttpResponse SaveUpi(RequestFields& fields);
-    HttpResponse SaveBank(RequestFields& fields);
-    HttpResponse Withdraw(RequestFields& fields);
-    HttpResponse FetchAccounts(RequestFields& fields);
-    HttpResponse Upload(const FormData& form);
+    // The payout calls get the session's player id (none: sessions off).
+    HttpResponse SaveUpi(RequestFields& fields, std::optional<int64_t> caller);
+    HttpResponse SaveBank(RequestFields& fields, std::optional<int64_t> caller);
+    HttpResponse Withdraw(RequestFields& fields, std::optional<int64_t> caller);
+    HttpResponse FetchAccounts(RequestFields& fields, std::optional<int64_t> caller);
+    HttpResponse Upload(const FormData& form, const std::string& authorization);
     HttpResponse ConfirmPage(const HttpRequest& request);
     HttpResponse Confirm(RequestFields& fields);
 
     // Sends a fresh one-time password for (email, purpose); false when the
     // mail cannot be written.
     bool SendOtp(const std::string& email, const std::string& purpose, const std::string& subject);
-    std::optional<Player> AccountOf(std::string_view emailText, HttpResponse& refusal);
+    // The account a payout call acts on: the session's, when `emailText`
+    // names it; without sessions the one it names. None, and `refusal`
+    // set, otherwise.
+    std::optional<Player> AccountOf(std::string_view emailText, std::optional<int64_t> caller, HttpResponse& refusal);
     void PruneUploads();
 
     PlayerStore players;

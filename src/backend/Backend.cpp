@@ -12,6 +12,7 @@
 #include "backend/Pictures.h"
 #include "backend/PlayerStore.h"
 #include "backend/RoundStore.h"
+#include "backend/SessionTokens.h"
 #include "backend/SocketCredentials.h"
 #include "backend/TlsCertificates.h"
 #include "backend/Validation.h"
@@ -107,8 +108,9 @@ bool CheckOptions(const BackendOptions& o, std::string* error)
         return Fail(error, "the listen address must be an IPv4 or IPv6 address, not '" + o.listenAddress + "'");
     if (!address.loopback && !o.credentials)
         return Fail(error, "listening beyond loopback needs credentials on");
-    if (o.credentialLifetimeSeconds < 1 || o.credentialLifetimeSeconds > 366LL * 24 * 60 * 60)
-        return Fail(error, "the credential lifetime must be within 1 second and a year");
+    if (o.credentialLifetimeSeconds < 1 || o.credentialLifetimeSeconds > 366LL * 24 * 60 * 60
+        || o.sessionLifetimeSeconds < 1 || o.sessionLifetimeSeconds > 366LL * 24 * 60 * 60)
+        return Fail(error, "a credential lifetime must be within 1 second and a year");
     for (int port : {o.gamePort, o.balancePort, o.accountPort, o.webPort}) {
         if (port < 0 || port > 65535)
             return Fail(error, "a port must be within 0..65535");
@@ -136,6 +138,8 @@ struct Backend::Impl {
     std::unique_ptr<Database> database;
     std::optional<Credentials> credentials;
     std::optional<SocketCredentials> socketCredentials;
+    // With credentials on: the sessions of the web services and the account server.
+    std::optional<SessionTokens> sessions;
     std::unique_ptr<Outbox> outbox;
     std::unique_ptr<GameHub> hub;
     std::unique_ptr<BalanceService> balance;
@@ -193,7 +197,10 @@ bool Backend::Impl::OpenStorage(std::string* error)
     socketCredentials = SocketCredentials::Open((root / "socket.key").string(), error);
     if (!socketCredentials)
         return false;
+    if (options.credentials)
+        sessions.emplace(*socketCredentials, options.sessionLifetimeSeconds, true, options.credentialLifetimeSeconds);
     outbox = std::make_unique<Outbox>((root / "outbox.jsonl").string());
+    outbox->ShowCodesOnTerminal(options.codesOnTerminal);
     PlayerStore players(*database);
     if (!players.EnsureCoinSellers(Sellers(), RealWallMs()))
         return Fail(error, "cannot store the coin sellers");
@@ -262,12 +269,14 @@ void Backend::Impl::CreateServices()
     accountOptions.publicBase = Base("http", ports.account);
     accountOptions.startingBalance = options.startingBalance;
     accountOptions.confirmLifetimeMs = kConfirmLifetimeMs;
+    accountOptions.sessions = sessions ? &*sessions : nullptr;
     account = std::make_unique<AccountService>(*database, *credentials, *outbox, accountOptions);
 
     WebServiceOptions webOptions;
     webOptions.pictureFolder = pictureFolder;
     webOptions.pictureBase = pictureBase;
     webOptions.startingBalance = options.startingBalance;
+    webOptions.sessions = sessions ? &*sessions : nullptr;
     web = std::make_unique<WebService>(*database, webOptions);
 
     GameHubOptions hubOptions;

@@ -11,12 +11,15 @@
 //
 // A game connection plays only as the player of the credential its URL
 // carries (MintSocketCredential, SocketUrlFor); without one it may watch.
+// The web services and the account server act on a player only for that
+// player's session ("Authorization: Bearer TOKEN", handed out at sign-in).
 // With `listenAddress` beyond loopback the game socket (then wss) and the
 // web services serve there; the plain-HTTP servers stay on loopback.
 //
 // Everything it keeps (players, bets, accounts, orders, certificates, keys,
 // the mail outbox) lives in `dataDir`.
 
+#include "backend/SessionTokens.h"
 #include "backend/SocketCredentials.h"
 
 #include <cstdint>
@@ -31,11 +34,16 @@ struct BackendOptions {
     // Beyond loopback the game socket speaks TLS (wss), and credentials
     // must be on.
     std::string listenAddress = "127.0.0.1";
-    // Game connections need a player credential to play. Off (development
-    // only): a connection plays as whoever its registration names.
+    // Game connections need a player credential to play, and the calls of
+    // the web services and the account server that act on a player need
+    // that player's session (SessionTokens). Off (development only): a
+    // connection plays as whoever its registration names, a call acts on
+    // whoever its body names.
     bool credentials = true;
     // How long a minted socket credential stays valid.
     int64_t credentialLifetimeSeconds = SocketCredentials::kDefaultLifetimeSeconds;
+    // How long a session handed out at sign-in stays valid.
+    int64_t sessionLifetimeSeconds = SessionTokens::kDefaultLifetimeSeconds;
     // 0 = any free port; the ports actually bound are in Backend::Ports().
     int gamePort = 3000;
     int balancePort = 4000;
@@ -53,6 +61,9 @@ struct BackendOptions {
     double pauseSeconds = 10;
     // A player created with `startingBalance` coins when absent.
     std::optional<std::string> demoPlayer;
+    // Every mailed code is also printed on standard error (the backend that
+    // `zorel play` embeds for one player on their own machine).
+    bool codesOnTerminal = false;
     int64_t startingBalance = 10000;
     // The prize shown on the weekly board.
     int64_t weeklyPrize = 100000;

@@ -17,6 +17,9 @@ struct HttpRequest {
     // The text after '?', or empty.
     std::string query;
     std::string contentType;
+    // The Authorization header's value, or empty: the session of the web
+    // services and the account server ("Bearer TOKEN", SessionTokens).
+    std::string authorization;
     std::string body;
     // The address of the peer that sent it ("127.0.0.1"); empty when unknown.
     std::string peerAddress;

@@ -154,6 +154,7 @@ private:
         if (question != std::string_view::npos)
             request.query = std::string(target.substr(question + 1));
         request.contentType = std::string(message[http::field::content_type]);
+        request.authorization = std::string(message[http::field::authorization]);
         beast::error_code unknown;
         const auto peer = Lowest().socket().remote_endpoint(unknown);
         if (!unknown)

@@ -7,6 +7,8 @@
 
 #include <boost/json/object.hpp>
 
+#include <cstdio>
+
 namespace Backend {
 
 bool Outbox::Send(const std::string& to, const std::string& subject, const std::string& otp, const std::string& text)
@@ -23,6 +25,9 @@ bool Outbox::Send(const std::string& to, const std::string& subject, const std::
         sent = SecureFile::AppendLine(file, Engine::Json::Serialize(message), &error);
     }
     Engine::Log::Line(sent ? "outbox: mail to " + to + ": " + subject : "outbox: " + error);
+    if (showCodes && !otp.empty())
+        std::fprintf(stderr, "zorel: development mail to %s (%s): code %s (all mail: %s)\n", to.c_str(), subject.c_str(),
+                     otp.c_str(), file.c_str());
     return sent;
 }
 

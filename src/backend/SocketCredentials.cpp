@@ -48,10 +48,10 @@ std::optional<std::string> FromBase64(std::string_view text, size_t maxBytes)
 
 // What the signature covers: the decoded user id and the expiry's text, so
 // that no other reading of the same token verifies.
-std::string Signed(std::string_view userId, std::string_view expiry)
+std::string Signed(std::string_view purpose, std::string_view userId, std::string_view expiry)
 {
-    std::string message = "zorel-socket\n";
-    message.append(userId).append(1, '\n').append(expiry);
+    std::string message(purpose);
+    message.append(1, '\n').append(userId).append(1, '\n').append(expiry);
     return message;
 }
 
@@ -92,11 +92,18 @@ SocketCredentials SocketCredentials::WithKey(std::string key)
     return credentials;
 }
 
+SocketCredentials SocketCredentials::ForPurpose(std::string purpose_) const
+{
+    SocketCredentials credentials = *this;
+    credentials.purpose = std::move(purpose_);
+    return credentials;
+}
+
 std::string SocketCredentials::Mint(std::string_view userId, int64_t nowMs, int64_t lifetimeSeconds) const
 {
     const int64_t expiry = nowMs / 1000 + std::max<int64_t>(lifetimeSeconds, 1);
     const std::string expiryText = std::to_string(expiry);
-    return Base64(userId) + "." + expiryText + "." + Base64(Mac(key, Signed(userId, expiryText)));
+    return Base64(userId) + "." + expiryText + "." + Base64(Mac(key, Signed(purpose, userId, expiryText)));
 }
 
 CredentialVerdict SocketCredentials::Verify(std::string_view token, int64_t nowMs) const
@@ -117,7 +124,7 @@ CredentialVerdict SocketCredentials::Verify(std::string_view token, int64_t nowM
         || expiryText.size() > kMaxExpiryDigits || parsed.ec != std::errc() || parsed.ptr != expiryText.data() + expiryText.size()
         || expiry < 0)
         return verdict;
-    const std::string message = Signed(*userId, expiryText);
+    const std::string message = Signed(purpose, *userId, expiryText);
     if (crypto_auth_hmacsha256_verify(reinterpret_cast<const unsigned char*>(mac->data()),
                                       reinterpret_cast<const unsigned char*>(message.data()), message.size(),
                                       reinterpret_cast<const unsigned char*>(key.data()))

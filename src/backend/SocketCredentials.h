@@ -51,6 +51,10 @@ public:
     static std::optional<SocketCredentials> Open(const std::string& keyFile, std::string* error = nullptr);
     // With a given key (tests).
     static SocketCredentials WithKey(std::string key);
+    // The same key signing for another purpose: the purpose text leads
+    // what the signature covers ("zorel-socket" here), so a token minted
+    // for one purpose never verifies for another.
+    SocketCredentials ForPurpose(std::string purpose) const;
 
     // A token for `userId` (1..64 bytes) that expires `lifetimeSeconds`
     // after `nowMs`.
@@ -63,6 +67,7 @@ public:
 
 private:
     std::string key;
+    std::string purpose = "zorel-socket";
 };
 
 } // namespace Backend

@@ -43,6 +43,14 @@ HttpResponse Invalid(const std::string& problem)
     return HttpAnswers::Envelope(false, problem, boost::json::object(), 400);
 }
 
+// A call without a valid session: nothing was read or changed.
+HttpResponse NoSession(const std::string& message)
+{
+    HttpResponse response = HttpAnswers::Envelope(false, message, boost::json::object(), 401);
+    response.headers.emplace_back("WWW-Authenticate", "Bearer");
+    return response;
+}
+
 HttpResponse No(const std::string& message, boost::json::value data = boost::json::object())
 {
     return HttpAnswers::Envelope(false, message, std::move(data));
@@ -99,6 +107,7 @@ HttpResponse WebService::Handle(const HttpRequest& request)
     struct Route {
         std::string_view path;
         JsonHandler handler;
+        bool needsSession = true;
     };
     static const std::array<Route, 10> routes = {{
         {"/dralo_game/WebServices/myRank", &WebService::Rank},
@@ -109,12 +118,13 @@ HttpResponse WebService::Handle(const HttpRequest& request)
         {"/dralo_game_new/WebServices/DiamondOfferDatails", &WebService::DiamondOffers},
         {"/dralo_game_new/WebServices/BuyDiamond", &WebService::BuyDiamond},
         {"/dralo_game/WebServices/updateProfile", &WebService::UpdateProfile},
-        {"/dralo_game/WebServices/Guestlogin", &WebService::GuestLogin},
+        {"/dralo_game/WebServices/Guestlogin", &WebService::GuestLogin, false},
         {"/dralo_game/WebServices/profile", &WebService::Profile},
     }};
     for (const auto& route : routes) {
         if (route.path == request.path)
-            return request.method == "POST" ? Json(request, route.handler) : HttpAnswers::MethodNotAllowed("POST");
+            return request.method == "POST" ? Json(request, route.handler, route.needsSession)
+                                            : HttpAnswers::MethodNotAllowed("POST");
     }
     // Wrong passwords also count by the client's address.
     if (request.path == "/dralo_game/WebServices/loginPassword")
@@ -130,14 +140,44 @@ HttpResponse WebService::Handle(const HttpRequest& request)
     return HttpAnswers::NotFound();
 }
 
-HttpResponse WebService::Json(const HttpRequest& request, JsonHandler handler)
+HttpResponse WebService::Json(const HttpRequest& request, JsonHandler handler, bool needsSession)
 {
+    Caller caller;
+    if (needsSession && options.sessions) {
+        // Checked before the body is read: without a session nothing of it counts.
+        SessionCheck check = options.sessions->Check(request.authorization, wall());
+        if (!check.playerId)
+            return NoSession(check.problem);
+        caller.playerId = check.playerId;
+    }
     std::string problem;
     auto body = RequestFields::ParseObject(request.body, &problem);
     if (!body)
         return Invalid(problem);
     RequestFields fields(*body);
-    return (this->*handler)(fields);
+    return (this->*handler)(fields, caller);
+}
+
+std::optional<Player> WebService::PlayerFor(const std::optional<int64_t>& named, const Caller& caller,
+                                            HttpResponse& refusal)
+{
+    if (!caller.playerId) {
+        auto player = PlayerOf(named);
+        if (!player)
+            refusal = No("Unknown player");
+        return player;
+    }
+    // A body that names someone else is a client fault or an attempt:
+    // refused rather than quietly redirected, so nothing moves either way.
+    if (named && *named != *caller.playerId) {
+        refusal = HttpAnswers::Envelope(false, "This request names another player than the one signed in",
+                                         boost::json::object(), 403);
+        return std::nullopt;
+    }
+    auto player = players.ById(*caller.playerId);
+    if (!player)
+        refusal = NoSession("Your player is not known here any more; sign in again");
+    return player;
 }
 
 std::optional<Player> WebService::PlayerOf(const std::optional<int64_t>& userId)
@@ -170,7 +210,7 @@ boost::json::object WebService::PlayerData(const Player& player) const
 
 // ---- JSON services ---------------------------------------------------------------
 
-HttpResponse WebService::Rank(RequestFields& fields)
+HttpResponse WebService::Rank(RequestFields& fields, const Caller& /*caller*/)
 {
     fields.WholeText("user_id", 0, kMaxId);
     if (!fields.Ok())
@@ -187,7 +227,7 @@ HttpResponse WebService::Rank(RequestFields& fields)
     return Yes("Ranking", std::move(rows));
 }
 
-HttpResponse WebService::Safe(RequestFields& fields)
+HttpResponse WebService::Safe(RequestFields& fields, const Caller& caller)
 {
     auto userId = fields.WholeText("user_id", 0, kMaxId);
     auto action = fields.Text("action", 16);
@@ -196,9 +236,10 @@ HttpResponse WebService::Safe(RequestFields& fields)
         return Invalid(fields.Problem());
     if (*action != "DEPOSITE" && *action != "TAKE")
         return Invalid("action must be DEPOSITE or TAKE");
-    auto player = PlayerOf(userId);
+    HttpResponse unknown;
+    auto player = PlayerFor(userId, caller, unknown);
     if (!player)
-        return No("Unknown player");
+        return unknown;
     std::string refusal;
     auto moved = players.MoveSafe(player->id, *action == "TAKE" ? SafeAction::Take : SafeAction::Deposit, *amount, &refusal);
     if (!moved)
@@ -206,15 +247,16 @@ HttpResponse WebService::Safe(RequestFields& fields)
     return Yes(*amount == 0 ? "Safe balances" : "Coins moved", SafeData(moved->balance, moved->safeBalance));
 }
 
-HttpResponse WebService::AddChips(RequestFields& fields)
+HttpResponse WebService::AddChips(RequestFields& fields, const Caller& caller)
 {
     auto userId = fields.WholeText("user_id", 0, kMaxId);
     fields.WholeText("chip_amount", 0, options.maxOrder);
     if (!fields.Ok())
         return Invalid(fields.Problem());
-    auto player = PlayerOf(userId);
+    HttpResponse refusal;
+    auto player = PlayerFor(userId, caller, refusal);
     if (!player)
-        return No("Unknown player");
+        return refusal;
     // The coins come from the orders paid on the payment page, never from
     // the amount the shop sends.
     auto credit = shop.CreditPaidOrders(player->id, wall());
@@ -228,7 +270,7 @@ HttpResponse WebService::AddChips(RequestFields& fields)
     return Yes(std::to_string(credit->coins) + " coins credited", std::move(data));
 }
 
-HttpResponse WebService::DiamondRequest(RequestFields& fields)
+HttpResponse WebService::DiamondRequest(RequestFields& fields, const Caller& caller)
 {
     auto userRef = fields.Text("user_id", 128);
     auto diamondId = fields.Text("diamond_id", 16);
@@ -237,27 +279,31 @@ HttpResponse WebService::DiamondRequest(RequestFields& fields)
         return Invalid(fields.Problem());
     if (userRef->empty())
         return Invalid("user_id is empty");
-    if (!shop.RecordDiamondRequest(*userRef, *diamondId, *freeFireId, wall()))
+    // The older screen names the player by phone or device: with a session
+    // the request is the session's player's, whatever that text says.
+    const std::string requester = caller.playerId ? std::to_string(*caller.playerId) : *userRef;
+    if (!shop.RecordDiamondRequest(requester, *diamondId, *freeFireId, wall()))
         return HttpAnswers::Envelope(false, "The request could not be stored", boost::json::object(), 500);
     return Yes("Diamond request received");
 }
 
-HttpResponse WebService::DiamondOfferCheck(RequestFields& fields)
+HttpResponse WebService::DiamondOfferCheck(RequestFields& fields, const Caller& caller)
 {
     auto userId = fields.WholeText("user_id", 0, kMaxId);
     auto diamondId = fields.Text("diamond_id", 16);
     auto freeFireId = fields.Text("free_fire_id", 32);
     if (!fields.Ok())
         return Invalid(fields.Problem());
-    auto player = PlayerOf(userId);
+    HttpResponse refusal;
+    auto player = caller.playerId ? PlayerFor(userId, caller, refusal) : PlayerOf(userId);
     if (!player)
-        return No("Sign in to see the diamond offers");
+        return caller.playerId ? refusal : No("Sign in to see the diamond offers");
     if (!shop.RecordDiamondRequest(std::to_string(player->id), *diamondId, *freeFireId, wall()))
         return HttpAnswers::Envelope(false, "The request could not be stored", boost::json::object(), 500);
     return Yes("The diamond offer is open");
 }
 
-HttpResponse WebService::DiamondOffers(RequestFields& fields)
+HttpResponse WebService::DiamondOffers(RequestFields& fields, const Caller& /*caller*/)
 {
     fields.WholeText("user_id", 0, kMaxId);
     if (!fields.Ok())
@@ -274,7 +320,7 @@ HttpResponse WebService::DiamondOffers(RequestFields& fields)
     return Yes("Diamond packs", std::move(packs));
 }
 
-HttpResponse WebService::BuyDiamond(RequestFields& fields)
+HttpResponse WebService::BuyDiamond(RequestFields& fields, const Caller& caller)
 {
     auto userId = fields.WholeText("user_id", 0, kMaxId);
     auto diamondId = fields.WholeText("diamond_id", 0, 1000);
@@ -286,9 +332,10 @@ HttpResponse WebService::BuyDiamond(RequestFields& fields)
     const auto pack = std::find_if(kPacks.begin(), kPacks.end(), [&](const DiamondPack& p) { return p.id == *diamondId; });
     if (pack == kPacks.end())
         return No("There is no such diamond pack");
-    auto player = PlayerOf(userId);
+    HttpResponse refusal;
+    auto player = PlayerFor(userId, caller, refusal);
     if (!player)
-        return No("Unknown player");
+        return refusal;
     int64_t price = 0;
     std::from_chars(pack->price, pack->price + std::char_traits<char>::length(pack->price), price);
     const auto bought = shop.BuyDiamonds(player->id, *purchaseId, pack->id, price, pack->quantity, wall());
@@ -309,7 +356,7 @@ HttpResponse WebService::BuyDiamond(RequestFields& fields)
     return HttpAnswers::Envelope(false, "The purchase could not be stored", boost::json::object(), 500);
 }
 
-HttpResponse WebService::UpdateProfile(RequestFields& fields)
+HttpResponse WebService::UpdateProfile(RequestFields& fields, const Caller& caller)
 {
     auto userId = fields.WholeText("user_id", 0, kMaxId);
     auto name = fields.Text("name", 256, true);
@@ -319,9 +366,10 @@ HttpResponse WebService::UpdateProfile(RequestFields& fields)
         return Invalid(fields.Problem());
     if (!name->empty() && !Validation::IsDisplayText(*name, 32))
         return Invalid("name must be up to 32 characters");
-    auto player = PlayerOf(userId);
+    HttpResponse refusal;
+    auto player = PlayerFor(userId, caller, refusal);
     if (!player)
-        return No("Unknown player");
+        return refusal;
     const int avatar = static_cast<int>(*profileId);
     // A new avatar becomes the picture others see; a name change keeps the
     // picture the player has (an uploaded one included).
@@ -361,21 +409,28 @@ HttpResponse WebService::LoginPassword(const HttpRequest& request)
         return No("Wrong mobile number or password");
     }
     throttle.Succeeded(key, request.peerAddress);
-    return Yes("Signed in", PlayerData(*player));
+    boost::json::object data = PlayerData(*player);
+    if (options.sessions)
+        options.sessions->AddSignInKeys(data, *player, now);
+    return Yes("Signed in", std::move(data));
 }
 
-HttpResponse WebService::Profile(RequestFields& fields)
+HttpResponse WebService::Profile(RequestFields& fields, const Caller& caller)
 {
     auto userId = fields.WholeText("user_id", 0, kMaxId);
     if (!fields.Ok())
         return Invalid(fields.Problem());
-    auto player = PlayerOf(userId);
+    HttpResponse refusal;
+    auto player = PlayerFor(userId, caller, refusal);
     if (!player)
-        return No("Unknown player");
-    return Yes("Profile", PlayerData(*player));
+        return refusal;
+    boost::json::object data = PlayerData(*player);
+    if (options.sessions)
+        options.sessions->AddSocketKeys(data, *player, wall());
+    return Yes("Profile", std::move(data));
 }
 
-HttpResponse WebService::GuestLogin(RequestFields& fields)
+HttpResponse WebService::GuestLogin(RequestFields& fields, const Caller& /*caller*/)
 {
     auto device = fields.Text("device_id", 128);
     fields.Text("language", 16, true);
@@ -394,6 +449,8 @@ HttpResponse WebService::GuestLogin(RequestFields& fields)
     data["profile_id"] = guest->profileId;
     data["refer_id"] = guest->referId;
     AddPlayerExtras(data, *guest);
+    if (options.sessions)
+        options.sessions->AddSignInKeys(data, *guest, wall());
     return Yes("Welcome", std::move(data));
 }
 

@@ -12,6 +12,7 @@
 #include "backend/HttpMessage.h"
 #include "backend/LoginThrottle.h"
 #include "backend/PlayerStore.h"
+#include "backend/SessionTokens.h"
 #include "backend/ShopStore.h"
 
 #include <boost/json/object.hpp>
@@ -32,6 +33,10 @@ struct WebServiceOptions {
     int64_t startingBalance = 10000;
     // The largest coin order the payment page takes.
     int64_t maxOrder = 1'000'000;
+    // With sessions, every JSON call but the two sign-ins needs the
+    // caller's session and acts only on its player; the sign-ins hand them
+    // out. None (development): a call acts on the player its body names.
+    const SessionTokens* sessions = nullptr;
 };
 
 class WebService {
@@ -44,23 +49,27 @@ public:
     static size_t BodyLimit(std::string_view method, std::string_view path);
 
 private:
-    using JsonHandler = HttpResponse (WebService::*)(RequestFields&);
-    HttpResponse Json(const HttpRequest& request, JsonHandler handler);
+    // Who sends a call: the player of its session; none when sessions are off.
+    struct Caller {
+        std::optional<int64_t> playerId;
+    };
+    using JsonHandler = HttpResponse (WebService::*)(RequestFields&, const Caller&);
+    HttpResponse Json(const HttpRequest& request, JsonHandler handler, bool needsSession);
 
-    HttpResponse Rank(RequestFields& fields);
-    HttpResponse Safe(RequestFields& fields);
-    HttpResponse AddChips(RequestFields& fields);
-    HttpResponse DiamondRequest(RequestFields& fields);
-    HttpResponse DiamondOfferCheck(RequestFields& fields);
-    HttpResponse DiamondOffers(RequestFields& fields);
+    HttpResponse Rank(RequestFields& fields, const Caller& caller);
+    HttpResponse Safe(RequestFields& fields, const Caller& caller);
+    HttpResponse AddChips(RequestFields& fields, const Caller& caller);
+    HttpResponse DiamondRequest(RequestFields& fields, const Caller& caller);
+    HttpResponse DiamondOfferCheck(RequestFields& fields, const Caller& caller);
+    HttpResponse DiamondOffers(RequestFields& fields, const Caller& caller);
     // Spends coins on a diamond pack, once per purchase id.
-    HttpResponse BuyDiamond(RequestFields& fields);
-    HttpResponse UpdateProfile(RequestFields& fields);
+    HttpResponse BuyDiamond(RequestFields& fields, const Caller& caller);
+    HttpResponse UpdateProfile(RequestFields& fields, const Caller& caller);
     HttpResponse LoginPassword(const HttpRequest& request);
-    HttpResponse GuestLogin(RequestFields& fields);
+    HttpResponse GuestLogin(RequestFields& fields, const Caller& caller);
     // The player's details as a sign-in gives them, for a client that
-    // comes back with a stored identity.
-    HttpResponse Profile(RequestFields& fields);
+    // comes back with a stored identity, with a fresh socket credential.
+    HttpResponse Profile(RequestFields& fields, const Caller& caller);
 
     HttpResponse PaymentPage(const HttpRequest& request);
     HttpResponse Pay(const HttpRequest& request);
@@ -69,6 +78,10 @@ private:
 
     // The player named by `user_id` (decimal text); none for an unknown id.
     std::optional<Player> PlayerOf(const std::optional<int64_t>& userId);
+    // The player a call acts on: the caller's, when the body names no other
+    // (`named`); without sessions the one the body names. None, and
+    // `refusal` set, otherwise.
+    std::optional<Player> PlayerFor(const std::optional<int64_t>& named, const Caller& caller, HttpResponse& refusal);
     boost::json::object SellerEntry(const Player& seller) const;
     // The keys a sign-in answer carries beyond the catalogue's: the game's
     // user id, the safe and the picture address.

@@ -5,6 +5,7 @@
 #include "lobby/PlayerSession.h"
 #include "lobby/net/Constants.h"
 #include "lobby/net/LoginRecords.h"
+#include "lobby/net/SessionCredential.h"
 #include "lobby/net/WebRequestHandler.h"
 #include "state/GameOrigin.h"
 #include "state/HostSettings.h"
@@ -21,9 +22,19 @@
 #include "engine/host/HostBridge.h"
 #include "engine/prefs/PlayerPrefs.h"
 
+#include <chrono>
+#include <utility>
+
 namespace LobbyScripts {
 
 using Engine::PlayerPrefs;
+
+namespace {
+
+// A socket credential with less left than this is renewed before Play.
+constexpr int64_t kSocketTokenMargin = 30 * 60;
+
+} // namespace
 
 void HomeScript::Awake() { Instance.Set(this); }
 
@@ -39,7 +50,58 @@ void HomeScript::Start()
 void HomeScript::Update()
 {
     if (Engine::Input::GetKeyDown(Engine::Key::Back) && Engine::HostBridge::Current()->BehavesAsAndroid())
+        Back();
+}
+
+const HomeScript::BackCloser* HomeScript::TopmostOpenPanel() const
+{
+    // Hierarchy order is drawing order: the last open one is on top.
+    const BackCloser* topmost = nullptr;
+    for (const Engine::GameObject* object : Engine::AllObjects()) {
+        if (!object->activeInHierarchy())
+            continue;
+        for (const BackCloser& closer : BackClosers)
+            if (closer.panel == object)
+                topmost = &closer;
+    }
+    return topmost;
+}
+
+void HomeScript::Back()
+{
+    // NOTE: a quit cannot be taken back, so a panel closes first and the
+    // bare home screen asks; a second back on the question closes it.
+    const BackCloser* open = TopmostOpenPanel();
+    const bool asks = open != nullptr
+        && (open->close == nullptr || (open->asksWhenSignedOut && !PlayerSession::IsSignedIn()));
+    if (open != nullptr && !asks) {
+        if (open->close->IsInteractable())
+            open->close->Press();
+        else
+            open->panel->SetActive(false);
+        return;
+    }
+    if (QuitPanel == nullptr) {
         Engine::Application::Quit();
+        return;
+    }
+    ShowQuitUI();
+}
+
+void HomeScript::ShowQuitUI()
+{
+    if (QuitPanel != nullptr) {
+        QuitPanel->SetActive(true);
+        QuitPanel->SetAsLastSibling();
+    }
+}
+
+void HomeScript::QuitGame() { Engine::Application::Quit(); }
+
+void HomeScript::CloseQuitUI()
+{
+    if (QuitPanel != nullptr)
+        QuitPanel->SetActive(false);
 }
 
 void HomeScript::ShowStoredUser()
@@ -48,6 +110,11 @@ void HomeScript::ShowStoredUser()
         NameTxt->text = PlayerPrefs::GetString(PrefKeys::username);
     if (Balance != nullptr)
         Balance->text = Engine::FormatGeneral(PlayerPrefs::GetFloat(PrefKeys::balance));
+    if (Avatar != nullptr && !AvatarSprites.empty()) {
+        const int index = UserDetail::ProfileId;
+        const bool known = index >= 0 && static_cast<size_t>(index) < AvatarSprites.size();
+        Avatar->sprite = AvatarSprites[known ? static_cast<size_t>(index) : 0];
+    }
 }
 
 void HomeScript::ShowHomeUI()
@@ -72,7 +139,12 @@ std::map<std::string, std::string> HomeScript::GameLaunchExtras()
     if (socketUrl.empty())
         socketUrl = hosts.GameSocketUrl();
     const auto player = PlayerSession::Current();
-    return {{"userId", player ? player->userId : std::string()}, {"url", url}, {"GameId", "4"}, {"socketUrl", socketUrl}};
+    // The intent's socket URL may carry the host's credential for its own
+    // player: the game plays as this one, on this player's credential.
+    return {{"userId", player ? player->userId : std::string()},
+            {"url", url},
+            {"GameId", "4"},
+            {"socketUrl", SessionCredential::SocketUrl(socketUrl)}};
 }
 
 void HomeScript::ZorelBtn(std::string /*stringScene*/)
@@ -86,6 +158,28 @@ void HomeScript::ZorelBtn(std::string /*stringScene*/)
             login->LoginPanel->SetActive(true);
         return;
     }
+    // A socket credential that would lapse during the visit is renewed
+    // first (the profile answer carries a fresh one); without one at all
+    // (a server that hands out none) the game goes as it is.
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    if (!SessionCredential::SocketToken().empty() && !SessionCredential::SocketTokenUsable(now, kSocketTokenMargin)) {
+        if (launchAfterRefresh)
+            return;
+        if (Com::Kolvar::WebUtils::WebRequestHandler::instance.Get() == nullptr
+            || !Engine::HostBridge::Current()->IsReachable()) {
+            AndroidToastMsg::ShowAndroidToastMessage("No connection: the game cannot be opened now");
+            return;
+        }
+        launchAfterRefresh = true;
+        RefreshFromServer();
+        return;
+    }
+    LaunchGame();
+}
+
+void HomeScript::LaunchGame()
+{
     if (!Engine::HostBridge::Current()->StartGameActivity(GameLaunchExtras())) {
         Engine::Log::Line("HomeScript: the host cannot start the game");
         return;
@@ -123,6 +217,7 @@ void HomeScript::RefreshFromServer()
 
 void HomeScript::OnProfileProcessed(int userId, std::string json)
 {
+    const bool launch = std::exchange(launchAfterRefresh, false);
     auto current = PlayerSession::Current();
     if (!current || current->user_id != userId)
         return;
@@ -130,6 +225,8 @@ void HomeScript::OnProfileProcessed(int userId, std::string json)
     auto answer = Engine::Json::Read<LoginFormRoot>(json, Engine::Json::ReadMode::Plain, &error);
     if (!answer) {
         Engine::Log::Line("HomeScript: the profile answer does not read: " + error);
+        if (launch)
+            AndroidToastMsg::ShowAndroidToastMessage("The server did not answer: the game cannot be opened now");
         return;
     }
     if (!answer->response.status) {
@@ -154,7 +251,10 @@ void HomeScript::OnProfileProcessed(int userId, std::string json)
     player.mobile_number = data.mobile_number;
     player.profile_pic = data.profile_pic;
     PlayerSession::SignIn(player, data.chip_balance, data.safe_balance);
+    SessionCredential::KeepSocket(data.socket_token, data.socket_token_expires);
     ShowStoredUser();
+    if (launch)
+        LaunchGame();
 }
 
 Engine::Routine HomeScript::LobbyAnimation()

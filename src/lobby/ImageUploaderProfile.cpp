@@ -1,5 +1,7 @@
 #include "lobby/ImageUploaderProfile.h"
 
+#include "lobby/net/SessionCredential.h"
+
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
 #include "engine/http/MainClient.h"
@@ -105,7 +107,9 @@ void ImageUploaderProfile::Upload_2(std::function<void(bool)> success)
 Engine::Routine ImageUploaderProfile::SendForm(Engine::Http::Multipart parts, std::function<void(bool)> success)
 {
     Engine::Log::Line("Sending req:" + url);
-    auto transfer = Engine::Http::Start(Engine::Http::Request::PostMultipart(url, std::move(parts)));
+    auto request = Engine::Http::Request::PostMultipart(url, std::move(parts));
+    SessionCredential::Authorize(request);
+    auto transfer = Engine::Http::Start(std::move(request));
     co_await Engine::WaitFor(transfer);
     const Engine::Http::Response& response = transfer->GetResponse();
     bool result = false;
@@ -146,7 +150,9 @@ void ImageUploaderProfile::Upload()
 
 Engine::Routine ImageUploaderProfile::SendPicture(Engine::Http::Multipart parts)
 {
-    auto transfer = Engine::Http::Start(Engine::Http::Request::PostMultipart(url, std::move(parts)));
+    auto request = Engine::Http::Request::PostMultipart(url, std::move(parts));
+    SessionCredential::Authorize(request);
+    auto transfer = Engine::Http::Start(std::move(request));
     co_await Engine::WaitFor(transfer);
     const Engine::Http::Response& response = transfer->GetResponse();
     if (!ReportFailure(response) && OnCompleteAction)

@@ -4,6 +4,7 @@
 #include "lobby/HomeScript.h"
 #include "lobby/PasswordVerifier.h"
 #include "lobby/PlayerSession.h"
+#include "lobby/net/SecretMask.h"
 #include "lobby/SessionXMLScript.h"
 #include "lobby/net/Constants.h"
 #include "lobby/net/FormAnswers.h"
@@ -207,7 +208,8 @@ void LoginScript::OnLoginAccepted(Com::Kolvar::WebUtils::WebRequestHandler::user
     player.refer_id = user.refer_id;
     player.mobile_number = user.mobile_number;
     player.profile_pic = user.profile_pic;
-    if (!PlayerSession::SignIn(player, user.chip_balance, user.safe_balance)) {
+    const SessionCredential::Tokens tokens{user.token, user.socket_token, user.socket_token_expires};
+    if (!PlayerSession::SignIn(player, user.chip_balance, user.safe_balance, tokens)) {
         // An older server: no web-services identity, and none of an
         // earlier player may stand in for it.
         UserDetail::Clear();
@@ -264,7 +266,8 @@ void LoginScript::OnLoginRequestProcessed(std::string json, bool /*success*/)
     player.refer_id = data.refer_id;
     player.mobile_number = data.mobile_number;
     player.profile_pic = data.profile_pic;
-    if (!PlayerSession::SignIn(player, data.chip_balance, data.safe_balance))
+    const SessionCredential::Tokens tokens{data.token, data.socket_token, data.socket_token_expires};
+    if (!PlayerSession::SignIn(player, data.chip_balance, data.safe_balance, tokens))
         return;
     if (LoginPanel != nullptr)
         LoginPanel->SetActive(false);
@@ -301,11 +304,13 @@ void LoginScript::OnGuestRequestProcessed(std::string json, bool success)
     guest.guest = true;
     // A guest has no mobile number; nothing of an earlier player stays.
     UserDetail::MobileNo.clear();
-    if (!PlayerSession::SignIn(guest, data.chip_balance, data.safe_balance)) {
+    const SessionCredential::Tokens tokens{data.token, data.socket_token, data.socket_token_expires};
+    if (!PlayerSession::SignIn(guest, data.chip_balance, data.safe_balance, tokens)) {
         AndroidToastMsg::ShowAndroidToastMessage("The guest sign-in failed; try again");
         return;
     }
-    PlayerPrefs::SetString(PrefKeys::GuestData, json);
+    // Without the credentials: those are kept as secrets, apart.
+    PlayerPrefs::SetString(PrefKeys::GuestData, SecretMask::MaskJson(json));
     PlayerPrefs::SetString(PrefKeys::email, HostSettings::Current().guestEmail);
     if (auto* home = HomeScript::Instance.Get(); home != nullptr && home->GuestName != nullptr)
         home->GuestName->text = data.name;

@@ -57,7 +57,8 @@ void ShowHomeBalance()
 
 } // namespace
 
-bool PlayerSession::SignIn(const SignedInUser& player, int32_t balance, int32_t safe)
+bool PlayerSession::SignIn(const SignedInUser& player, int32_t balance, int32_t safe,
+                           const std::optional<SessionCredential::Tokens>& tokens)
 {
     if (player.user_id <= 0) {
         Engine::Log::Line("PlayerSession: the sign-in answer names no web-services player");
@@ -68,6 +69,8 @@ bool PlayerSession::SignIn(const SignedInUser& player, int32_t balance, int32_t 
     UserDetail::Safechip = std::max(safe, 0);
     PlayerPrefs::SetString(PrefKeys::username, player.name);
     PlayerPrefs::SetFloat(PrefKeys::balance, static_cast<float>(UserDetail::Balance));
+    if (tokens)
+        SessionCredential::Keep(*tokens);
     Keep(player);
     PlayerPrefs::Save();
     return true;
@@ -149,6 +152,7 @@ void PlayerSession::SignOut()
 {
     UserDetail::Clear();
     CurrentExtras() = {};
+    SessionCredential::Forget();
     // Every key but the settings: the next player starts clean, on this
     // device's sound choices.
     for (const auto& entry : PlayerPrefs::Snapshot()) {
@@ -162,6 +166,7 @@ void PlayerSession::SignOutEverything()
 {
     UserDetail::Clear();
     CurrentExtras() = {};
+    SessionCredential::Forget();
     PlayerPrefs::DeleteAll();
     PlayerPrefs::Save();
 }

@@ -14,6 +14,8 @@
 
 #include <boost/describe/class.hpp>
 
+#include "lobby/net/SessionCredential.h"
+
 namespace LobbyScripts {
 
 // The identity as stored under "SignedInUser" (JSON, keys as named here).
@@ -38,9 +40,12 @@ struct SignedInUser {
 class PlayerSession {
 public:
     // Takes `player` as the signed-in player: UserDetail's identity and
-    // balances, "username" and "balance", and the stored identity. An
-    // identity without a web-services id is refused (false, nothing kept).
-    static bool SignIn(const SignedInUser& player, int32_t balance, int32_t safe);
+    // balances, "username" and "balance", the stored identity and, from a
+    // sign-in answer, the player's credentials (which replace any earlier
+    // player's; none keeps those kept, for a refresh of the same player).
+    // An identity without a web-services id is refused (false, nothing kept).
+    static bool SignIn(const SignedInUser& player, int32_t balance, int32_t safe,
+                       const std::optional<SessionCredential::Tokens>& tokens = std::nullopt);
     // Fills UserDetail from the stored identity and the stored "balance";
     // false when there is none. An unreadable one is forgotten.
     static bool Restore();

@@ -25,10 +25,11 @@ void ProfileScript::OnDestroy() { Instance.ClearIf(this); }
 
 void ProfileScript::ShowProfileUI()
 {
-    PanelUi::SetText(PhoneTxt, UserDetail::MobileNo);
+    // An unset detail says so instead of leaving its line blank.
+    PanelUi::SetText(PhoneTxt, UserDetail::MobileNo.empty() ? "Not linked yet" : UserDetail::MobileNo);
     PanelUi::SetText(CapitalTxt, std::to_string(UserDetail::Balance));
-    PanelUi::SetText(NameTxt, UserDetail::Name);
-    PanelUi::SetText(IDTxt, UserDetail::ID);
+    PanelUi::SetText(NameTxt, UserDetail::Name.empty() ? "Guest" : UserDetail::Name);
+    PanelUi::SetText(IDTxt, UserDetail::ID.empty() ? "-" : UserDetail::ID);
     PanelUi::Show(BondObj, UserDetail::MobileNo.empty());
     ShowAvatar(UserDetail::ProfileId);
     if (auto* picture = UploadFile::Instance.Get())

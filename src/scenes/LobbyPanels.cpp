@@ -62,12 +62,15 @@ Engine::Callback<> Call(const Engine::Component* owner, std::function<void()> ac
 }
 
 Button* AddButton(GameObject* parent, std::string name, Engine::Vector2 centre, std::string sprite,
-                  std::string label, Engine::Callback<> onClick, Engine::Vector2 size = ButtonSize)
+                  std::string label, Engine::Callback<> onClick, Engine::Vector2 size = ButtonSize, int fontSize = 40)
 {
     GameObject* object = Place(std::move(name), parent, centre, size);
+    // Dark brown on the light yellow button, white on the others.
+    const Engine::Color colour = sprite == "button_yellow" ? Brown : Engine::Color::White();
     AddImage(object, std::move(sprite));
     if (!label.empty())
-        AddText(Place(object->name() + "/label", object, {0, 8}, {size.x - 20, size.y - 30}), std::move(label), 40);
+        AddText(Place(object->name() + "/label", object, {0, 8}, {size.x - 20, size.y - 30}), std::move(label), fontSize,
+                colour);
     auto* button = object->AddComponent<Button>();
     button->onClick.Add(std::move(onClick));
     return button;
@@ -102,6 +105,9 @@ GameObject* Overlay(std::string name, GameObject* root, Engine::Vector2 screenCe
 {
     *panel = Place(std::move(name), root, screenCentre, {1080, 1920});
     AddImage(*panel, "wait_overlay");
+    // The veil takes every press its card's controls do not: nothing under
+    // an open panel is pressed through it.
+    (*panel)->AddComponent<Button>();
     GameObject* card = Place((*panel)->name() + "/card", *panel, {0, 0}, cardSize);
     AddImage(card, "panel");
     (*panel)->SetActive(false);
@@ -150,7 +156,8 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     GameObject* panel = nullptr;
     GameObject* card = Overlay("ProfilePanel", root, centre, &panel);
     auto* avatar = AddImage(Place("Profile", card, {-220, 520}, {260, 260}), "avatar_0");
-    auto* photo = AddImage(Place("profileImage", card, {200, 520}, {220, 220}), "history_slot");
+    // Until a photo is uploaded its slot shows what the button under it does.
+    auto* photo = AddImage(Place("profileImage", card, {200, 520}, {220, 220}), "icon_camera");
     const char* captions[] = {"Name", "ID", "Phone", "Coins"};
     for (int i = 0; i < 4; ++i)
         Label(card, std::string("ProfilePanel/caption/") + captions[i], {-260, 230 - 90 * static_cast<float>(i)}, captions[i], 40,
@@ -181,10 +188,10 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     auto* upload = Holder("UploadFile", root)->AddComponent<UploadFile>([&](UploadFile& u) { u.profileImage = photo; });
 
     AddButton(bond, "BondBtn", {0, 0}, "button_yellow", "Bind mobile", Engine::Bind(profile, &ProfileScript::BondBtn));
-    AddButton(card, "AvtarBtn", {-220, 340}, "icon_profile", "", Engine::Bind(profile, &ProfileScript::AvtarBtn),
-              RoundSize);
-    AddButton(card, "UpdateImage", {200, 340}, "icon_camera", "", Engine::Bind(upload, &UploadFile::UpdateImage),
-              RoundSize);
+    AddButton(card, "AvtarBtn", {-220, 340}, "button_blue", "Avatar", Engine::Bind(profile, &ProfileScript::AvtarBtn),
+              {280, 90}, 34);
+    AddButton(card, "UpdateImage", {200, 340}, "button_blue", "Photo", Engine::Bind(upload, &UploadFile::UpdateImage),
+              {280, 90}, 34);
     AddButton(card, "NameChangeBtn", {0, -310}, "button_blue", "Change name",
               Engine::Bind(profile, &ProfileScript::NameChangeBtn));
     CloseButton(card, "CloseProfileUI", Engine::Bind(profile, &ProfileScript::CloseProfileUI));
@@ -193,13 +200,16 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     AddButton(rename, "SubmitName", {0, -120}, "button_green", "Save", Engine::Bind(profile, &ProfileScript::SubmitName));
     BuildSupportButtons(root, card);
     BuildAvatarChooser(*profile, avatars);
+    // The sub-panels draw over the card's own controls and take their presses.
+    avatars->SetAsLastSibling();
+    rename->SetAsLastSibling();
 }
 
 // ---- Shop -----------------------------------------------------------------------
 
 void BuildRecharge(GameObject* root, GameObject* card)
 {
-    Label(card, "RechargeScript.title", {0, -260}, "Recharge", 44);
+    Label(card, "RechargeScript.title", {0, -245}, "Recharge", 36, {800, 44});
     auto* amount = Input(card, "AmountText", {0, -430}, "Amount", Engine::UI::ContentType::IntegerNumber);
     auto* payment = Label(card, "_amountText_payment", {-280, -505}, "", 32, {240, 50});
     auto* screenshot = Label(card, "_amountText_screenshot", {0, -505}, "", 32, {240, 50});
@@ -229,12 +239,18 @@ void BuildRecharge(GameObject* root, GameObject* card)
     const std::array<const char*, 3> amounts{"100", "500", "1000"};
     for (size_t i = 0; i < amounts.size(); ++i) {
         std::string value = amounts[i];
-        AddButton(card, "AmountBtn/" + value, {-300 + 300 * static_cast<float>(i), -330}, "button_green", value,
+        AddButton(card, "AmountBtn/" + value, {-300 + 300 * static_cast<float>(i), -320}, "button_green", value,
                   Call(recharge, [recharge, value] { recharge->AmountBtn(value); }), {240, 90});
     }
     AddButton(card, "copyText/pay.zorel@upi", {0, -670}, "icon_copy", "",
               Call(recharge, [recharge] { recharge->copyText("pay.zorel@upi"); }), {80, 80});
 }
+
+// The packs of the shop's top row, in coins.
+constexpr std::array<const char*, 3> kPacks{"500", "1000", "5000"};
+
+// A coin costs one rupee on the payment page.
+std::string PriceOf(const std::string& coins) { return "\u20B9" + coins; }
 
 void BuildShop(GameObject* root, Engine::Vector2 centre)
 {
@@ -246,14 +262,22 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
     auto* chips = Label(card, "ChipTxt", {0, 490}, "");
     std::vector<GameObject*> highlights;
     std::vector<GameObject*> cards;
+    // The packs: a press picks the pack's coins, as the amount buttons do.
     for (int i = 0; i < 3; ++i) {
-        cards.push_back(Place("CardSelectionBtn/" + std::to_string(i), card, {-280 + 280 * static_cast<float>(i), 120}, {240, 160}));
-        highlights.push_back(Place("CardSelectionImage/" + std::to_string(i), cards.back(), {0, 0}, {260, 180}));
+        const std::string pack = std::to_string(i);
+        cards.push_back(Place("CardSelectionBtn/" + pack, card, {-280 + 280 * static_cast<float>(i), 100}, {250, 200}));
+        AddImage(cards.back(), "offer_bg");
+        highlights.push_back(Place("CardSelectionImage/" + pack, cards.back(), {0, 0}, {270, 220}));
         AddImage(highlights.back(), "highlight_ring");
-        AddImage(Place("CardSelectionBtn/" + std::to_string(i) + "/pack", cards.back(), {0, 0}, {140, 140}), "coin_pack");
+        const float scale = 0.7f + 0.15f * static_cast<float>(i);
+        AddImage(Place("CardSelectionBtn/" + pack + "/pack", cards.back(), {0, 4}, {100 * scale, 100 * scale}), "coin_pack");
+        AddText(Place("CardSelectionBtn/" + pack + "/amount", cards.back(), {0, 72}, {220, 40}),
+                std::string(kPacks[static_cast<size_t>(i)]) + " coins", 30, Engine::Color::White());
+        AddText(Place("CardSelectionBtn/" + pack + "/price", cards.back(), {0, -74}, {230, 44}),
+                PriceOf(kPacks[static_cast<size_t>(i)]), 34, Engine::Color::White());
     }
-    GameObject* ipc = Place("EBipcbtn", card, {-200, -40}, {320, 100});
-    GameObject* rb = Place("EBrbbtn", card, {200, -40}, {320, 100});
+    GameObject* ipc = Place("EBipcbtn", card, {-200, -55}, {320, 100});
+    GameObject* rb = Place("EBrbbtn", card, {200, -55}, {320, 100});
     auto* ipcMark = AddImage(Place("EBipc", ipc, {-90, 0}, {120, 60}), "toggle_on");
     auto* rbMark = AddImage(Place("EBrb", rb, {-90, 0}, {120, 60}), "toggle_off");
     Label(ipc, "EBipcbtn/label", {60, 0}, "Card", 40, {160, 70});
@@ -270,17 +294,20 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         s.deactive = "toggle_off";
     });
     for (int i = 0; i < 3; ++i)
-        cards[static_cast<size_t>(i)]->AddComponent<Button>()->onClick.Add(Call(shop, [shop, i] { shop->CardSelectionBtn(i); }));
+        cards[static_cast<size_t>(i)]->AddComponent<Button>()->onClick.Add(Call(shop, [shop, i] {
+            shop->CardSelectionBtn(i);
+            shop->SelectChip(kPacks[static_cast<size_t>(i)]);
+        }));
     ipc->AddComponent<Button>()->onClick.Add(Engine::Bind(shop, &ShopScript::EBipcbtn));
     rb->AddComponent<Button>()->onClick.Add(Engine::Bind(shop, &ShopScript::EBrbbtn));
     const std::array<const char*, 6> values{"10", "50", "100", "500", "1000", "5000"};
     for (size_t i = 0; i < values.size(); ++i) {
         std::string value = values[i];
         const Engine::Vector2 at{-280 + 280 * static_cast<float>(i % 3), 390 - 110 * static_cast<float>(i / 3)};
-        AddButton(card, "SelectChip/" + value, at, "button_yellow", value, Call(shop, [shop, value] { shop->SelectChip(value); }),
-                  {240, 90});
+        AddButton(card, "SelectChip/" + value, at, "button_yellow", value + " for " + PriceOf(value),
+                  Call(shop, [shop, value] { shop->SelectChip(value); }), {240, 90}, 24);
     }
-    AddButton(card, "AddChips", {0, -160}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips));
+    AddButton(card, "AddChips", {0, -165}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips), {360, 110});
     CloseButton(card, "CloseShopUI", Engine::Bind(shop, &ShopScript::CloseShopUI));
     BuildRecharge(root, card);
 }
@@ -348,7 +375,8 @@ void BuildDiamondScript(GameObject* root, Engine::Vector2 centre)
     GameObject* panel = nullptr;
     GameObject* card = Overlay("DiamondScript.SafePanel", root, centre, &panel, {900, 700});
     Label(card, "DiamondScript.title", {0, 200}, "Diamonds", 56);
-    AddImage(Place("DiamondScript.picture", card, {0, 30}, {200, 200}), "diamond_3");
+    AddImage(Place("DiamondScript.picture", card, {0, 60}, {180, 180}), "diamond_3");
+    Label(card, "DiamondScript.text", {0, -75}, "Diamonds open special offers.", 32, {760, 60});
     auto* diamonds = Holder("DiamondScript", root)->AddComponent<DiamondScript>([&](DiamondScript& d) { d.SafePanel = panel; });
     AddButton(card, "DiamondScript.AddDiamonds", {0, -200}, "button_green", "Get diamonds",
               Engine::Bind(diamonds, &DiamondScript::AddDiamonds));
@@ -461,6 +489,12 @@ void BuildWithdrawButtons(WithdrawPanelScript* w, const WithdrawParts& parts)
     w->NewBankAcc_NewPos = m->FindChild("NewBankAcc_NewPos");
     w->NewUPI_NewPos->SetActive(false);
     w->NewBankAcc_NewPos->SetActive(false);
+    // The empty state: it goes with the first buttons, which hide once a
+    // payout method is saved.
+    auto* hint = Label(w->NewUPI_OriginalPos, "PaymentMethodPanel/empty", {200, -140}, "No payout method yet", 40, {760, 70});
+    (void)hint;
+    Label(w->NewUPI_OriginalPos, "PaymentMethodPanel/emptyText", {200, -230},
+          "Add a UPI address or a bank account to receive your coins.", 30, {760, 90});
     AddButton(m, "withdrawalBtn", {0, -560}, "button_green", "Withdraw", Engine::Bind(w, &WithdrawPanelScript::withdrawalBtn));
     AddButton(m, "FetchUPIBank", {-380, 660}, "icon_refresh", "", Engine::Bind(w, &WithdrawPanelScript::FetchUPIBank), RoundSize);
     AddButton(parts.upi, "UPIbtn", {200, -200}, "button_green", "Save", Engine::Bind(w, &WithdrawPanelScript::UPIbtn));
@@ -492,6 +526,9 @@ void BuildWithdraw(GameObject* root, Engine::Vector2 centre)
         [&](WithdrawPanelScript& w) { SetWithdrawFields(w, parts); });
     BuildWithdrawButtons(withdraw, parts);
     CloseButton(parts.card, "CloseWithDrawUI", Engine::Bind(opener, &WithDrawScript::CloseWithDrawUI));
+    // The sub-panels draw over the card's own controls and take their presses.
+    for (GameObject* sub : {parts.upi, parts.bank, parts.success})
+        sub->SetAsLastSibling();
 }
 
 // ---- Rank -------------------------------------------------------------------------------------

@@ -32,6 +32,8 @@
 #include "lobby/net/WebRequestHandler.h"
 #include "state/HostSettings.h"
 
+#include "backend/DrawTable.h"
+
 #include "engine/core/AudioSource.h"
 #include "engine/core/ui/Button.h"
 #include "engine/core/ui/InputField.h"
@@ -41,6 +43,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Scenes {
 
@@ -56,35 +59,60 @@ constexpr Engine::Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
 
 // ---- Widgets ---------------------------------------------------------------------
 
+constexpr Engine::Color kRed{0.75f, 0.1f, 0.1f, 1.0f};
+constexpr Engine::Color kGreen{0.1f, 0.45f, 0.15f, 1.0f};
+
+// Labels stay legible on their button: dark brown on the light yellow one,
+// white on the others.
+Engine::Color LabelColourOn(const std::string& sprite)
+{
+    return sprite == "button_yellow" ? kBrown : Engine::Color::White();
+}
+
 // A raised button with a label that calls `onClick`.
 Engine::UI::Button* AddButton(GameObject* parent, std::string name, Vector2 centre, std::string label,
                               std::function<void()> onClick, std::string sprite = "button_green",
-                              Vector2 size = {360, 120})
+                              Vector2 size = {360, 120}, int fontSize = 40)
 {
     auto* object = Place(std::move(name), parent, centre, size);
-    AddImage(object, std::move(sprite));
+    const Engine::Color colour = LabelColourOn(sprite);
+    if (!sprite.empty())
+        AddImage(object, std::move(sprite));
     if (!label.empty())
-        AddText(object, std::move(label), 40);
+        AddText(object, std::move(label), fontSize, colour);
+    auto* button = object->AddComponent<Engine::UI::Button>();
+    button->onClick += std::move(onClick);
+    return button;
+}
+
+// A button drawn as plain underlined-looking text (a secondary action).
+Engine::UI::Button* AddLinkButton(GameObject* parent, std::string name, Vector2 centre, Vector2 size, std::string label,
+                                  std::function<void()> onClick, int fontSize = 34)
+{
+    auto* object = Place(std::move(name), parent, centre, size);
+    AddText(object, std::move(label), fontSize, Engine::Color{0.13f, 0.33f, 0.75f, 1.0f});
     auto* button = object->AddComponent<Engine::UI::Button>();
     button->onClick += std::move(onClick);
     return button;
 }
 
 Engine::UI::InputField* AddInput(GameObject* parent, std::string name, Vector2 centre, std::string placeholder,
-                                 Engine::UI::ContentType type = Engine::UI::ContentType::Standard)
+                                 Engine::UI::ContentType type = Engine::UI::ContentType::Standard, int limit = 0,
+                                 Vector2 size = {800, 110})
 {
-    auto* object = Place(std::move(name), parent, centre, {800, 110});
+    auto* object = Place(std::move(name), parent, centre, size);
     AddImage(object, "input_field");
     auto* field = object->AddComponent<Engine::UI::InputField>();
     field->placeholder = std::move(placeholder);
     field->contentType = type;
+    field->characterLimit = limit;
     return field;
 }
 
 Engine::UI::Text* AddLabel(GameObject* parent, std::string name, Vector2 centre, std::string text, int fontSize = 44,
-                           Engine::Color color = kBrown)
+                           Engine::Color color = kBrown, Vector2 size = {800, 90})
 {
-    return AddText(Place(std::move(name), parent, centre, {900, 90}), std::move(text), fontSize, color);
+    return AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, color);
 }
 
 // A full-screen panel that takes every press not meant for its own
@@ -108,6 +136,15 @@ std::function<void()> OnInstance(void (Screen::*show)())
             (screen->*show)();
     };
 }
+
+// Field limits, applied while typing: what the servers take and what the
+// screens have room for.
+constexpr int kNameLimit = 16;
+constexpr int kEmailLimit = 254;
+constexpr int kPhoneLimit = 15;
+constexpr int kPasswordLimit = 128;
+constexpr int kCodeLimit = 6;
+constexpr int kReferralLimit = 32;
 
 // ---- Services ----------------------------------------------------------------------
 
@@ -165,82 +202,97 @@ void BuildSoundManager()
 
 // ---- Home ----------------------------------------------------------------------------
 
-void BuildHomeButtons(GameObject* panel)
+// One destination of the home grid: a tile with its icon and a label under it.
+void AddTile(GameObject* panel, const char* name, Vector2 at, const char* icon, const char* label,
+             std::function<void()> open)
 {
-    AddButton(panel, "ZorelBtn/Zorel", {0, -80}, "Play", [] {
-        if (auto* home = HomeScript::Instance.Get())
-            home->ZorelBtn("Zorel");
-    }, "button_yellow", {520, 160});
-    AddButton(panel, "Logout", {360, 840}, "", OnInstance(&HomeScript::Logout), "icon_exit", {120, 120});
-    AddButton(panel, "ShowSettingUI", {200, 840}, "", OnInstance(&SettingScript::ShowSettingUI), "icon_settings",
-              {120, 120});
-    AddButton(panel, "LobbyBtn", {-440, 840}, "", OnInstance(&PlayingScript::LobbyBtn), "icon_back", {120, 120});
-    AddButton(panel, "ShowMailUI", {-360, -820}, "Mail", OnInstance(&MailScript::ShowMailUI), "button_blue",
-              {200, 100});
-    AddButton(panel, "ShowNoticeUI", {-120, -820}, "News", OnInstance(&NoticeScript::ShowNoticeUI), "button_blue",
-              {200, 100});
-    AddButton(panel, "ShowSupportUI", {120, -820}, "Help", OnInstance(&SupportScript::ShowSupportUI),
-              "button_blue", {200, 100});
-    AddButton(panel, "ShowRulesUI", {360, -820}, "Rules", OnInstance(&RulesScript::ShowRulesUI), "button_blue",
-              {200, 100});
-    AddButton(panel, "AgentScript.ShowDiamondUI", {-360, -680}, "Agent", OnInstance(&AgentScript::ShowDiamondUI),
-              "button_red", {200, 100});
+    auto* tile = Place(name, panel, at, {180, 200});
+    AddImage(Place(std::string(name) + "/tile", tile, {0, 20}, {160, 160}), "tile_bg");
+    AddImage(Place(std::string(name) + "/icon", tile, {0, 24}, {104, 104}), icon);
+    AddText(Place(std::string(name) + "/label", tile, {0, -84}, {196, 44}), label, 30, Engine::Color::White());
+    tile->AddComponent<Engine::UI::Button>()->onClick += std::move(open);
 }
 
-// The openers of the wallet panels, for those the panels' builder did not
-// place itself.
-void BuildWalletOpeners(GameObject* root, GameObject* panel)
+// The destinations, five to a row under the Play button; the wallet
+// panels' openers come first.
+void BuildHomeGrid(GameObject* panel)
 {
-    struct Opener {
+    struct Destination {
         const char* name;
+        const char* icon;
         const char* label;
         std::function<void()> open;
     };
-    const Opener openers[] = {
-        {"ShowProfileUI", "Profile", OnInstance(&ProfileScript::ShowProfileUI)},
-        {"ShowShopUI", "Shop", OnInstance(&ShopScript::ShowShopUI)},
-        {"ShowSafeUI", "Safe", OnInstance(&SafeScript::ShowSafeUI)},
-        {"ShowWithDrawUI", "Withdraw", OnInstance(&WithDrawScript::ShowWithDrawUI)},
-        {"ShowRankUI", "Rank", OnInstance(&RankScript::ShowRankUI)},
-        {"ShowReferAndEarnUI", "Refer", OnInstance(&ReferAndEarnScript::ShowReferAndEarnUI)},
-        {"DiamondOffer.ShowDiamondUI", "Offers", OnInstance(&DiamondOffer::ShowDiamondUI)},
-        {"DiamondScript.ShowDiamondUI", "Gems", OnInstance(&DiamondScript::ShowDiamondUI)},
+    const Destination destinations[] = {
+        {"ShowProfileUI", "icon_profile", "Profile", OnInstance(&ProfileScript::ShowProfileUI)},
+        {"ShowShopUI", "icon_shop", "Shop", OnInstance(&ShopScript::ShowShopUI)},
+        {"ShowSafeUI", "icon_safe", "Safe", OnInstance(&SafeScript::ShowSafeUI)},
+        {"ShowWithDrawUI", "icon_withdraw", "Withdraw", OnInstance(&WithDrawScript::ShowWithDrawUI)},
+        {"ShowRankUI", "icon_rank", "Rank", OnInstance(&RankScript::ShowRankUI)},
+        {"ShowReferAndEarnUI", "icon_share", "Refer", OnInstance(&ReferAndEarnScript::ShowReferAndEarnUI)},
+        {"DiamondOffer.ShowDiamondUI", "icon_gift", "Offers", OnInstance(&DiamondOffer::ShowDiamondUI)},
+        {"DiamondScript.ShowDiamondUI", "icon_diamond", "Diamonds", OnInstance(&DiamondScript::ShowDiamondUI)},
+        {"AgentScript.ShowDiamondUI", "icon_agent", "Agent", OnInstance(&AgentScript::ShowDiamondUI)},
+        {"ShowMailUI", "icon_mail", "Mail", OnInstance(&MailScript::ShowMailUI)},
+        {"ShowNoticeUI", "icon_news", "News", OnInstance(&NoticeScript::ShowNoticeUI)},
+        {"ShowSupportUI", "icon_support", "Help", OnInstance(&SupportScript::ShowSupportUI)},
+        {"ShowRulesUI", "icon_rules", "Rules", OnInstance(&RulesScript::ShowRulesUI)},
+        {"ShowSettingUI", "icon_settings", "Settings", OnInstance(&SettingScript::ShowSettingUI)},
+        {"LobbyBtn", "icon_menu", "Menu", OnInstance(&PlayingScript::LobbyBtn)},
     };
-    float x = -360.0f;
-    float y = -340.0f;
-    for (const auto& opener : openers) {
-        if (root->FindChild(opener.name) == nullptr && GameObject::Find(opener.name) == nullptr)
-            AddButton(panel, opener.name, {x, y}, opener.label, opener.open, "button_green", {230, 110});
-        x += 240.0f;
-        if (x > 360.0f) {
-            x = -360.0f;
-            y -= 130.0f;
-        }
+    int index = 0;
+    for (const auto& destination : destinations) {
+        const Vector2 at{-420.0f + 210.0f * static_cast<float>(index % 5), -290.0f - 240.0f * static_cast<float>(index / 5)};
+        AddTile(panel, destination.name, at, destination.icon, destination.label, destination.open);
+        ++index;
     }
+}
+
+// The player's card at the top: avatar, name, balance with its coin, and
+// the log-out.
+void BuildHomeTopBar(GameObject* panel, HomeScript& home)
+{
+    AddImage(Place("HomeTopBar", panel, {0, 850}, {1040, 170}), "panel_small");
+    home.Avatar = AddImage(Place("HomeAvatar", panel, {-430, 850}, {130, 130}), "avatar_0");
+    auto* name = AddText(Place("HomeScript.NameTxt", panel, {-160, 880}, {390, 60}), "", 40, kBrown);
+    name->alignment = Engine::UI::TextAnchor::MiddleLeft;
+    home.NameTxt = name;
+    // The sign-in writes the name here too; the line above shows it.
+    home.GuestName = AddText(Place("GuestName", panel, {-160, 880}, {390, 60}), "", 40, kBrown.WithAlpha(0.0f));
+    auto* caption = AddText(Place("HomeBalanceCaption", panel, {-160, 822}, {390, 44}), "Your coins", 28,
+                            kBrown.WithAlpha(0.75f));
+    caption->alignment = Engine::UI::TextAnchor::MiddleLeft;
+    auto* balanceBg = Place("BalanceBg", panel, {230, 850}, {380, 100});
+    AddImage(balanceBg, "balance_bg");
+    AddImage(Place("BalanceCoin", balanceBg, {-146, 0}, {76, 76}), "icon_coin");
+    home.Balance = AddText(Place("Balance", balanceBg, {30, 0}, {260, 80}), "0", 44);
+    AddButton(panel, "Logout", {470, 850}, "", OnInstance(&HomeScript::Logout), "icon_exit", {96, 96});
 }
 
 GameObject* BuildHome(GameObject* root)
 {
     auto* panel = Place("HomePanel", root, {0, 0}, {1080, 1920});
     AddImage(panel, "home_bg");
-    auto* balanceBg = Place("BalanceBg", panel, {-180, 700}, {440, 100});
-    AddImage(balanceBg, "balance_bg");
-    auto* name = AddLabel(panel, "HomeScript.NameTxt", {-200, 820}, "", 44, Engine::Color::White());
-    auto* balance = AddText(Place("Balance", balanceBg, {40, 0}, {320, 90}), "0", 44);
-    auto* guest = AddLabel(panel, "GuestName", {-200, 600}, "", 36, Engine::Color::White());
-    auto* anim = AddImage(Place("LobbyAnimpnel", panel, {0, 260}, {520, 520}), "logo");
-    BuildHomeButtons(panel);
+    HomeScript* script = nullptr;
     GameObject::Create("HomeScript", root)->AddComponent<HomeScript>([&](HomeScript& home) {
+        script = &home;
         home.HomePanel = panel;
-        home.NameTxt = name;
-        home.Balance = balance;
-        home.GuestName = guest;
-        home.LobbyAnimpnel = anim;
+        home.LobbyAnimpnel = AddImage(Place("LobbyAnimpnel", panel, {0, 420}, {460, 460}), "logo");
         home.Lobbyframe = {"logo"};
+        for (int i = 0; i < 8; ++i)
+            home.AvatarSprites.push_back("avatar_" + std::to_string(i));
+        BuildHomeTopBar(panel, home);
     });
+    auto* play = AddButton(panel, "ZorelBtn/Zorel", {0, 60}, "Play", [] {
+        if (auto* home = HomeScript::Instance.Get())
+            home->ZorelBtn("Zorel");
+    }, "button_yellow", {640, 190}, 72);
+    (void)play;
+    (void)script;
+    BuildHomeGrid(panel);
     auto* hud = Place("HudPanel", panel, {0, 930}, {1080, 60});
     GameObject::Create("HudScript", root)->AddComponent<DravenuPlugin::HudScript>(
-        [&](DravenuPlugin::HudScript& script) { script.HudPanel = hud; });
+        [&](DravenuPlugin::HudScript& hudScript) { hudScript.HudPanel = hud; });
     return panel;
 }
 
@@ -248,24 +300,27 @@ GameObject* BuildHome(GameObject* root)
 
 void BuildPlaying(GameObject* root)
 {
-    // The holder stays active, so the bells ring whether or not the overlay
-    // is open.
+    // The holder stays active, so the bells ring whether or not the quick
+    // menu is open; they light the home screen's top bar, under every panel.
     auto* holder = GameObject::Create("PlayingScript", root);
-    auto* left = AddImage(Place("LeftBellImag", holder, {-300, 840}, {80, 80}), "chase_light");
-    auto* right = AddImage(Place("RightBellImag", holder, {40, 840}, {80, 80}), "chase_light");
-    auto* panel = Place("LobbyPanel", holder, {-300, 480}, {460, 520});
-    AddImage(panel, "panel_small");
-    panel->AddComponent<Engine::UI::Button>();
-    auto* sound = AddButton(panel, "SoundImg", {-100, 170}, "", [] {
+    auto* left = AddImage(Place("LeftBellImag", holder, {-520, 935}, {40, 40}), "chase_light");
+    auto* right = AddImage(Place("RightBellImag", holder, {520, 935}, {40, 40}), "chase_light");
+    auto* panel = AddModalPanel(holder, "LobbyPanel", {640, 700});
+    auto* card = panel->FindChild("LobbyPanelCard");
+    AddLabel(card, "LobbyPanel/title", {0, 260}, "Quick menu", 52, kBrown, {520, 80});
+    AddLabel(card, "LobbyPanel/soundLabel", {-130, 140}, "Sound", 40, kBrown, {260, 70});
+    auto* sound = AddButton(card, "SoundImg", {170, 140}, "", [] {
         if (auto* playing = PlayingScript::Instance.Get())
             playing->SFXButtons(true);
     }, "toggle_off", {160, 80});
-    auto* music = AddButton(panel, "MusicImg", {100, 170}, "", [] {
+    AddLabel(card, "LobbyPanel/musicLabel", {-130, 20}, "Music", 40, kBrown, {260, 70});
+    auto* music = AddButton(card, "MusicImg", {170, 20}, "", [] {
         if (auto* playing = PlayingScript::Instance.Get())
             playing->MusicButtons(true);
     }, "icon_music_off", {100, 100});
-    AddButton(panel, "ShopBtn", {0, 20}, "Shop", OnInstance(&PlayingScript::ShopBtn), "button_yellow", {300, 110});
-    AddButton(panel, "RulesBtn", {0, -130}, "Rules", OnInstance(&PlayingScript::RulesBtn), "button_blue", {300, 110});
+    AddButton(card, "ShopBtn", {0, -120}, "Shop", OnInstance(&PlayingScript::ShopBtn), "button_yellow", {360, 110});
+    AddButton(card, "RulesBtn", {0, -250}, "Rules", OnInstance(&PlayingScript::RulesBtn), "button_blue", {360, 110});
+    AddButton(card, "LobbyPanel/close", {250, 280}, "", OnInstance(&PlayingScript::LobbyBtn), "icon_close", {90, 90});
     panel->SetActive(false);
     holder->AddComponent<PlayingScript>([&](PlayingScript& playing) {
         playing.LobbyPanel = panel;
@@ -290,28 +345,35 @@ void BuildSettings(GameObject* root)
 {
     auto* panel = AddModalPanel(root, "SettingPanel", {800, 900});
     AddLabel(panel, "SettingTitle", {0, 340}, "Settings", 56);
-    AddLabel(panel, "SoundLabel", {-180, 160}, "Sound", 44);
-    auto* sfx = AddButton(panel, "SFXButtons/true", {180, 160}, "", [] {
+    AddLabel(panel, "SoundLabel", {-140, 190}, "Sound effects", 40, kBrown, {420, 80});
+    auto* sfx = AddButton(panel, "SFXButtons/true", {240, 190}, "", [] {
         if (auto* setting = SettingScript::Instance.Get())
             setting->SFXButtons(true);
     }, "", {160, 80});
     auto* soundOn = AddSwitchPicture(sfx->gameObject(), "SoundON", "toggle_on");
     auto* soundOff = AddSwitchPicture(sfx->gameObject(), "SoundOFF", "toggle_off");
-    AddLabel(panel, "MusicLabel", {-180, 20}, "Music", 44);
-    auto* musicButton = AddButton(panel, "MusicButtons/true", {180, 20}, "", [] {
+    AddLabel(panel, "MusicLabel", {-140, 60}, "Music", 40, kBrown, {420, 80});
+    auto* musicButton = AddButton(panel, "MusicButtons/true", {80, 60}, "", [] {
         if (auto* setting = SettingScript::Instance.Get())
             setting->MusicButtons(true);
-    }, "", {160, 80});
-    auto* musicOn = AddSwitchPicture(musicButton->gameObject(), "MusicON", "icon_music_on");
-    auto* musicOff = AddSwitchPicture(musicButton->gameObject(), "MusicOFF", "icon_music_off");
-    auto* toggleObject = Place("MusicToggle", panel, {180, -100}, {160, 80});
+    }, "", {100, 100});
+    // SettingScript shows MusicON while the music is muted and MusicOFF
+    // while it plays: the pictures follow that, so the note agrees with
+    // the switch beside it.
+    auto* musicOn = AddImage(Place("MusicON", musicButton->gameObject(), {0, 0}, {100, 100}), "icon_music_off");
+    auto* musicOff = AddImage(Place("MusicOFF", musicButton->gameObject(), {0, 0}, {100, 100}), "icon_music_on");
+    // The music's switch, beside its note; both turn the music on or off.
+    auto* toggleObject = Place("MusicToggle", panel, {240, 60}, {160, 80});
     AddImage(toggleObject, "toggle_on");
     auto* toggle = toggleObject->AddComponent<Engine::UI::Toggle>();
     toggle->onValueChanged += [](bool) {
         if (auto* setting = SettingScript::Instance.Get())
             setting->MusicButtons(true);
     };
-    AddButton(panel, "SettingScript.LoginBtn", {0, -250}, "Sign in", OnInstance(&SettingScript::LoginBtn));
+    AddLabel(panel, "SettingAccountCaption", {0, -110}, "Leave this account to sign in with another", 28, kBrown,
+             {720, 60});
+    AddButton(panel, "SettingScript.LoginBtn", {0, -220}, "Log out", OnInstance(&SettingScript::LoginBtn), "button_red",
+              {400, 120});
     AddButton(panel, "CloseSettingUI", {330, 380}, "", OnInstance(&SettingScript::CloseSettingUI), "icon_close",
               {100, 100});
     panel->SetActive(false);
@@ -325,44 +387,129 @@ void BuildSettings(GameObject* root)
     });
 }
 
-// One of the small panels that only open and close: a title, a line of
-// text from the layout and a close button.
+// One of the small panels that only open and close: a picture, a title,
+// a headline and a few lines of text, and a close button.
 template <class Screen>
-GameObject* BuildSmallPanel(GameObject* root, std::string panelName, std::string title, std::string body,
-                            std::string closeName, void (Screen::*close)())
+GameObject* BuildSmallPanel(GameObject* root, std::string panelName, std::string icon, std::string title,
+                            std::string headline, std::vector<std::string> lines, std::string closeName,
+                            void (Screen::*close)())
 {
-    auto* panel = AddModalPanel(root, panelName, {900, 1000});
-    AddLabel(panel, panelName + "Title", {0, 400}, std::move(title), 56);
-    AddLabel(panel, panelName + "Text", {0, 100}, std::move(body), 36);
-    AddButton(panel, std::move(closeName), {380, 440}, "", OnInstance(close), "icon_close", {100, 100});
+    auto* panel = AddModalPanel(root, panelName, {900, 1100});
+    AddLabel(panel, panelName + "Title", {0, 440}, std::move(title), 56);
+    AddImage(Place(panelName + "Picture", panel, {0, 250}, {200, 200}), std::move(icon));
+    AddLabel(panel, panelName + "Text", {0, 90}, std::move(headline), 44, kBrown, {800, 80});
+    float y = -30.0f;
+    int index = 0;
+    for (auto& line : lines) {
+        AddLabel(panel, panelName + "Line/" + std::to_string(index++), {0, y}, std::move(line), 32,
+                 kBrown.WithAlpha(0.85f), {780, 110});
+        y -= 120.0f;
+    }
+    AddButton(panel, std::move(closeName), {380, 480}, "", OnInstance(close), "icon_close", {100, 100});
     panel->SetActive(false);
     return panel;
 }
 
-void BuildSmallPanels(GameObject* root)
+// Item names as a player reads them, by win number.
+constexpr const char* kItemSprites[] = {"carrot", "papaya", "cabbage", "tomato", "roll", "hotdog", "pizza", "chicken"};
+constexpr const char* kItemNames[] = {"Carrot", "Papaya", "Cabbage", "Tomato", "Roll", "Hot dog", "Pizza", "Chicken"};
+
+// One row of the payout table: the picture, the name, what a coin returns.
+void AddPayoutRow(GameObject* content, const std::string& name, Vector2 at, const char* sprite, const char* label,
+                  int multiplier)
 {
-    auto* mail = BuildSmallPanel(root, "MailPanel", "Mail", "No new mail.", "CloseMailUI", &MailScript::CloseMailUI);
-    GameObject::Create("MailScript", root)->AddComponent<MailScript>([&](MailScript& s) { s.MailPanel = mail; });
-    auto* notice = BuildSmallPanel(root, "NoticePanel", "Notices", "No notices today.", "CloseNoticeUI",
-                                   &NoticeScript::CloseNoticeUI);
-    GameObject::Create("NoticeScript", root)->AddComponent<NoticeScript>([&](NoticeScript& s) { s.NoticePanel = notice; });
-    auto* support = BuildSmallPanel(root, "SupportPanel", "Support", "Write to us from the profile page.",
-                                    "CloseSupportUI", &SupportScript::CloseSupportUI);
-    GameObject::Create("SupportScript", root)->AddComponent<SupportScript>([&](SupportScript& s) { s.SupportPanel = support; });
-    auto* agent = BuildSmallPanel(root, "AgentScript.SafePanel", "Agent", "Ask an agent for coins.", "CloseAgentUI",
-                                  &AgentScript::CloseAgentUI);
-    GameObject::Create("AgentScript", root)->AddComponent<AgentScript>([&](AgentScript& s) { s.SafePanel = agent; });
-    auto* rules = BuildSmallPanel(root, "RulesPanel", "Rules", "", "CloseRulesUI", &RulesScript::CloseRulesUI);
-    auto* scrollObject = Place("scrollbar", rules, {0, -40}, {800, 700});
+    auto* row = Place(name, content, at, {400, 90});
+    AddImage(Place(name + "/picture", row, {-160, 0}, {80, 80}), sprite);
+    auto* text = AddText(Place(name + "/name", row, {-10, 0}, {200, 70}), label, 34, kBrown);
+    text->alignment = Engine::UI::TextAnchor::MiddleLeft;
+    AddText(Place(name + "/pays", row, {150, 0}, {100, 70}), "x" + std::to_string(multiplier), 40, kGreen);
+}
+
+// How a round works and the payout table: the figures are the reference
+// backend's own, so the panel always says what the server pays.
+void BuildRulesContent(GameObject* content)
+{
+    AddLabel(content, "RulesHowTitle", {0, 650}, "How a round works", 44, kBrown, {820, 70});
+    const char* steps[] = {
+        "1. While the countdown runs, pick a chip and tap the items you back.",
+        "2. At time-up betting closes and the wheel spins.",
+        "3. The needle stops on one item, or on a whole group: every vegetable or every non-veg dish.",
+        "4. Bets on the winner pay the times shown, stake included; the other bets are lost.",
+    };
+    float y = 545.0f;
+    int index = 0;
+    for (const char* step : steps) {
+        auto* text = AddLabel(content, "RulesStep/" + std::to_string(index++), {0, y}, step, 30, kBrown, {820, 100});
+        text->alignment = Engine::UI::TextAnchor::MiddleLeft;
+        text->bold = false;
+        y -= 110.0f;
+    }
+    AddLabel(content, "RulesPayoutTitle", {0, 90}, "Payouts: coins back for each coin", 40, kBrown, {820, 70});
+    for (int item = 0; item < Backend::kItemCount; ++item) {
+        const Vector2 at{item < 4 ? -210.0f : 210.0f, -10.0f - 100.0f * static_cast<float>(item % 4)};
+        AddPayoutRow(content, "RulesPayout/" + std::to_string(item), at, kItemSprites[item], kItemNames[item],
+                     Backend::DrawTable::kMultipliers[static_cast<size_t>(item)]);
+    }
+    AddPayoutRow(content, "RulesPayout/8", {-210, -430}, "veg", "Veg group", Backend::DrawTable::kGroupMultiplier);
+    AddPayoutRow(content, "RulesPayout/9", {210, -430}, "nonveg", "Non-veg", Backend::DrawTable::kGroupMultiplier);
+    auto* note = AddLabel(content, "RulesGroupNote", {0, -540}, "A group result pays every bet on the items of that group.",
+                          30, kBrown, {820, 90});
+    note->bold = false;
+}
+
+void BuildRules(GameObject* root)
+{
+    auto* rules = AddModalPanel(root, "RulesPanel", {960, 1640});
+    AddLabel(rules, "RulesPanelTitle", {0, 740}, "Rules", 56);
+    auto* scrollObject = Place("scrollbar", rules, {0, -40}, {880, 1420});
     auto* scroll = scrollObject->AddComponent<Engine::UI::ScrollRect>();
-    auto* content = Place("RulesContent", scrollObject, {0, 0}, {800, 1400});
-    AddText(content, "Place chips on the items while betting is open. The wheel picks one item; "
-                     "a bet on it pays what the server says.", 36, kBrown, false);
+    auto* content = Place("RulesContent", scrollObject, {0, 0}, {880, 1420});
+    BuildRulesContent(content);
     scroll->content = content;
+    AddButton(rules, "CloseRulesUI", {410, 750}, "", OnInstance(&RulesScript::CloseRulesUI), "icon_close", {100, 100});
+    rules->SetActive(false);
     GameObject::Create("RulesScript", root)->AddComponent<RulesScript>([&](RulesScript& s) {
         s.RulesPanel = rules;
         s.scrollbar = scroll;
     });
+}
+
+void BuildSmallPanels(GameObject* root)
+{
+    auto* mail = BuildSmallPanel(root, "MailPanel", "icon_mail", "Mail", "No mail yet",
+                                 {"Messages about your account and your withdrawals arrive here."}, "CloseMailUI",
+                                 &MailScript::CloseMailUI);
+    GameObject::Create("MailScript", root)->AddComponent<MailScript>([&](MailScript& s) { s.MailPanel = mail; });
+    auto* notice = BuildSmallPanel(root, "NoticePanel", "icon_news", "News", "No news today",
+                                   {"Events and new offers are announced here. Come back soon."}, "CloseNoticeUI",
+                                   &NoticeScript::CloseNoticeUI);
+    GameObject::Create("NoticeScript", root)->AddComponent<NoticeScript>([&](NoticeScript& s) { s.NoticePanel = notice; });
+    auto* support = BuildSmallPanel(root, "SupportPanel", "icon_support", "Help", "How can we help?",
+                                    {"Coins: buy them in the Shop, or keep some safe in the Safe.",
+                                     "Winnings: ask for a withdrawal under Withdraw (300 coins or more).",
+                                     "Forgot your password? Use \"Forgot password?\" when you sign in.",
+                                     "Still stuck? Chat with us or call from your Profile page."},
+                                    "CloseSupportUI", &SupportScript::CloseSupportUI);
+    GameObject::Create("SupportScript", root)->AddComponent<SupportScript>([&](SupportScript& s) { s.SupportPanel = support; });
+    auto* agent = BuildSmallPanel(root, "AgentScript.SafePanel", "icon_agent", "Agent", "Buy coins from an agent",
+                                  {"An agent can top up your coins in person.",
+                                   "Contact support from your Profile page to be put in touch with one."},
+                                  "CloseAgentUI", &AgentScript::CloseAgentUI);
+    GameObject::Create("AgentScript", root)->AddComponent<AgentScript>([&](AgentScript& s) { s.SafePanel = agent; });
+    BuildRules(root);
+}
+
+// Asks before the lobby quits (the back key on the bare home screen).
+GameObject* BuildQuit(GameObject* root)
+{
+    auto* panel = AddModalPanel(root, "QuitPanel", {760, 520});
+    AddLabel(panel, "QuitTitle", {0, 140}, "Leave Zorel?", 52, kBrown, {660, 80});
+    AddLabel(panel, "QuitText", {0, 50}, "Your coins stay in your account.", 34, kBrown, {660, 70});
+    AddButton(panel, "CloseQuitUI", {-170, -120}, "Stay", OnInstance(&HomeScript::CloseQuitUI), "button_green",
+              {280, 110});
+    AddButton(panel, "QuitGame", {170, -120}, "Leave", OnInstance(&HomeScript::QuitGame), "button_red", {280, 110});
+    panel->SetActive(false);
+    return panel;
 }
 
 // ---- Sign-in, registration and password reset ------------------------------------------------
@@ -372,27 +519,34 @@ void BuildRegister(GameObject* root)
     using Engine::UI::ContentType;
     auto* panel = AddModalPanel(root, "RegisterPanel", {900, 1500});
     AddLabel(panel, "RegisterTitle", {0, 640}, "Create an account", 52);
-    auto* user = AddInput(panel, "UserName", {0, 500}, "Name");
-    auto* email = AddInput(panel, "RegisterScript.EmailId", {0, 370}, "E-mail", ContentType::EmailAddress);
-    auto* mobile = AddInput(panel, "MobileNo", {0, 240}, "Mobile number");
-    auto* password = AddInput(panel, "RegisterScript.Password", {0, 110}, "Password", ContentType::Password);
-    auto* again = AddInput(panel, "RegisterScript.ReEnterPassword", {0, -20}, "Password again", ContentType::Password);
-    auto* referral = AddInput(panel, "Referral_UserId", {0, -150}, "Referral id (optional)");
-    auto* message = AddLabel(panel, "ShowMessageText", {0, -270}, "", 36, Engine::Color{0.8f, 0.1f, 0.1f, 1.0f});
+    auto* user = AddInput(panel, "UserName", {0, 500}, "Name (up to 16 letters)", ContentType::Standard, kNameLimit);
+    auto* email = AddInput(panel, "RegisterScript.EmailId", {0, 370}, "E-mail", ContentType::EmailAddress, kEmailLimit);
+    auto* mobile = AddInput(panel, "MobileNo", {0, 240}, "Mobile number (digits)", ContentType::PhoneNumber, kPhoneLimit);
+    auto* password = AddInput(panel, "RegisterScript.Password", {0, 110}, "Password (6 or more)", ContentType::Password,
+                              kPasswordLimit);
+    auto* again = AddInput(panel, "RegisterScript.ReEnterPassword", {0, -20}, "Password again", ContentType::Password,
+                           kPasswordLimit);
+    auto* referral = AddInput(panel, "Referral_UserId", {0, -150}, "Referral id (optional)", ContentType::Standard,
+                              kReferralLimit);
+    auto* message = AddLabel(panel, "ShowMessageText", {0, -270}, "", 34, kRed);
     auto* registerGroup = Place("Register_btn", panel, {0, -420}, {400, 130});
     AddButton(registerGroup, "RegisterBtn_New", {0, 0}, "Sign up", OnInstance(&RegisterScript::RegisterBtn_New));
+    AddLabel(panel, "RegisterHint", {0, -570}, "We send a one-time code to your e-mail to confirm it.", 30, kBrown,
+             {800, 70});
     AddButton(panel, "CloseRegisterUI", {380, 680}, "", OnInstance(&RegisterScript::CloseRegisterUI), "icon_close",
               {100, 100});
     panel->SetActive(false);
     // The one-time password is a step of its own: the sign-up hides the
     // form and shows this in its place, over everything, until the code is
     // verified or the step is closed.
-    auto* verify = AddModalPanel(root, "Otp_Verify", {900, 760});
-    AddLabel(verify, "OtpTitle", {0, 280}, "Enter your code", 52);
-    auto* otpMessage = AddText(Place("OtpMessage", verify, {0, 160}, {800, 140}), "", 34, kBrown);
-    auto* otp = AddInput(verify, "RegisterScript.OTP", {0, 10}, "One-time password", ContentType::Pin);
-    AddButton(verify, "VerifyOTP", {0, -170}, "Verify", OnInstance(&RegisterScript::VerifyOTP));
-    AddButton(verify, "CloseOtpUI", {380, 310}, "", OnInstance(&RegisterScript::CloseOtpUI), "icon_close", {100, 100});
+    auto* verify = AddModalPanel(root, "Otp_Verify", {900, 940});
+    AddLabel(verify, "OtpTitle", {0, 370}, "Enter your code", 52);
+    // Room for where the code went, a long mail folder included.
+    auto* otpMessage = AddText(Place("OtpMessage", verify, {0, 190}, {800, 240}), "", 28, kBrown);
+    otpMessage->bold = false;
+    auto* otp = AddInput(verify, "RegisterScript.OTP", {0, -20}, "6-digit code", ContentType::Pin, kCodeLimit);
+    AddButton(verify, "VerifyOTP", {0, -200}, "Verify", OnInstance(&RegisterScript::VerifyOTP));
+    AddButton(verify, "CloseOtpUI", {380, 400}, "", OnInstance(&RegisterScript::CloseOtpUI), "icon_close", {100, 100});
     verify->SetActive(false);
     GameObject::Create("RegisterScript", root)->AddComponent<RegisterScript>([&](RegisterScript& s) {
         s.RegisterPanel = panel;
@@ -415,12 +569,14 @@ void BuildForgetPassword(GameObject* root)
     using Engine::UI::ContentType;
     auto* panel = AddModalPanel(root, "ForgetPasswordPanel", {900, 1100});
     AddLabel(panel, "ForgetPasswordTitle", {0, 440}, "Reset password", 52);
-    auto* email = AddInput(panel, "ForgetPasswordScript.EmailId", {0, 300}, "E-mail", ContentType::EmailAddress);
+    auto* email = AddInput(panel, "ForgetPasswordScript.EmailId", {0, 300}, "E-mail", ContentType::EmailAddress,
+                           kEmailLimit);
     AddButton(panel, "SendOTPBtn", {0, 170}, "Send code", OnInstance(&ForgetPasswordScript::SendOTPBtn), "button_blue");
-    auto* otp = AddInput(panel, "ForgetPasswordScript.OTP", {0, 30}, "One-time password", ContentType::Pin);
-    auto* password = AddInput(panel, "ForgetPasswordScript.Password", {0, -100}, "New password", ContentType::Password);
+    auto* otp = AddInput(panel, "ForgetPasswordScript.OTP", {0, 30}, "6-digit code", ContentType::Pin, kCodeLimit);
+    auto* password = AddInput(panel, "ForgetPasswordScript.Password", {0, -100}, "New password", ContentType::Password,
+                              kPasswordLimit);
     auto* again = AddInput(panel, "ForgetPasswordScript.ReEnterPassword", {0, -230}, "New password again",
-                           ContentType::Password);
+                           ContentType::Password, kPasswordLimit);
     AddButton(panel, "OkBtn", {0, -380}, "OK", OnInstance(&ForgetPasswordScript::OkBtn));
     AddButton(panel, "CloseForgetPasswordUI", {380, 480}, "", OnInstance(&ForgetPasswordScript::CloseForgetPasswordUI),
               "icon_close", {100, 100});
@@ -434,17 +590,29 @@ void BuildForgetPassword(GameObject* root)
     });
 }
 
-void BuildSessionForm(GameObject* panel)
+// The accounts kept on this device, under the main sign-in: a sign-in by
+// mobile number and the password above, and the form that keeps one.
+void BuildDeviceAccounts(GameObject* panel, Engine::UI::InputField** mobile)
 {
-    // Remembers an account on this device for the sign-in by mobile number.
-    AddLabel(panel, "RememberTitle", {0, -470}, "Remember an account on this device", 32);
-    auto* account = AddInput(panel, "_emailId", {0, -570}, "Mobile number");
-    auto* password = AddInput(panel, "_pwd", {0, -690}, "Password", Engine::UI::ContentType::Password);
+    using Engine::UI::ContentType;
+    AddImage(Place("DeviceAccountsRule", panel, {0, -250}, {760, 6}), "", kBrown.WithAlpha(0.25f));
+    AddLabel(panel, "DeviceAccountsTitle", {0, -300}, "Accounts kept on this device", 36, kBrown, {800, 60});
+    *mobile = AddInput(panel, "Mobile", {-150, -400}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit,
+                       {500, 100});
+    AddButton(panel, "LoginScript.LoginBtn", {260, -400}, "Sign in", OnInstance(&LoginScript::LoginBtn), "button_blue",
+              {280, 100}, 36);
+    AddLabel(panel, "DeviceAccountsHint", {0, -480}, "Uses the password above.", 28, kBrown.WithAlpha(0.8f),
+             {800, 50});
+    AddLabel(panel, "RememberTitle", {0, -560}, "Keep an account on this device", 32, kBrown, {800, 56});
+    auto* account = AddInput(panel, "_emailId", {-200, -660}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit,
+                             {390, 100});
+    auto* password = AddInput(panel, "_pwd", {200, -660}, "Password", ContentType::Password, kPasswordLimit,
+                              {390, 100});
     auto* holder = GameObject::Create("SessionXMLScript", panel);
-    AddButton(panel, "CreateXMLFile_data", {0, -810}, "Remember", [] {
+    AddButton(panel, "CreateXMLFile_data", {0, -790}, "Keep it", [] {
         if (auto* file = Engine::FindObjectOfType<SessionXMLScript>())
             file->CreateXMLFile_data();
-    }, "button_blue", {360, 100});
+    }, "button_blue", {300, 100}, 36);
     holder->AddComponent<SessionXMLScript>([&](SessionXMLScript& file) {
         file.xmlAsset = "<?xml version=\"1.0\"?>\n<SessionData>\n</SessionData>\n";
         file._emailId = account;
@@ -455,26 +623,29 @@ void BuildSessionForm(GameObject* panel)
 void BuildLogin(GameObject* root)
 {
     using Engine::UI::ContentType;
-    auto* panel = AddModalPanel(root, "LoginPanel", {900, 1820});
-    AddImage(Place("LoginLogo", panel, {0, 740}, {260, 260}), "logo");
-    auto* email = AddInput(panel, "LoginScript.EmailId", {0, 560}, "E-mail", ContentType::EmailAddress);
-    auto* mobile = AddInput(panel, "Mobile", {0, 440}, "Mobile number (this device)");
-    auto* password = AddInput(panel, "LoginScript.Password", {0, 320}, "Password", ContentType::Password);
-    auto* error = AddLabel(panel, "_errorMsg", {0, 220}, "Sign-in failed. Check your details.", 34,
-                           Engine::Color{0.8f, 0.1f, 0.1f, 1.0f});
+    auto* panel = AddModalPanel(root, "LoginPanel", {900, 1840});
+    AddImage(Place("LoginLogo", panel, {0, 780}, {200, 200}), "logo");
+    AddLabel(panel, "LoginTitle", {0, 635}, "Sign in", 56, kBrown, {600, 80});
+    auto* email = AddInput(panel, "LoginScript.EmailId", {0, 520}, "E-mail", ContentType::EmailAddress, kEmailLimit);
+    auto* password = AddInput(panel, "LoginScript.Password", {0, 395}, "Password", ContentType::Password, kPasswordLimit);
+    AddLinkButton(panel, "ForgetPasswordBtn", {220, 310}, {360, 56}, "Forgot password?",
+                  OnInstance(&LoginScript::ForgetPasswordBtn), 32);
+    auto* error = AddLabel(panel, "_errorMsg", {0, 245}, "Sign-in failed. Check your details.", 32, kRed, {800, 60});
     error->gameObject()->SetActive(false);
     // Room for two lines: the server's wording may be long.
-    auto* info = AddText(Place("_infoMsg", panel, {0, 215}, {780, 110}), "", 32, Engine::Color{0.1f, 0.5f, 0.15f, 1.0f});
+    auto* info = AddText(Place("_infoMsg", panel, {0, 245}, {800, 80}), "", 30, kGreen);
     info->gameObject()->SetActive(false);
-    AddButton(panel, "LoginBtn_New", {-200, 100}, "Sign in", OnInstance(&LoginScript::LoginBtn_New));
-    AddButton(panel, "LoginScript.LoginBtn", {200, 100}, "On device", OnInstance(&LoginScript::LoginBtn), "button_blue");
-    AddButton(panel, "PlayGuestBtn", {-200, -40}, "Guest", OnInstance(&LoginScript::PlayGuestBtn), "button_yellow");
-    AddButton(panel, "ShowRegisterUI", {200, -40}, "Sign up", OnInstance(&RegisterScript::ShowRegisterUI), "button_blue");
-    AddButton(panel, "ForgetPasswordBtn", {0, -180}, "Forgot password?", OnInstance(&LoginScript::ForgetPasswordBtn),
-              "button_red", {520, 100});
+    AddButton(panel, "LoginBtn_New", {0, 130}, "Sign in", OnInstance(&LoginScript::LoginBtn_New), "button_green",
+              {600, 130}, 48);
+    AddLabel(panel, "LoginOr", {0, 30}, "New here?", 32, kBrown.WithAlpha(0.8f), {600, 50});
+    AddButton(panel, "ShowRegisterUI", {-205, -70}, "Create account", OnInstance(&RegisterScript::ShowRegisterUI),
+              "button_blue", {390, 110}, 32);
+    AddButton(panel, "PlayGuestBtn", {205, -70}, "Play as guest", OnInstance(&LoginScript::PlayGuestBtn),
+              "button_yellow", {390, 110}, 32);
     AddButton(panel, "LoginScreenBtn", {380, 860}, "", OnInstance(&LoginScript::LoginScreenBtn), "icon_close",
               {100, 100});
-    BuildSessionForm(panel);
+    Engine::UI::InputField* mobile = nullptr;
+    BuildDeviceAccounts(panel, &mobile);
     GameObject::Create("LoginScript", root)->AddComponent<LoginScript>([&](LoginScript& s) {
         s.LoginPanel = panel;
         s.EmailId = email;
@@ -485,26 +656,84 @@ void BuildLogin(GameObject* root)
     });
 }
 
+// What the back key closes, each panel with its own close control; a
+// sub-panel is listed after the panel it opens in.
+void WireBackKey(GameObject* quit)
+{
+    auto* home = HomeScript::Instance.Get();
+    if (home == nullptr)
+        return;
+    struct Entry {
+        const char* panel;
+        const char* close;
+    };
+    const Entry entries[] = {
+        {"LobbyPanel", "LobbyPanel/close"},
+        {"ProfilePanel", "CloseProfileUI"},
+        {"AvtarPanel", "CloseAvtarUI"},
+        {"ChangeNamePanel", "NameChangecloseUI"},
+        {"ShopPanel", "CloseShopUI"},
+        {"DiamondOffer.SafePanel", "DiamondOffer.CloseDiamondUI"},
+        {"DiamondScript.SafePanel", "DiamondScript.CloseDiamondUI"},
+        {"SafeScript.SafePanel", "CloseSafeUI"},
+        {"WithDrawPanel", "CloseWithDrawUI"},
+        {"UPIPanel", "CloseUPIPanel"},
+        {"BankAccountPanel", "CloseBankAccountPanel"},
+        {"SuccessWithdrawal_Panel", "CloseSuccessWithdrawal"},
+        {"RankPanel", "CloseRankUI"},
+        {"ReferAndEarnPanel", "CloseReferAndEarnUI"},
+        {"MailPanel", "CloseMailUI"},
+        {"NoticePanel", "CloseNoticeUI"},
+        {"SupportPanel", "CloseSupportUI"},
+        {"AgentScript.SafePanel", "CloseAgentUI"},
+        {"RulesPanel", "CloseRulesUI"},
+        {"SettingPanel", "CloseSettingUI"},
+        {"LoginPanel", "LoginScreenBtn"},
+        {"RegisterPanel", "CloseRegisterUI"},
+        {"Otp_Verify", "CloseOtpUI"},
+        {"ForgetPasswordPanel", "CloseForgetPasswordUI"},
+        {"QuitPanel", "CloseQuitUI"},
+    };
+    // Objects inside hidden panels are not found by name: look them up
+    // among every object of the scene.
+    auto find = [](const char* name) -> GameObject* {
+        for (GameObject* object : Engine::AllObjects())
+            if (object->name() == name)
+                return object;
+        return nullptr;
+    };
+    for (const Entry& entry : entries) {
+        GameObject* panel = find(entry.panel);
+        GameObject* close = find(entry.close);
+        if (panel == nullptr || close == nullptr)
+            continue;
+        const bool signIn = std::string_view(entry.panel) == "LoginPanel";
+        home->BackClosers.push_back({panel, close->GetComponent<Engine::UI::Selectable>(), signIn});
+    }
+    home->QuitPanel = quit;
+}
+
 } // namespace
 
 void BuildLobbyScene()
 {
-    // Drawing order is creation order: the home screen at the bottom, the
-    // wallet and small panels over it, the sign-in panel over those, and the
-    // registration and reset panels it opens on top of it.
+    // Drawing order is creation order: the home screen at the bottom with
+    // its top-bar lights and quick menu, the wallet and small panels over
+    // it, the sign-in panel over those, the registration and reset panels
+    // it opens on top of it, and the quit question over everything.
     auto* root = Place("MainCanvas", nullptr, {540, 960}, {1080, 1920});
     BuildServices();
     BuildConnectionWatch();
     BuildSoundManager();
-    auto* home = BuildHome(root);
-    BuildLobbyPanels(root);
-    BuildWalletOpeners(root, home);
-    BuildSmallPanels(root);
+    BuildHome(root);
     BuildPlaying(root);
+    BuildLobbyPanels(root);
+    BuildSmallPanels(root);
     BuildSettings(root);
     BuildLogin(root);
     BuildRegister(root);
     BuildForgetPassword(root);
+    WireBackKey(BuildQuit(root));
 }
 
 } // namespace Scenes

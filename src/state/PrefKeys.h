@@ -59,6 +59,12 @@ inline constexpr std::string_view _bankAccountNumber = "_bankAccountNumber";
 // The signed-in player's identity (JSON, no secret), so that a player who
 // did not log out starts at home on the next run. Deleted by both log-outs.
 inline constexpr std::string_view SignedInUser = "SignedInUser";
+// The signed-in player's credentials (secrets, see IsSecret): the session
+// token of the web services and the account server, and the game socket's
+// credential with its expiry (decimal seconds since the Unix epoch).
+inline constexpr std::string_view SessionToken = "SessionToken";
+inline constexpr std::string_view SocketToken = "SocketToken";
+inline constexpr std::string_view SocketTokenExpires = "SocketTokenExpires";
 
 // Settings keys start with this; a log-out from the sign-in panel keeps them.
 inline constexpr std::string_view SettingsPrefix = "Murvelox_";
@@ -69,5 +75,17 @@ inline constexpr std::string_view Murvelox_Sound = "Murvelox_Sound";
 inline constexpr std::string_view Murvelox_Vibration = "Murvelox_Vibration";
 inline constexpr std::string_view Murvelox_Graphics = "Murvelox_Graphics";
 inline constexpr std::string_view Murvelox_GameControl = "Murvelox_GameControl";
+
+// Keys whose values are secrets: never logged, never shown (the state dump
+// masks them).
+inline constexpr std::array<std::string_view, 2> Secrets = {SessionToken, SocketToken};
+constexpr bool IsSecret(std::string_view key)
+{
+    for (auto secret : Secrets) {
+        if (key == secret)
+            return true;
+    }
+    return false;
+}
 
 } // namespace PrefKeys

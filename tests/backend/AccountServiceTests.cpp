@@ -18,9 +18,10 @@ std::string Str(const boost::json::value& value)
 
 class AccountServiceTest : public ::testing::Test {
 protected:
+    // Posts with the session of the last Register(), if any.
     boost::json::value Post(const std::string& path, const std::string& form, long httpStatus = 200)
     {
-        const auto result = PostForm(backend.Account(path), form);
+        const auto result = PostForm(backend.Account(path), form, session);
         EXPECT_EQ(result.status, httpStatus) << path << " " << result.body;
         return JsonOf(result);
     }
@@ -36,6 +37,9 @@ protected:
                                                {"phone", "9876543210"}})),
                   200);
         EXPECT_EQ(Status("/auth/verifyemail", Form({{"email", kEmail}, {"otp", backend.LastOtp(kEmail)}})), 200);
+        const auto signedIn = Post("/auth/login", Form({{"email", kEmail}, {"password", kPassword}}));
+        session = Str(signedIn.at("user").at("token"));
+        EXPECT_FALSE(session.empty());
         return AccountUserId();
     }
     // Accounts play under their decimal id, which the web sign-in tells.
@@ -49,6 +53,8 @@ protected:
     }
 
     RunningBackend backend;
+    // The signed-in account's session.
+    std::string session;
 };
 
 TEST_F(AccountServiceTest, SignUpMailsAOneTimePasswordThatVerifiesTheAccount)
@@ -170,7 +176,7 @@ TEST_F(AccountServiceTest, PayoutAccountsAreCheckedAndFetchedMasked)
         int status;
     } rows[] = {
         {"a bad UPI address", "/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha"}, {"emailId", kEmail}}), 400},
-        {"UPI of an unknown e-mail", "/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", "x@mail.example"}}), 404},
+        {"UPI for another address", "/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", "x@mail.example"}}), 403},
         {"a good UPI address", "/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", kEmail}}), 200},
         {"a bad IFSC code", "/user/Bank", Form({{"emailId", kEmail}, {"actual_name", "Asha"}, {"ifsc_code", "ABC"}, {"account_number", "12345678"}}), 400},
         {"letters in the account number", "/user/Bank", Form({{"emailId", kEmail}, {"actual_name", "Asha"}, {"ifsc_code", "SBIN0001234"}, {"account_number", "12ab5678"}}), 400},
@@ -180,7 +186,7 @@ TEST_F(AccountServiceTest, PayoutAccountsAreCheckedAndFetchedMasked)
         SCOPED_TRACE(row.what);
         EXPECT_EQ(Status(row.path, row.form), row.status);
     }
-    const std::string fetched = PostForm(backend.Account("/user/getfetchBank"), Form({{"emailId", kEmail}})).body;
+    const std::string fetched = PostForm(backend.Account("/user/getfetchBank"), Form({{"emailId", kEmail}}), session).body;
     EXPECT_NE(fetched.find("as***@okbank"), std::string::npos) << fetched;
     EXPECT_NE(fetched.find("XXXXXXXX9012"), std::string::npos) << fetched;
     EXPECT_NE(fetched.find("SBIN0001234"), std::string::npos) << fetched;
@@ -265,7 +271,7 @@ TEST_F(AccountServiceTest, SignInNamesTheAccountsOwnPlayerOnEveryServer)
 {
     const std::string user = Register();
     ASSERT_EQ(JsonOf(PostJson(backend.Web("/dralo_game/WebServices/safeLocker"),
-                              R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"1500"})", backend.Ca()))
+                              R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"1500"})", backend.Ca(), session))
                   .at("response")
                   .at("status"),
               true);
@@ -293,6 +299,7 @@ TEST_F(AccountServiceTest, AnUploadNamingAPlayerBecomesTheirPicture)
     auto upload = [&](const std::string& owner) {
         HttpCall call{"POST", backend.Account("/uploadImage"), {}, {}, {}, std::nullopt};
         call.multipart = HttpCall::Multipart{"username", "Quenlo", "image.png", "avatar", "image/png", png, "user_id", owner};
+        call.token = session;
         return JsonOf(call.Run());
     };
     const auto stored = upload(user);
@@ -305,11 +312,12 @@ TEST_F(AccountServiceTest, AnUploadNamingAPlayerBecomesTheirPicture)
     const auto rename = JsonOf(PostJson(backend.Web("/dralo_game/WebServices/updateProfile"),
                                         R"({"user_id":")" + user + R"(","name":"Asha K","language":"en","profile_id":)"
                                             + std::to_string(signedIn.at("user").at("profile_id").as_int64()) + "}",
-                                        backend.Ca()));
+                                        backend.Ca(), session));
     EXPECT_EQ(Str(rename.at("response").at("data").at("profile_pic")), url);
     EXPECT_EQ(Str(rename.at("response").at("data").at("name")), "Asha K");
 
-    EXPECT_EQ(upload("999999").at("status"), 404);
+    // Only to the session's own player.
+    EXPECT_EQ(upload("999999").at("status"), 403);
 }
 
 TEST_F(AccountServiceTest, AnAcceptedWithdrawalTellsTheBalanceAfterTheHold)

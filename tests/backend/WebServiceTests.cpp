@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
+
+#include <map>
 #include <regex>
 
 namespace BackendTest {
@@ -16,10 +19,18 @@ std::string Str(const boost::json::value& value)
 
 class WebServiceTest : public ::testing::Test {
 protected:
-    // The envelope's inner record of a JSON call.
-    boost::json::object Call(const std::string& service, const std::string& json, long httpStatus = 200)
+    // The envelope's inner record of a JSON call, sent with `token`, or
+    // else with the session of the player the body names (as the client does).
+    boost::json::object Call(const std::string& service, const std::string& json, long httpStatus = 200,
+                             std::optional<std::string> token = std::nullopt)
     {
-        const auto result = PostJson(backend.Web(service), json, backend.Ca());
+        if (!token) {
+            boost::system::error_code ec;
+            const auto body = boost::json::parse(json, ec);
+            const auto* named = !ec && body.is_object() ? body.as_object().if_contains("user_id") : nullptr;
+            token = named && named->is_string() ? sessions[std::string(named->as_string())] : std::string();
+        }
+        const auto result = PostJson(backend.Web(service), json, backend.Ca(), *token);
         EXPECT_EQ(result.status, httpStatus) << service << " " << result.body;
         const auto answer = JsonOf(result);
         if (!answer.is_object() || !answer.as_object().contains("response"))
@@ -30,7 +41,9 @@ protected:
     std::string Guest(const std::string& device = "device-1")
     {
         const auto guest = Call("/dralo_game/WebServices/Guestlogin", R"({"device_id":")" + device + R"(","language":"en"})");
-        return std::to_string(guest.at("data").at("user_id").as_int64());
+        const std::string id = std::to_string(guest.at("data").at("user_id").as_int64());
+        sessions[id] = Str(guest.at("data").at("token"));
+        return id;
     }
     int64_t Chips(const std::string& user)
     {
@@ -40,12 +53,16 @@ protected:
     }
 
     RunningBackend backend;
+    // Each signed-in player's session, by web-services id.
+    std::map<std::string, std::string> sessions;
 };
 
 TEST_F(WebServiceTest, TheCertificateIsVerifiedAgainstTheReportedCa)
 {
-    EXPECT_EQ(PostJson(backend.Web("/dralo_game/WebServices/myRank"), R"({"user_id":"0"})", backend.Ca()).status, 200);
-    const auto untrusted = PostJson(backend.Web("/dralo_game/WebServices/myRank"), R"({"user_id":"0"})", "");
+    const std::string user = Guest();
+    const std::string rank = R"({"user_id":")" + user + "\"}";
+    EXPECT_EQ(PostJson(backend.Web("/dralo_game/WebServices/myRank"), rank, backend.Ca(), sessions[user]).status, 200);
+    const auto untrusted = PostJson(backend.Web("/dralo_game/WebServices/myRank"), rank, "", sessions[user]);
     EXPECT_EQ(untrusted.status, 0);
     EXPECT_FALSE(untrusted.error.empty());
 }
@@ -66,8 +83,8 @@ TEST_F(WebServiceTest, AGuestKeepsItsPlayerPerDevice)
 
 TEST_F(WebServiceTest, RanksListTheRichestPlayersWithTextBalances)
 {
-    Guest();
-    const auto rank = Call("/dralo_game/WebServices/myRank", R"({"user_id":"0"})");
+    const std::string user = Guest();
+    const auto rank = Call("/dralo_game/WebServices/myRank", R"({"user_id":")" + user + "\"}");
     EXPECT_EQ(rank.at("status"), true);
     const auto& rows = rank.at("data").as_array();
     ASSERT_EQ(rows.size(), 2u);
@@ -97,8 +114,10 @@ TEST_F(WebServiceTest, TheSafeLockerMovesOnlyCoveredAmounts)
         EXPECT_EQ(safe.at("data").at("safe_balance"), row.safe);
     }
     EXPECT_EQ(backend.BalanceOf(user), 2500);
-    const auto unknown = Call("/dralo_game/WebServices/safeLocker", R"({"user_id":"0","action":"TAKE","amount":"1"})");
+    const auto unknown = Call("/dralo_game/WebServices/safeLocker", R"({"user_id":"0","action":"TAKE","amount":"1"})", 403,
+                              sessions[user]);
     EXPECT_EQ(unknown.at("status"), false);
+    EXPECT_EQ(backend.BalanceOf(user), 2500);
 }
 
 // Coins spent on diamonds leave the wallet once per purchase id, and only
@@ -129,7 +148,8 @@ TEST_F(WebServiceTest, DiamondPacksAreBoughtOncePerPurchase)
     EXPECT_EQ(backend.BalanceOf(user), 10000 - 499 - 4999);
     EXPECT_EQ(backend.BalanceOf(other), 10000);
     const auto bad = PostJson(backend.Web("/dralo_game_new/WebServices/BuyDiamond"),
-                              R"({"user_id":")" + user + R"(","diamond_id":"1","purchase_id":"a b"})", backend.Ca());
+                              R"({"user_id":")" + user + R"(","diamond_id":"1","purchase_id":"a b"})", backend.Ca(),
+                              sessions[user]);
     EXPECT_EQ(bad.status, 400);
 }
 
@@ -144,7 +164,7 @@ TEST_F(WebServiceTest, TheProfileAnswersWhatASignInWould)
     EXPECT_EQ(data.at("chip_balance"), 10000);
     EXPECT_EQ(data.at("safe_balance"), 0);
     EXPECT_EQ(Str(data.at("name")).rfind("Guest", 0), 0u);
-    EXPECT_EQ(Call("/dralo_game/WebServices/profile", R"({"user_id":"999999"})").at("status"), false);
+    EXPECT_EQ(Call("/dralo_game/WebServices/profile", R"({"user_id":"999999"})", 403, sessions[user]).at("status"), false);
 }
 
 TEST_F(WebServiceTest, CoinsAreCreditedOnlyAfterThePayButton)
@@ -210,14 +230,16 @@ TEST_F(WebServiceTest, ThePaymentPageRefusesBadLinks)
 TEST_F(WebServiceTest, DiamondsProfileAndSignInAnswerInTheEnvelope)
 {
     const std::string user = Guest();
-    EXPECT_EQ(Call("/dralo_game/WebServices/AddDiamond", R"({"user_id":"device-1","diamond_id":"8","free_fire_id":"123456789"})")
+    EXPECT_EQ(Call("/dralo_game/WebServices/AddDiamond", R"({"user_id":"device-1","diamond_id":"8","free_fire_id":"123456789"})",
+                   200, sessions[user])
                   .at("status"),
               true);
     EXPECT_EQ(Call("/dralo_game_new/WebServices/AddDiamond",
                    R"({"user_id":")" + user + R"(","diamond_id":"8","free_fire_id":"123456789"})")
                   .at("status"),
               true);
-    EXPECT_EQ(Call("/dralo_game_new/WebServices/AddDiamond", R"({"user_id":"0","diamond_id":"8","free_fire_id":"123456789"})")
+    EXPECT_EQ(Call("/dralo_game_new/WebServices/AddDiamond", R"({"user_id":"0","diamond_id":"8","free_fire_id":"123456789"})",
+                   403, sessions[user])
                   .at("status"),
               false);
     const auto offers = Call("/dralo_game_new/WebServices/DiamondOfferDatails", R"({"user_id":")" + user + "\"}");
@@ -294,12 +316,12 @@ TEST_F(WebServiceTest, BadRequestsAreRefusedWithoutChangingAnything)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const auto refused = Call(row.service, row.body, 400);
+        const auto refused = Call(row.service, row.body, 400, sessions[user]);
         EXPECT_EQ(refused.at("status"), false);
         EXPECT_FALSE(Str(refused.at("message")).empty());
     }
     const auto oversized = PostJson(backend.Web("/dralo_game/WebServices/myRank"),
-                                    R"({"user_id":")" + std::string(20000, '1') + "\"}", backend.Ca());
+                                    R"({"user_id":")" + std::string(20000, '1') + "\"}", backend.Ca(), sessions[user]);
     EXPECT_EQ(oversized.status, 400);
     EXPECT_EQ(Chips(user), 10000);
 }

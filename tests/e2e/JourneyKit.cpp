@@ -85,11 +85,20 @@ std::string LastMailField(const std::string& outboxFile, const std::string& emai
 }
 
 std::optional<std::string> Https(const std::string& url, const std::string& caFile, const std::string* body,
-                                 const char* contentType)
+                                 const char* contentType, const std::string& token)
+{
+    auto answer = HttpsCall(url, caFile, body, contentType, token);
+    if (answer.status != 200)
+        return std::nullopt;
+    return std::move(answer.body);
+}
+
+HttpsAnswer HttpsCall(const std::string& url, const std::string& caFile, const std::string* body, const char* contentType,
+                      const std::string& token)
 {
     CURL* curl = curl_easy_init();
     if (!curl)
-        return std::nullopt;
+        return {};
     std::string answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
@@ -100,6 +109,8 @@ std::optional<std::string> Https(const std::string& url, const std::string& caFi
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
     curl_slist* headers = curl_slist_append(nullptr, (std::string("Content-Type: ") + contentType).c_str());
+    if (!token.empty())
+        headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
     if (body) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -109,9 +120,9 @@ std::optional<std::string> Https(const std::string& url, const std::string& caFi
     curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK || status != 200)
-        return std::nullopt;
-    return answer;
+    if (result != CURLE_OK)
+        return {};
+    return {status, std::move(answer)};
 }
 
 bool CreateAccount(const BackendEndpoints& backend, const std::string& outboxFile, const Account& account)
@@ -157,10 +168,11 @@ std::optional<WalletFigures> AccountFigures(const BackendEndpoints& backend, con
     return WalletFigures{*balance, std::stoll(*safe)};
 }
 
-std::optional<WalletFigures> WebFigures(const BackendEndpoints& backend, const std::string& userId)
+std::optional<WalletFigures> WebFigures(const BackendEndpoints& backend, const std::string& userId,
+                                        const std::string& token)
 {
     const std::string ask = R"({"user_id":")" + userId + R"(","action":"DEPOSITE","amount":"0"})";
-    auto body = Https(backend.web + "/dralo_game/WebServices/safeLocker", backend.ca, &ask, "application/json");
+    auto body = Https(backend.web + "/dralo_game/WebServices/safeLocker", backend.ca, &ask, "application/json", token);
     if (!body)
         return std::nullopt;
     boost::system::error_code ec;

@@ -26,10 +26,22 @@ std::optional<int64_t> WholeOf(const boost::json::value* value);
 // Member `field` of the last message the backend mailed to `email`; empty when none.
 std::string LastMailField(const std::string& outboxFile, const std::string& email, const char* field);
 
+// The status and body of a GET (or a POST of `body`) to an HTTPS `url` of
+// the backend, trusting only `caFile`, with the session `token` when given;
+// status 0 when no answer came.
+struct HttpsAnswer {
+    long status = 0;
+    std::string body;
+};
+HttpsAnswer HttpsCall(const std::string& url, const std::string& caFile, const std::string* body = nullptr,
+                      const char* contentType = "application/x-www-form-urlencoded", const std::string& token = {});
+
 // GETs (or POSTs `body` to) an HTTPS `url` of the backend, trusting only
-// `caFile`; the body, or nothing on any failure or non-200 status.
+// `caFile`, with the session `token` when given; the body, or nothing on
+// any failure or non-200 status.
 std::optional<std::string> Https(const std::string& url, const std::string& caFile, const std::string* body = nullptr,
-                                 const char* contentType = "application/x-www-form-urlencoded");
+                                 const char* contentType = "application/x-www-form-urlencoded",
+                                 const std::string& token = {});
 
 struct Account {
     std::string name;
@@ -53,8 +65,10 @@ struct WalletFigures {
 
 // The account server's figures (its sign-in answer's balance and safe).
 std::optional<WalletFigures> AccountFigures(const BackendEndpoints& backend, const Account& account);
-// The web services' figures for `userId` (a safe deposit of nothing).
-std::optional<WalletFigures> WebFigures(const BackendEndpoints& backend, const std::string& userId);
+// The web services' figures for `userId` (a safe deposit of nothing), asked
+// with that player's session `token`.
+std::optional<WalletFigures> WebFigures(const BackendEndpoints& backend, const std::string& userId,
+                                        const std::string& token);
 
 // Signs in through the lobby's sign-in panel and waits for home to show
 // `name`; false (after the wait) otherwise.

@@ -134,6 +134,18 @@ protected:
         return settled;
     }
 
+    // Every credential field or parameter the client logged is masked.
+    void ExpectNoCredentialLogged() const
+    {
+        for (const auto& line : client->Lines()) {
+            EXPECT_EQ(line.find("Bearer"), std::string::npos) << line;
+            for (const char* key : {R"(\"token\":\")", R"(\"socket_token\":\")", "token="}) {
+                for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1))
+                    EXPECT_EQ(line.compare(at + std::string_view(key).size(), 3, "***"), 0) << line;
+            }
+        }
+    }
+
     std::string Database() const { return folder.Path("backend/zorel.db"); }
     std::string Outbox() const { return folder.Path("backend/outbox.jsonl"); }
     const BackendEndpoints& At() const { return backend->Endpoints(); }
@@ -182,6 +194,9 @@ TEST_F(Journey, ANewPlayerSignsUpPlaysOnTheirOwnBalanceAndComesBackToTheLobby)
     auto user = SignedInUser(At(), kAsha);
     ASSERT_TRUE(user);
     EXPECT_EQ(std::to_string(WholeOf(Member(&*user, "user_id")).value_or(0)), userId);
+    // The client keeps the session and the socket credential, never in the clear.
+    EXPECT_EQ(home->PrefString("SessionToken"), "***");
+    EXPECT_EQ(home->PrefString("SocketToken"), "***");
 
     // The profile is the account's.
     client->Press("ShowProfileUI");
@@ -201,7 +216,7 @@ TEST_F(Journey, ANewPlayerSignsUpPlaysOnTheirOwnBalanceAndComesBackToTheLobby)
         return s.Text("Safechip") == "1500" && s.Text("Currentchip") == "8500" && s.Text("Balance") == "8500";
     })) << client->Tail();
     EXPECT_EQ(AccountFigures(At(), kAsha), (WalletFigures{8500, 1500}));
-    EXPECT_EQ(WebFigures(At(), userId), (WalletFigures{8500, 1500}));
+    EXPECT_EQ(WebFigures(At(), userId, TextOf(Member(&*user, "token")).value_or("")), (WalletFigures{8500, 1500}));
     EXPECT_EQ(backend->Balance(userId), 8500);
     client->Press("CloseSafeUI");
 
@@ -222,6 +237,8 @@ TEST_F(Journey, ANewPlayerSignsUpPlaysOnTheirOwnBalanceAndComesBackToTheLobby)
     });
     ASSERT_TRUE(back) << client->Tail();
     EXPECT_EQ(AccountFigures(At(), kAsha), (WalletFigures{*settled, 1500}));
+    // The credentials went with every call and into the game, and into no log line.
+    ExpectNoCredentialLogged();
 }
 
 TEST_F(Journey, ASecondAccountOnTheSameDeviceSeesNothingOfTheFirst)
@@ -292,6 +309,7 @@ TEST_F(Journey, AGuestOfAFreshInstallReachesHomeWithAWalletAndPlays)
     ASSERT_TRUE(client->WaitForLine(R"({"scene":{"index":1,"name":"Zorel"}})", 30)) << client->Tail();
     auto settled = PlayOneChip(userId, kStartingCoins);
     ASSERT_TRUE(settled) << client->Tail();
+    ExpectNoCredentialLogged();
 }
 
 TEST_F(Journey, ARestartComesBackWhereThePlayerLeft)

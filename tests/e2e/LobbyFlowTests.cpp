@@ -83,9 +83,11 @@ size_t Collect(char* data, size_t size, size_t count, void* sink)
 }
 
 // GETs (or POSTs `form` to) an HTTPS `url` of the backend, trusting only
-// `caFile`; the body, or nothing on any failure or non-200 status.
+// `caFile`, with the session `token` when given; the body, or nothing on
+// any failure or non-200 status.
 std::optional<std::string> Https(const std::string& url, const std::string& caFile, const std::string* form = nullptr,
-                                 const char* contentType = "application/x-www-form-urlencoded")
+                                 const char* contentType = "application/x-www-form-urlencoded",
+                                 const std::string& token = {})
 {
     CURL* curl = curl_easy_init();
     if (!curl)
@@ -100,6 +102,8 @@ std::optional<std::string> Https(const std::string& url, const std::string& caFi
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_slist* headers = curl_slist_append(nullptr, (std::string("Content-Type: ") + contentType).c_str());
+    if (!token.empty())
+        headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
     if (form) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form->c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -174,6 +178,9 @@ protected:
         const auto* id = Member(Member(&signedIn, "user"), "user_id");
         ASSERT_TRUE(id && id->is_int64());
         accountUserId = std::to_string(id->get_int64());
+        const auto token = TextOf(Member(Member(&signedIn, "user"), "token"));
+        ASSERT_TRUE(token);
+        accountToken = *token;
         StartClient();
         SignIn();
     }
@@ -221,7 +228,7 @@ protected:
     std::optional<std::pair<int64_t, int64_t>> WebFigures() const
     {
         const std::string ask = R"({"user_id":")" + webUserId + R"(","action":"DEPOSITE","amount":"0"})";
-        auto body = Https(At().web + "/dralo_game/WebServices/safeLocker", At().ca, &ask, "application/json");
+        auto body = Https(At().web + "/dralo_game/WebServices/safeLocker", At().ca, &ask, "application/json", accountToken);
         if (!body)
             return std::nullopt;
         boost::system::error_code ec;
@@ -246,6 +253,8 @@ protected:
     std::unique_ptr<ControlledClient> client;
     int64_t startCoins = 0;
     std::string accountUserId;
+    // The account's session, from the account server's own sign-in.
+    std::string accountToken;
     std::string webUserId;
 };
 

@@ -152,7 +152,7 @@ boost::json::value HttpAnswer::Json() const
     return ec ? boost::json::value() : value;
 }
 
-std::optional<HttpAnswer> PostForm(const std::string& url, const std::string& body, double seconds)
+std::optional<HttpAnswer> PostForm(const std::string& url, const std::string& body, double seconds, const std::string& token)
 {
     auto target = ParseUrl(url);
     if (!target)
@@ -163,7 +163,7 @@ std::optional<HttpAnswer> PostForm(const std::string& url, const std::string& bo
         return std::nullopt;
     const std::string request = "POST " + target->path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(target->port)
         + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size())
-        + "\r\nConnection: close\r\n\r\n" + body;
+        + (token.empty() ? std::string() : "\r\nAuthorization: Bearer " + token) + "\r\nConnection: close\r\n\r\n" + body;
     if (!socket.Send(request, deadline))
         return std::nullopt;
     auto raw = socket.ReceiveAll(deadline);

@@ -18,7 +18,9 @@ struct HttpAnswer {
 };
 
 // POSTs the form `body` to `url` ("http://127.0.0.1:PORT/path") and reads
-// the whole answer within `seconds`; nothing on any failure.
-std::optional<HttpAnswer> PostForm(const std::string& url, const std::string& body, double seconds = 10);
+// the whole answer within `seconds`; nothing on any failure. With a session
+// `token`, as "Authorization: Bearer TOKEN".
+std::optional<HttpAnswer> PostForm(const std::string& url, const std::string& body, double seconds = 10,
+                                   const std::string& token = {});
 
 } // namespace E2e

@@ -21,8 +21,10 @@ TEST_F(ProfileScriptTest, ShowsTheSignedInPlayerAndOffersBindingOnlyWithoutAMobi
     struct Case {
         std::string mobile;
         bool bindingShown;
+        std::string shown;
     };
-    const Case cases[] = {{"", true}, {"9876543210", false}};
+    // An unset number says so rather than leaving its line blank.
+    const Case cases[] = {{"", true, "Not linked yet"}, {"9876543210", false, "9876543210"}};
     UserDetail::Name = "Mira";
     UserDetail::ID = "U88";
     UserDetail::Balance = 1500;
@@ -32,7 +34,7 @@ TEST_F(ProfileScriptTest, ShowsTheSignedInPlayerAndOffersBindingOnlyWithoutAMobi
         profile().ShowProfileUI();
         EXPECT_TRUE(Active("ProfilePanel"));
         EXPECT_EQ(Active("BondObj"), c.bindingShown) << c.mobile;
-        EXPECT_EQ(TextOf("PhoneTxt"), c.mobile);
+        EXPECT_EQ(TextOf("PhoneTxt"), c.shown);
     }
     EXPECT_EQ(TextOf("ProfileScript.NameTxt"), "Mira");
     EXPECT_EQ(TextOf("IDTxt"), "U88");

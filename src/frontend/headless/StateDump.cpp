@@ -10,6 +10,7 @@
 #include "engine/core/ui/Selectable.h"
 #include "engine/core/ui/Text.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "state/PrefKeys.h"
 
 #include <boost/json.hpp>
 
@@ -62,14 +63,36 @@ boost::json::value FloatJson(float v)
     return Engine::ParseDouble(Engine::FormatGeneral(v)).value_or(static_cast<double>(v));
 }
 
+// A URL with the value of its "token" query parameter masked: the game
+// socket's URL carries the player's credential there.
+std::string WithoutCredential(std::string url)
+{
+    for (size_t at = url.find("token="); at != std::string::npos; at = url.find("token=", at + 1)) {
+        if (at == 0 || (url[at - 1] != '?' && url[at - 1] != '&'))
+            continue;
+        const size_t start = at + 6;
+        const size_t end = url.find_first_of("&#", start);
+        url.replace(start, (end == std::string::npos ? url.size() : end) - start, "***");
+    }
+    return url;
+}
+
 boost::json::object PrefsJson()
 {
     boost::json::object prefs;
     for (const auto& entry : Engine::PlayerPrefs::Snapshot()) {
         boost::json::value value;
-        std::visit([&value](const auto& v) {
+        if (PrefKeys::IsSecret(entry.key)) {
+            // Shown as set or not, never in the clear.
+            const auto* text = std::get_if<std::string>(&entry.value);
+            value = boost::json::string(text != nullptr && text->empty() ? "" : "***");
+            prefs[entry.key] = boost::json::object{{"type", Engine::PrefTypeName(entry.Type())}, {"value", std::move(value)}};
+            continue;
+        }
+        const bool url = entry.key == PrefKeys::socketurl;
+        std::visit([&value, url](const auto& v) {
             if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-                value = boost::json::string(v);
+                value = boost::json::string(url ? WithoutCredential(v) : v);
             else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>)
                 value = FloatJson(v);
             else

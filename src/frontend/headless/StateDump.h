@@ -1,6 +1,8 @@
 #pragma once
 // The control channel's picture of the client: the scene, the frame, every
-// object with what a person could see of it, and every preference.
+// object with what a person could see of it, and every preference (secrets
+// as "***": the player's session and socket credentials, and the
+// credential a socket URL carries).
 
 #include <boost/json/object.hpp>
 

@@ -52,6 +52,8 @@ struct DrawItem {
     float markupScale = 1.0f;   // pixels per reference pixel, for <size=N>
     Engine::UI::TextAnchor anchor = Engine::UI::TextAnchor::MiddleCenter;
     bool caret = false;         // a text cursor after the last character
+    bool singleLine = false;    // never wrapped; text wider than the box is cut at its edges
+    bool showEnd = false;       // single line wider than the box: its end shows (where one types)
 
     bool operator==(const DrawItem&) const = default;
 };

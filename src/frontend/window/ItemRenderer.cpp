@@ -38,6 +38,24 @@ float VerticalShare(Engine::UI::TextAnchor anchor)
     return static_cast<float>(index) * 0.5f;
 }
 
+// A field's text on one line: laid out without wrapping and, when wider
+// than the box, moved so that its start shows, or its end while the player
+// types there (the caret stays in view). The box's clip cuts the rest.
+TextBlock OneLine(const std::vector<TextRun>& runs, TextBlock wrapped, float width, float height, const DrawItem& item,
+                  TextMeasure& measure)
+{
+    constexpr float Unbounded = 1.0e7f;
+    const Engine::UI::TextAnchor row = static_cast<Engine::UI::TextAnchor>(static_cast<int>(item.anchor) / 3 * 3);
+    TextBlock line = LayOut(runs, Unbounded, height, row, measure);
+    if (line.width <= width)
+        return wrapped;
+    const float caretRoom = item.showEnd ? std::max(2.0f, item.fontSize * 0.07f) * 2.0f : 0.0f;
+    const float shift = item.showEnd ? width - line.width - caretRoom : 0.0f;
+    for (auto& placed : line.glyphs)
+        placed.x += shift;
+    return line;
+}
+
 } // namespace
 
 ItemRenderer::ItemRenderer(SDL_Renderer* target, TextureCache& textureCache, GlyphCache& glyphCache)
@@ -154,6 +172,8 @@ void ItemRenderer::DrawLabel(const DrawItem& item)
     const float width = item.quad.width;
     const float height = item.quad.height;
     TextBlock block = LayOut(runs, width, height, item.anchor, glyphs);
+    if (item.singleLine)
+        block = OneLine(runs, block, width, height, item, glyphs);
     const Engine::Vector2 center{item.quad.centerX, item.quad.centerY};
     const Engine::Vector2 topLeft{-width * 0.5f, -height * 0.5f};
     for (const auto& placed : block.glyphs) {

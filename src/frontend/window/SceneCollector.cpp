@@ -137,8 +137,12 @@ void AddField(Walk& walk, const Engine::UI::InputField& field, const Engine::UI:
     Engine::Color color = field.text().empty() ? Faded(look.color, 0.5f) : look.color;
     if (shown.empty())
         return;
-    if (DrawItem* item = AddLabel(walk, look, shown, quad, unitScale, color, alpha, clip))
+    // One line, cut at the field's inner edges.
+    if (DrawItem* item = AddLabel(walk, look, shown, quad, unitScale, color, alpha, Intersect(clip, Bounds(quad)))) {
         item->caret = editing && walk.options.caretOn;
+        item->singleLine = true;
+        item->showEnd = editing;
+    }
 }
 
 void DrawComponents(Walk& walk, const Engine::GameObject& object, const Quad& quad, float unitScale, float alpha,

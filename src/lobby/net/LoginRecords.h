@@ -3,6 +3,7 @@
 // records. The account server's sign-in has its own records in
 // WebRequestHandler.
 
+#include <cstdint>
 #include <string>
 
 #include <boost/describe/class.hpp>
@@ -29,8 +30,9 @@ struct GuestForm {
     BOOST_DESCRIBE_CLASS(GuestForm, (), (device_id, language), (), ())
 };
 
-// After the catalogue's keys, three a newer server adds: the game's user
-// id, the safe and the picture address (absent: empty, 0).
+// After the catalogue's keys, those a newer server adds: the game's user
+// id, the safe, the picture address and the player's credentials (absent:
+// empty, 0).
 struct LoginFormData {
     int id = 0;
     int user_id = 0;
@@ -42,9 +44,14 @@ struct LoginFormData {
     std::string userId;
     int safe_balance = 0;
     std::string profile_pic;
+    // The player's credentials (SessionCredential): secrets, never logged.
+    // A profile answer carries a fresh socket credential only.
+    std::string token;
+    std::string socket_token;
+    int64_t socket_token_expires = 0;
     BOOST_DESCRIBE_CLASS(LoginFormData, (),
                          (id, user_id, name, chip_balance, profile_id, refer_id, mobile_number, userId, safe_balance,
-                          profile_pic),
+                          profile_pic, token, socket_token, socket_token_expires),
                          (), ())
 };
 
@@ -71,9 +78,13 @@ struct GuestData {
     std::string userId;
     int safe_balance = 0;
     std::string profile_pic;
+    std::string token;
+    std::string socket_token;
+    int64_t socket_token_expires = 0;
     BOOST_DESCRIBE_CLASS(GuestData, (),
-                         (id, user_id, name, chip_balance, profile_id, refer_id, userId, safe_balance, profile_pic), (),
-                         ())
+                         (id, user_id, name, chip_balance, profile_id, refer_id, userId, safe_balance, profile_pic,
+                          token, socket_token, socket_token_expires),
+                         (), ())
 };
 
 struct GuestResponse {

@@ -32,8 +32,10 @@ void MaskValue(boost::json::value& value)
 
 bool SecretMask::IsSecretField(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 7> secrets = {
+    static constexpr std::array<std::string_view, 10> secrets = {
         "password", "c_pwd", "pwd", "otp", "new_password", "confirm_password", "pin",
+        // The player's credentials, which the sign-in answers carry.
+        "token", "socket_token", "authorization",
     };
     std::string lower = Engine::ToLowerAscii(name);
     for (auto secret : secrets) {
@@ -41,6 +43,15 @@ bool SecretMask::IsSecretField(std::string_view name)
             return true;
     }
     return false;
+}
+
+std::string SecretMask::MaskAnswer(std::string_view text)
+{
+    auto parsed = Engine::Json::Parse(text);
+    if (!parsed)
+        return std::string(text);
+    MaskValue(*parsed);
+    return Engine::Json::Serialize(*parsed);
 }
 
 std::string SecretMask::MaskJson(std::string_view json)

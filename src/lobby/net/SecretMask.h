@@ -1,6 +1,7 @@
 #pragma once
-// Log-safe copies of request bodies: the values of fields that carry a
-// password, a one-time password or a new password are replaced with "***".
+// Log-safe copies of request bodies and answers: the values of fields that
+// carry a password, a one-time password, a new password or the player's
+// credentials (session and socket tokens) are replaced with "***".
 // Any thread (pure functions).
 
 #include <string>
@@ -17,6 +18,9 @@ public:
     // not JSON cannot be checked field by field and is replaced by
     // "<N bytes, not JSON>".
     static std::string MaskJson(std::string_view json);
+    // An answer for a log line: a JSON answer masked as above; other text
+    // (an error page) as it came, since no field of it can be told apart.
+    static std::string MaskAnswer(std::string_view text);
 };
 
 } // namespace LobbyScripts

@@ -3,6 +3,7 @@
 #include "device/AndroidToastMsg.h"
 #include "lobby/net/FormAnswers.h"
 #include "lobby/net/SecretMask.h"
+#include "lobby/net/SessionCredential.h"
 #include "state/PrefKeys.h"
 
 #include "engine/base/Log.h"
@@ -100,7 +101,9 @@ void WebRequestHandler::Post(std::string url, std::string json, OnRequestProcess
 Engine::Routine WebRequestHandler::PostRequest(std::string url, std::string json, OnRequestProcessed callback,
                                                int attemps)
 {
-    auto transfer = Engine::Http::Start(Request::PostJson(url, json));
+    auto request = Request::PostJson(url, json);
+    LobbyScripts::SessionCredential::Authorize(request);
+    auto transfer = Engine::Http::Start(std::move(request));
     co_await Engine::WaitFor(transfer);
     const Response& response = transfer->GetResponse();
     if (IsConnectionError(response)) {
@@ -117,7 +120,7 @@ Engine::Routine WebRequestHandler::PostRequest(std::string url, std::string json
         co_return;
     }
     // HTTP error statuses are answers too: the caller reads the body.
-    Log::Line(url + " json response: " + response.body);
+    Log::Line(url + " json response: " + LobbyScripts::SecretMask::MaskAnswer(response.body));
     callback(response.body, true);
 }
 
@@ -133,7 +136,9 @@ void WebRequestHandler::Get(std::string url, OnRequestProcessed callback)
 
 Engine::Routine WebRequestHandler::GetRequest(std::string url, OnRequestProcessed callback)
 {
-    auto transfer = Engine::Http::Start(Request::Get(url));
+    auto request = Request::Get(url);
+    LobbyScripts::SessionCredential::Authorize(request);
+    auto transfer = Engine::Http::Start(std::move(request));
     co_await Engine::WaitFor(transfer);
     const Response& response = transfer->GetResponse();
     if (!response.Succeeded() || response.IsHttpError()) {
@@ -141,7 +146,7 @@ Engine::Routine WebRequestHandler::GetRequest(std::string url, OnRequestProcesse
         callback(response.ErrorText(), false);
         co_return;
     }
-    Log::Line("sending get web request  : " + url + "got response:" + response.body);
+    Log::Line("sending get web request  : " + url + "got response:" + LobbyScripts::SecretMask::MaskAnswer(response.body));
     callback(response.body, true);
 }
 
@@ -164,6 +169,7 @@ void WebRequestHandler::GETAPI(std::string GetApiURL)
 
 Engine::Routine WebRequestHandler::FormRequest(Request request, Engine::Callback<std::string> onAnswer)
 {
+    LobbyScripts::SessionCredential::Authorize(request);
     auto transfer = Engine::Http::Start(std::move(request));
     co_await Engine::WaitFor(transfer);
     const Response& response = transfer->GetResponse();

@@ -17,8 +17,11 @@
 // the screens through FormAnswers (FormAnswers.h), where the screens that
 // own the results subscribe when they are created.
 //
-// Log lines never carry a password, a one-time password or a new password:
-// request bodies are masked (SecretMask.h) before they are logged.
+// Every call to the account server and the web services carries the
+// signed-in player's session (SessionCredential.h) as "Authorization:
+// Bearer". Log lines never carry a password, a one-time password, a new
+// password or a credential: request bodies and JSON answers are masked
+// (SecretMask.h) before they are logged.
 // Main thread only.
 
 #include <cstdint>
@@ -91,9 +94,14 @@ public:
         std::string mobile_number;
         // The player's picture address; "" when none.
         std::string profile_pic;
+        // The player's credentials (SessionCredential): secrets, never logged.
+        std::string token;
+        std::string socket_token;
+        int64_t socket_token_expires = 0;
         BOOST_DESCRIBE_CLASS(user, (),
                              (login, balance, profile, username, id, user_id, userId, name, chip_balance,
-                              safe_balance, profile_id, refer_id, mobile_number, profile_pic),
+                              safe_balance, profile_id, refer_id, mobile_number, profile_pic, token, socket_token,
+                              socket_token_expires),
                              (), ())
     };
 

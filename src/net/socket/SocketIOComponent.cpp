@@ -39,6 +39,7 @@ constexpr auto kPongPollStep = 200ms;
 // A pause of zero (a setting of 0) would turn both loops into busy loops
 // that hammer the server and a core; this is the shortest pause taken.
 constexpr auto kShortestPause = 10ms;
+constexpr double kShortestPauseSeconds = 0.010;
 // Longer settings are cut here so that the conversion stays in range.
 constexpr double kLongestMilliseconds = 365.0 * 24 * 3600 * 1000;
 
@@ -332,7 +333,9 @@ void SocketIOComponent::RunHeartbeat(const std::stop_token& stop, Timing timing)
                 PulsePause(stop, std::max(timing.pingGap, timing.pingTimeout / 2.0));
                 continue;
             }
-            PulsePause(stop, timing.pingGap);
+            // The gap runs from the answer, not from when this thread got to
+            // look at it: a late wake-up must not push the next ping back.
+            PulsePauseUntil(stop, std::max(lastAnswerAt.load() + timing.pingGap, PulseNow() + kShortestPauseSeconds));
         }
     } catch (const std::exception& e) {
         Log::Line(std::string("Thread Abort Exception Occurred and Caught: ") + e.what());
@@ -348,8 +351,11 @@ double SocketIOComponent::PulseNow() const { return pulseClock->Now(); }
 // milliseconds, since nothing wakes the thread when it moves.
 void SocketIOComponent::PulsePause(const std::stop_token& stop, double seconds)
 {
-    constexpr double shortest = std::chrono::duration<double>(kShortestPause).count();
-    const double until = PulseNow() + std::max(seconds, shortest);
+    PulsePauseUntil(stop, PulseNow() + std::max(seconds, kShortestPauseSeconds));
+}
+
+void SocketIOComponent::PulsePauseUntil(const std::stop_token& stop, double until)
+{
     std::unique_lock lock(wakeLock);
     while (KeepRunning(stop)) {
         const double left = until - PulseNow();

@@ -186,6 +186,8 @@ private:
     // (or a stop), and until the pong came, the link went down or the
     // silence since the last answer reached `timeout`.
     void PulsePause(const std::stop_token& stop, double seconds);
+    // The same until the heartbeat clock reads `until`.
+    void PulsePauseUntil(const std::stop_token& stop, double until);
     void WaitForPong(const std::stop_token& stop, double timeout);
     double PulseNow() const;
     bool LinkUp() const;

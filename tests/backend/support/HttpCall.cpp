@@ -43,6 +43,8 @@ HttpResult HttpCall::Run(const std::string& fromAddress) const
     curl_slist* headers = nullptr;
     if (!contentType.empty())
         headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+    if (!token.empty())
+        headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_mime* mime = nullptr;
@@ -78,14 +80,14 @@ HttpResult HttpCall::Run(const std::string& fromAddress) const
     return result;
 }
 
-HttpResult PostForm(const std::string& url, const std::string& form)
+HttpResult PostForm(const std::string& url, const std::string& form, const std::string& token)
 {
-    return HttpCall{"POST", url, "application/x-www-form-urlencoded", form, {}, std::nullopt}.Run();
+    return HttpCall{"POST", url, "application/x-www-form-urlencoded", form, {}, std::nullopt, token}.Run();
 }
 
-HttpResult PostJson(const std::string& url, const std::string& json, const std::string& caFile)
+HttpResult PostJson(const std::string& url, const std::string& json, const std::string& caFile, const std::string& token)
 {
-    return HttpCall{"POST", url, "application/json", json, caFile, std::nullopt}.Run();
+    return HttpCall{"POST", url, "application/json", json, caFile, std::nullopt, token}.Run();
 }
 
 HttpResult Get(const std::string& url, const std::string& caFile)

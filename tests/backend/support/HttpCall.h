@@ -30,15 +30,19 @@ struct HttpCall {
         std::string extraName = {}, extraValue = {};
     };
     std::optional<Multipart> multipart;
+    // A session token, sent as "Authorization: Bearer TOKEN" when set.
+    std::string token = {};
 
     // `fromAddress` is the local address to call from ("127.0.0.2": another
     // client on loopback); the system's choice when empty.
     HttpResult Run(const std::string& fromAddress = {}) const;
 };
 
-// POST of a form body ("a=1&b=2") or of JSON text.
-HttpResult PostForm(const std::string& url, const std::string& form);
-HttpResult PostJson(const std::string& url, const std::string& json, const std::string& caFile);
+// POST of a form body ("a=1&b=2") or of JSON text, with the session
+// `token` when given.
+HttpResult PostForm(const std::string& url, const std::string& form, const std::string& token = {});
+HttpResult PostJson(const std::string& url, const std::string& json, const std::string& caFile,
+                    const std::string& token = {});
 HttpResult Get(const std::string& url, const std::string& caFile = {});
 
 // "a=1&b=x%20y" from alternating names and values, each escaped.

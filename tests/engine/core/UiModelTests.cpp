@@ -41,6 +41,13 @@ TEST_F(UiModelTest, TypingKeepsWhatTheContentTypeAcceptsAndMasksSecrets)
         {ContentType::DecimalNumber, 0, "1.2.5-", "1.25", "1.25"},
         {ContentType::EmailAddress, 0, "a@b.c", "a@b.c", "a@b.c"},
         {ContentType::Standard, 0, "", "", "Enter amount"},
+        // A field is one line: a pasted break or tab becomes a space, other
+        // control characters go.
+        {ContentType::EmailAddress, 0, "ann@\nzorel.test\x07", "ann@ zorel.test", "ann@ zorel.test"},
+        {ContentType::Standard, 0, "Ann\tLee\r", "Ann Lee ", "Ann Lee "},
+        // A mobile number takes digits only, whatever is typed or pasted.
+        {ContentType::PhoneNumber, 15, "+91 98765-43210abc", "919876543210", "919876543210"},
+        {ContentType::PhoneNumber, 4, "12345", "1234", "1234"}, // the limit applies while typing
     };
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.typed);

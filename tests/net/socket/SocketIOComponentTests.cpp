@@ -443,7 +443,7 @@ protected:
     // Answers pings while `answering`; each pong is followed by an open
     // packet whose sid counts the pongs, so the test knows when one arrived
     // (the receive thread handles frames in order).
-    SocketIOComponent* Start()
+    SocketIOComponent* Start(const std::function<void(SocketIOComponent&)>& configure = {})
     {
         auto options = SocketIoServer(false);
         options.answer = [this](const std::string& text) {
@@ -452,7 +452,11 @@ protected:
             return Strings{"3", R"(0{"sid":"pong)" + std::to_string(++pongs) + R"("})"};
         };
         Serve(std::move(options));
-        SocketIOComponent* socket = Create([this](SocketIOComponent& c) { c.heartbeatClock = pulse; });
+        SocketIOComponent* socket = Create([this, configure](SocketIOComponent& c) {
+            c.heartbeatClock = pulse;
+            if (configure)
+                configure(c);
+        });
         EXPECT_TRUE(FramesUntil([&] { return socket->sid() == "s1" || socket->sid() == "pong1"; }));
         return socket;
     }
@@ -503,14 +507,12 @@ TEST_F(HeartbeatTest, AnAnsweringServerKeepsItsLinkForAnyLength)
 
 TEST_F(HeartbeatTest, AnIntervalLongerThanTheTimeoutStillLeavesThePongTime)
 {
-    auto configure = [this](SocketIOComponent& c) {
-        c.heartbeatClock = pulse;
+    SocketIOComponent* socket = Start([](SocketIOComponent& c) {
         c.pingInterval = 90.0f;
         c.pingTimeout = 20.0f;
-    };
-    Serve();
-    SocketIOComponent* socket = Create(configure);
-    ASSERT_TRUE(FramesUntil([&] { return Pings() == 1; }));
+    });
+    // The clock moves only once the first pong has been taken in.
+    ASSERT_TRUE(WaitUntil([&] { return socket->sid() == "pong1"; }));
     // The next ping comes halfway to the deadline, not after 90 s.
     pulse->Set(10.0);
     ASSERT_TRUE(WaitUntil([&] { return Pings() == 2; }));

@@ -29,9 +29,19 @@ bool IsDigit(char c)
 std::string Accepted(ContentType type, const std::string& typed)
 {
     const bool number = type == ContentType::IntegerNumber || type == ContentType::DecimalNumber;
-    if (!number && type != ContentType::Pin)
-        return typed;
     std::string kept;
+    if (!number && type != ContentType::Pin && type != ContentType::PhoneNumber) {
+        // One line: a pasted line break or tab would show as a second line
+        // or a gap; a space stands in for them so words stay apart.
+        for (char c : typed) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u == '\n' || u == '\r' || u == '\t')
+                kept.push_back(' ');
+            else if (u >= 0x20 && u != 0x7F)
+                kept.push_back(c);
+        }
+        return kept;
+    }
     bool point = false;
     for (char c : typed) {
         if (IsDigit(c)) {

@@ -1,5 +1,6 @@
 #pragma once
-// A text entry field. Text is UTF-8; characterLimit counts code points.
+// A one-line text entry field. Text is UTF-8; characterLimit counts code
+// points and applies while typing.
 
 #include <string>
 
@@ -8,7 +9,8 @@
 
 namespace Engine::UI {
 
-enum class ContentType { Standard, Password, Pin, IntegerNumber, DecimalNumber, EmailAddress };
+// PhoneNumber takes digits only (a mobile number as the servers store it).
+enum class ContentType { Standard, Password, Pin, IntegerNumber, DecimalNumber, EmailAddress, PhoneNumber };
 
 class InputField : public Cloneable<InputField, Selectable> {
 public:
@@ -26,10 +28,11 @@ public:
     void SetText(std::string text);
     void SetTextWithoutNotify(std::string text);
     // The user typed `text`, replacing the field's content: characters the
-    // content type does not accept are dropped (digits for Pin and
-    // IntegerNumber, plus one leading '-' for numbers and one '.' for
-    // DecimalNumber), the limit applies, onValueChanged fires on a change.
-    // Ignored when not IsInteractable().
+    // content type does not accept are dropped (digits for Pin, PhoneNumber
+    // and IntegerNumber, plus one leading '-' for numbers and one '.' for
+    // DecimalNumber; line breaks, tabs and other control characters for
+    // every type, the field being one line), the limit applies,
+    // onValueChanged fires on a change. Ignored when not IsInteractable().
     void Type(const std::string& text);
     // The user finished editing: raises onEndEdit(text).
     void EndEdit();
