@@ -1,15 +1,21 @@
 // The socket client's costs.
 //
-// Sections: codec · an in-process revision 3 server · the client against it
-// (emit + acknowledgement round trip, event latency at 60 frames per second,
-// receive throughput and CPU, idle memory) · the same latency against the
-// npm socket.io 4 server, beside the official JavaScript client on the same
-// server in the same run (skipped without node or the npm packages).
+// Sections: codec · the npm socket.io servers (2.5.1 and 4.8.4) with the
+// official JavaScript client beside ours, on the same server in the same
+// run: emit + acknowledgement round trip, receive throughput (and our CPU
+// per 1,000 events), server event to handler latency, idle resident memory.
+// Ours runs as the game runs it (60 frames a second, woken by the socket:
+// the headless front end's FramePacer) and with frames back to back. Each
+// measurement warms up first. Skipped without node or the npm packages
+// (./run test and ./run bench install them).
 //
 // Latencies are reported as counters in milliseconds (p50, p99); figures are
-// printed, never asserted.
+// printed, never asserted; the summary table pairs each with the
+// JavaScript client's.
 
 #include <benchmark/benchmark.h>
+
+#include "BenchSummary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,14 +36,9 @@
 #include <thread>
 #include <vector>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <boost/json/parse.hpp>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -52,6 +53,7 @@
 #include "engine/net/SocketIOEventParser.h"
 #include "engine/net/SocketIOPacket.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "frontend/headless/FramePacer.h"
 #include "net/socket/GameRecords.h"
 #include "net/socket/SocketIOComponent.h"
 
@@ -182,281 +184,9 @@ void BM_CodecDecodeAndParseWinEvent(benchmark::State& state)
 }
 BENCHMARK(BM_CodecDecodeAndParseWinEvent);
 
-// ---- In-process server -------------------------------------------------------------
+// ---- npm peers -------------------------------------------------------------------
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = boost::beast::websocket;
-using tcp = boost::asio::ip::tcp;
-
-// Enough of a revision 3 Socket.IO server for the client, on 127.0.0.1: it
-// opens the session and "/" by itself, answers pings, acknowledges every
-// event that asks for one, and sends bursts of timestamped events on request.
-class BenchServer {
-public:
-    BenchServer()
-    {
-        tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(net::socket_base::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
-        port = acceptor.local_endpoint().port();
-        Accept();
-        thread = std::thread([this] { io.run(); });
-    }
-
-    ~BenchServer()
-    {
-        net::post(io, [this] {
-            beast::error_code ignored;
-            acceptor.close(ignored);
-            if (session)
-                beast::get_lowest_layer(session->ws).close();
-            session.reset();
-        });
-        work.reset();
-        thread.join();
-    }
-
-    BenchServer(const BenchServer&) = delete;
-    BenchServer& operator=(const BenchServer&) = delete;
-
-    std::string Url() const
-    {
-        return "ws://127.0.0.1:" + std::to_string(port) + "/socket.io/?EIO=3&transport=websocket";
-    }
-
-    // Sends `count` "OnTimerStart" events, each carrying its send time in
-    // steady-clock nanoseconds, `gap` apart (all at once for zero).
-    void Burst(int count, std::chrono::microseconds gap)
-    {
-        net::post(io, [this, count, gap] { SendTimed(count, gap); });
-    }
-
-    pthread_t Thread() { return thread.native_handle(); }
-
-private:
-    struct Session {
-        explicit Session(tcp::socket socket) : ws(std::move(socket)) {}
-        websocket::stream<beast::tcp_stream> ws;
-        beast::flat_buffer buffer;
-        std::deque<std::string> outbox;
-    };
-
-    void Accept()
-    {
-        acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
-            if (ec)
-                return;
-            auto next = std::make_shared<Session>(std::move(socket));
-            next->ws.async_accept([this, next](beast::error_code error) {
-                if (error)
-                    return;
-                session = next;
-                Send(R"(0{"sid":"bench","upgrades":[],"pingInterval":25000,"pingTimeout":60000})");
-                Send("40");
-                Read(next);
-            });
-            Accept();
-        });
-    }
-
-    void Read(const std::shared_ptr<Session>& s)
-    {
-        s->ws.async_read(s->buffer, [this, s](beast::error_code ec, size_t) {
-            if (ec)
-                return;
-            const std::string text = beast::buffers_to_string(s->buffer.data());
-            s->buffer.consume(s->buffer.size());
-            Answer(text);
-            Read(s);
-        });
-    }
-
-    void Answer(const std::string& text)
-    {
-        if (text == "2")
-            return Send("3");
-        auto packet = Engine::Sio::Decode(text);
-        if (!packet || packet->socketType != Engine::Sio::SocketType::Event || !packet->id)
-            return;
-        Send("43" + std::to_string(*packet->id) + R"([{"ok":true}])");
-    }
-
-    void SendTimed(int count, std::chrono::microseconds gap)
-    {
-        if (count <= 0 || !session)
-            return;
-        const auto sent = SteadyClock::now().time_since_epoch();
-        Send(R"(42["OnTimerStart",{"t":)" + std::to_string(std::chrono::nanoseconds(sent).count()) + "}]");
-        if (gap.count() == 0)
-            return SendTimed(count - 1, gap);
-        auto timer = std::make_shared<net::steady_timer>(io, gap);
-        timer->async_wait([this, timer, count, gap](beast::error_code ec) {
-            if (!ec)
-                SendTimed(count - 1, gap);
-        });
-    }
-
-    void Send(std::string text)
-    {
-        if (!session)
-            return;
-        session->outbox.push_back(std::move(text));
-        if (session->outbox.size() == 1)
-            Write(session);
-    }
-
-    void Write(const std::shared_ptr<Session>& s)
-    {
-        s->ws.text(true);
-        s->ws.async_write(net::buffer(s->outbox.front()), [this, s](beast::error_code ec, size_t) {
-            if (ec)
-                return;
-            s->outbox.pop_front();
-            if (!s->outbox.empty())
-                Write(s);
-        });
-    }
-
-    net::io_context io{1};
-    net::executor_work_guard<net::io_context::executor_type> work{io.get_executor()};
-    tcp::acceptor acceptor{io};
-    uint16_t port = 0;
-    std::shared_ptr<Session> session;
-    std::thread thread;
-};
-
-// ---- The client --------------------------------------------------------------------
-
-// A runtime with the socket component connected to `url`, as on the game
-// screen. `clock` is manual (frames back to back) or real (paced frames).
-struct Client {
-    Client(const std::string& url, std::shared_ptr<Engine::Clock> frameClock) : runtime(std::move(frameClock))
-    {
-        Engine::PlayerPrefs::UseMemory();
-        Engine::PlayerPrefs::SetString("socketurl", url);
-        socket = Engine::GameObject::Create("SocketIOComponents")->AddComponent<SocketIOComponent>();
-        connected = Until([&] { return !socket->sid().empty(); }, [&] { Frame(); });
-    }
-
-    // One frame; with a real clock, paced to `fps`.
-    void Frame(double fps = 0.0)
-    {
-        runtime.Frame();
-        if (fps <= 0.0)
-            return;
-        nextFrame += std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
-        if (nextFrame < SteadyClock::now())
-            nextFrame = SteadyClock::now();
-        std::this_thread::sleep_until(nextFrame);
-    }
-
-    Engine::Runtime runtime;
-    SocketIOComponent* socket = nullptr;
-    bool connected = false;
-    SteadyClock::time_point nextFrame = SteadyClock::now();
-};
-
-struct QuietLog {
-    QuietLog() : previous(Engine::Log::SetSink(nullptr)) {}
-    ~QuietLog() { Engine::Log::SetSinks(previous); }
-    std::vector<Engine::LogSink> previous;
-};
-
-void BM_EmitAckRoundTrip(benchmark::State& state)
-{
-    QuietLog quiet;
-    BenchServer server;
-    Client client(server.Url(), std::make_shared<Engine::ManualClock>());
-    if (!client.connected)
-        return state.SkipWithError("the client did not connect");
-    const boost::json::value payload = Engine::Json::ToValue(Zorel::Gameplay::Playernewdata{"user-123456"});
-    std::vector<double> latencies;
-    for (auto _ : state) {
-        bool answered = false;
-        const auto start = SteadyClock::now();
-        client.socket->Emit("winnerList", payload, [&answered](const boost::json::value&) { answered = true; });
-        if (!Until([&] { return answered; }, [&] { client.Frame(); }))
-            return state.SkipWithError("no acknowledgement");
-        latencies.push_back(Milliseconds(SteadyClock::now() - start));
-    }
-    ReportLatency(state, latencies);
-}
-BENCHMARK(BM_EmitAckRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000);
-
-// Server emit to callback on the main thread, frames paced at 60 per second.
-void BM_EventLatencyAt60Fps(benchmark::State& state)
-{
-    QuietLog quiet;
-    BenchServer server;
-    Client client(server.Url(), std::make_shared<Engine::RealClock>());
-    if (!client.connected)
-        return state.SkipWithError("the client did not connect");
-    std::vector<double> latencies;
-    client.socket->On("OnTimerStart", [&latencies](const SocketIOEvent& event) {
-        const auto sent = SteadyClock::duration(std::chrono::nanoseconds(event.data.at("t").to_number<int64_t>()));
-        latencies.push_back(Milliseconds(SteadyClock::now().time_since_epoch() - sent));
-    });
-    constexpr int kEvents = 300;
-    for (auto _ : state) {
-        latencies.clear();
-        // 7 ms apart does not divide the frame, so arrivals fall all over it.
-        server.Burst(kEvents, 7ms);
-        Until([&] { return latencies.size() >= kEvents; }, [&] { client.Frame(60.0); });
-    }
-    ReportLatency(state, latencies);
-}
-BENCHMARK(BM_EventLatencyAt60Fps)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Events per second from the wire into the callbacks (frames back to back),
-// and the client's CPU per 1,000 events (the process minus the server thread).
-void BM_ReceiveThroughput(benchmark::State& state)
-{
-    QuietLog quiet;
-    BenchServer server;
-    Client client(server.Url(), std::make_shared<Engine::ManualClock>());
-    if (!client.connected)
-        return state.SkipWithError("the client did not connect");
-    size_t received = 0;
-    client.socket->On("OnTimerStart", [&received](const SocketIOEvent&) { ++received; });
-    constexpr int kEvents = 20'000;
-    double clientCpu = 0.0;
-    for (auto _ : state) {
-        received = 0;
-        const double cpuBefore = ProcessCpuSeconds() - ThreadCpuSeconds(server.Thread());
-        server.Burst(kEvents, 0us);
-        Until([&] { return received >= kEvents; }, [&] { client.Frame(); });
-        clientCpu += ProcessCpuSeconds() - ThreadCpuSeconds(server.Thread()) - cpuBefore;
-    }
-    const double events = static_cast<double>(state.iterations()) * kEvents;
-    state.SetItemsProcessed(static_cast<int64_t>(events));
-    state.counters["events_per_s"] = benchmark::Counter(events, benchmark::Counter::kIsRate);
-    state.counters["client_cpu_ms_per_1000"] = clientCpu * 1000.0 / (events / 1000.0);
-}
-BENCHMARK(BM_ReceiveThroughput)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_IdleConnectedResidentMemory(benchmark::State& state)
-{
-    QuietLog quiet;
-    BenchServer server;
-    const double before = ResidentKilobytes();
-    Client client(server.Url(), std::make_shared<Engine::ManualClock>());
-    if (!client.connected)
-        return state.SkipWithError("the client did not connect");
-    for (auto _ : state) {
-        for (int frame = 0; frame < 60; ++frame)
-            client.Frame();
-    }
-    state.counters["rss_kb"] = ResidentKilobytes();
-    state.counters["rss_kb_added_by_client"] = ResidentKilobytes() - before;
-}
-BENCHMARK(BM_IdleConnectedResidentMemory)->Iterations(1);
-
-// ---- Against the npm socket.io 4 server, beside its JavaScript client ---------------
-
-std::filesystem::path NpmPeer()
+std::filesystem::path NpmModules(const std::string& flavour)
 {
     std::filesystem::path base;
     if (const char* dir = std::getenv("ZOREL_NPM_DIR"); dir && *dir)
@@ -465,16 +195,17 @@ std::filesystem::path NpmPeer()
         base = std::filesystem::path(cache) / "zorel" / "npm";
     else if (const char* home = std::getenv("HOME"))
         base = std::filesystem::path(home) / ".cache" / "zorel" / "npm";
-    return base / "sio4" / "node_modules";
+    return base / flavour / "node_modules";
 }
 
-// A node script of bench/peers as a child process: JSON lines out, command
-// lines in. Killed by its pid when it outlives its use.
+// A node script of bench/peers as a child process with the npm packages of
+// `flavour` ("sio2" or "sio4"): JSON lines out, command lines in. Killed by
+// its pid when it outlives its use.
 class NodeScript {
 public:
-    NodeScript(const std::string& script, const std::vector<std::string>& args)
+    NodeScript(const std::string& flavour, const std::string& script, const std::vector<std::string>& args)
     {
-        const auto modules = NpmPeer();
+        const auto modules = NpmModules(flavour);
         if (!std::filesystem::exists(modules / "socket.io" / "package.json"))
             return;
         std::signal(SIGPIPE, SIG_IGN);
@@ -489,8 +220,10 @@ public:
         std::vector<std::string> argv = {"node", (std::filesystem::path(__FILE__).parent_path() / "peers" / script).string()};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = {"NODE_PATH=" + modules.string()};
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
+        for (char** e = environ; *e; ++e) {
+            if (std::strncmp(*e, "NODE_PATH=", 10) != 0)
+                env.emplace_back(*e);
+        }
         auto pointers = [](std::vector<std::string>& v) {
             std::vector<char*> p;
             for (auto& s : v)
@@ -506,7 +239,7 @@ public:
         close(in[0]);
         close(out[1]);
         input = in[1];
-        output = fdopen(out[0], "r");
+        output = out[0];
     }
 
     ~NodeScript()
@@ -525,29 +258,39 @@ public:
                 std::this_thread::sleep_for(10ms);
             }
         }
-        if (output)
-            fclose(output);
+        if (output >= 0)
+            close(output);
     }
 
     NodeScript(const NodeScript&) = delete;
     NodeScript& operator=(const NodeScript&) = delete;
 
-    bool Running() const { return pid > 0 && output; }
+    bool Running() const { return pid > 0 && output >= 0; }
 
-    // The next JSON object line (blocking); none at the end of the output.
+    // The next JSON object line, within 60 s; none at the end of the output.
     std::optional<boost::json::object> NextLine()
     {
-        char* line = nullptr;
-        size_t capacity = 0;
-        std::optional<boost::json::object> result;
-        while (!result && getline(&line, &capacity, output) > 0) {
-            boost::json::error_code ec;
-            auto value = boost::json::parse(line, ec);
-            if (!ec && value.is_object())
-                result = value.as_object();
+        const auto end = SteadyClock::now() + 60s;
+        for (;;) {
+            for (auto newline = pending.find('\n'); newline != std::string::npos; newline = pending.find('\n')) {
+                const std::string line = pending.substr(0, newline);
+                pending.erase(0, newline + 1);
+                boost::json::error_code ec;
+                auto value = boost::json::parse(line, ec);
+                if (!ec && value.is_object())
+                    return value.as_object();
+            }
+            if (SteadyClock::now() > end)
+                return std::nullopt;
+            pollfd ready{output, POLLIN, 0};
+            if (poll(&ready, 1, 200) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = read(output, buffer, sizeof buffer);
+            if (n <= 0)
+                return std::nullopt;
+            pending.append(buffer, static_cast<size_t>(n));
         }
-        free(line);
-        return result;
     }
 
     void Send(const std::string& line)
@@ -557,50 +300,310 @@ public:
             return;
     }
 
+    // Resident memory of the node process, in kilobytes.
+    double ResidentKb() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stod(line.substr(6));
+        }
+        return 0;
+    }
+
 private:
     pid_t pid = -1;
     int input = -1;
-    FILE* output = nullptr;
+    int output = -1;
+    std::string pending;
 };
 
-// Both clients on one server: ours at 60 frames per second, the JavaScript
-// client in its event loop. The server stamps each event with its epoch
-// time in milliseconds; each client measures against the same wall clock.
-void BM_EventLatencySocketIO4BesideJsClient(benchmark::State& state)
-{
-    QuietLog quiet;
-    NodeScript server("latency_server.js", {});
-    auto ready = server.Running() ? server.NextLine() : std::nullopt;
-    if (!ready || !ready->contains("listening"))
-        return state.SkipWithError("node or the npm socket.io 4 packages are missing");
-    const std::string url = "ws://127.0.0.1:" + std::to_string(ready->at("listening").to_number<int>()) +
-                            "/socket.io/?EIO=3&transport=websocket";
-    NodeScript jsClient("js_client.js", {url.substr(0, url.find("/socket.io"))});
-
-    Client client(url, std::make_shared<Engine::RealClock>());
-    if (!client.connected)
-        return state.SkipWithError("the client did not connect");
-    std::vector<double> latencies;
-    bool reported = false;
-    client.socket->On("tick", [&latencies](const SocketIOEvent& event) {
-        latencies.push_back(EpochMilliseconds() - event.data.at("t").to_number<double>());
-    });
-    client.socket->On("report", [&reported](const SocketIOEvent&) { reported = true; });
-
-    for (auto _ : state) {
-        // The server starts once both clients are in.
-        server.Send(R"({"ticks":300,"gapMs":7,"clients":2})");
-        Until([&] { return reported; }, [&] { client.Frame(60.0); }, 30s);
+// A socket.io server of `flavour` and the client URL of its revision 3
+// WebSocket transport; empty when node or the packages are missing.
+struct Peer {
+    explicit Peer(const std::string& flavour_) : flavour(flavour_), server(flavour_, "latency_server.js", {})
+    {
+        auto ready = server.Running() ? server.NextLine() : std::nullopt;
+        if (!ready || !ready->contains("listening"))
+            return;
+        base = "http://127.0.0.1:" + std::to_string(ready->at("listening").to_number<int>());
+        url = "ws://127.0.0.1:" + std::to_string(ready->at("listening").to_number<int>()) +
+              "/socket.io/?EIO=3&transport=websocket";
     }
-    ReportLatency(state, latencies);
-    auto js = jsClient.NextLine();
-    if (js && js->contains("p50")) {
-        state.counters["js_p50_ms"] = js->at("p50").to_number<double>();
-        state.counters["js_p99_ms"] = js->at("p99").to_number<double>();
-        state.counters["js_samples"] = js->at("count").to_number<double>();
+    // The JavaScript client's figures in `mode` against this server.
+    std::optional<boost::json::object> Js(const std::string& mode, int count)
+    {
+        NodeScript client(flavour, "js_client.js", {base, mode, std::to_string(count)});
+        return client.Running() ? client.NextLine() : std::nullopt;
+    }
+    std::string Name() const { return flavour == "sio2" ? "socket.io 2.5.1" : "socket.io 4.8.4"; }
+
+    std::string flavour;
+    NodeScript server;
+    std::string base;
+    std::string url;
+};
+
+// ---- The client --------------------------------------------------------------------
+
+// A runtime with the socket component connected to `url`, as on the game
+// screen, on the real clock. Frames back to back, or paced as the headless
+// front end paces them (60 a second, a socket event starting the next one
+// at once).
+struct Client {
+    Client(const std::string& url, double fps_) : fps(fps_)
+    {
+        Engine::PlayerPrefs::UseMemory();
+        Engine::PlayerPrefs::SetString("socketurl", url);
+        if (fps > 0)
+            pacer = std::make_unique<Frontend::FramePacer>(fps);
+        socket = Engine::GameObject::Create("SocketIOComponents")->AddComponent<SocketIOComponent>();
+        connected = Until([&] { return !socket->sid().empty() && socket->socket()->ReadyState() == Engine::WebSocket::State::Open; },
+                          [&] { Frame(); });
+    }
+
+    void Frame()
+    {
+        runtime.Frame();
+        if (pacer)
+            pacer->WaitForNextFrame();
+    }
+
+    // Lets the namespace open and the first heartbeat pass before measuring.
+    void Settle()
+    {
+        const auto end = SteadyClock::now() + 300ms;
+        Until([&] { return SteadyClock::now() > end; }, [&] { Frame(); });
+    }
+
+    const double fps;
+    Engine::Runtime runtime{std::make_shared<Engine::RealClock>()};
+    std::unique_ptr<Frontend::FramePacer> pacer;
+    SocketIOComponent* socket = nullptr;
+    bool connected = false;
+};
+
+struct QuietLog {
+    QuietLog() : previous(Engine::Log::SetSink(nullptr)) {}
+    ~QuietLog() { Engine::Log::SetSinks(previous); }
+    std::vector<Engine::LogSink> previous;
+};
+
+const char* Pacing(double fps)
+{
+    return fps > 0 ? "60 fps" : "frames back to back";
+}
+
+std::string Flavour(benchmark::State& state)
+{
+    return state.range(0) == 2 ? "sio2" : "sio4";
+}
+
+void JsCounters(benchmark::State& state, const std::optional<boost::json::object>& js)
+{
+    if (!js)
+        return;
+    for (const auto& [key, value] : *js) {
+        if (value.is_number())
+            state.counters["js_" + std::string(key)] = value.to_number<double>();
     }
 }
-BENCHMARK(BM_EventLatencySocketIO4BesideJsClient)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double JsFigure(const std::optional<boost::json::object>& js, const char* key)
+{
+    return js && js->contains(key) ? js->at(key).to_number<double>() : std::nan("");
+}
+
+// ---- Round trip -----------------------------------------------------------------
+
+// Emit + acknowledgement, one after the other: 100 not counted, then 2,000
+// (500 at 60 fps, one a frame).
+void BM_AckRoundTrip(benchmark::State& state)
+{
+    QuietLog quiet;
+    Peer peer(Flavour(state));
+    if (peer.url.empty())
+        return state.SkipWithError("node or the npm socket.io packages are missing");
+    const double fps = static_cast<double>(state.range(1));
+    std::vector<double> latencies;
+    {
+        Client client(peer.url, fps);
+        if (!client.connected)
+            return state.SkipWithError("the client did not connect");
+        client.Settle();
+        const boost::json::value payload = Engine::Json::ToValue(Zorel::Gameplay::Playernewdata{"user-123456"});
+        // One round trip a frame at 60 fps, as the game makes them: fewer.
+        const int counted = fps > 0 ? 500 : 2000;
+        for (auto _ : state) {
+            for (int n = 0; n < counted + 100; ++n) {
+                bool answered = false;
+                const auto start = SteadyClock::now();
+                // Timed in the callback: the frame loop's wait after it is
+                // not part of the round trip.
+                client.socket->Emit("echo", payload, [&, n, start](const boost::json::value&) {
+                    answered = true;
+                    if (n >= 100)
+                        latencies.push_back(Milliseconds(SteadyClock::now() - start));
+                });
+                if (!Until([&] { return answered; }, [&] { client.Frame(); }))
+                    return state.SkipWithError("no acknowledgement");
+            }
+        }
+    }
+    ReportLatency(state, latencies);
+    const auto js = peer.Js("acks", 2000);
+    JsCounters(state, js);
+    state.SetLabel(peer.Name() + ", " + Pacing(fps));
+    BenchSummary::Row("emit + ack round trip p50, " + peer.Name() + ", " + Pacing(fps), "ms", Percentile(latencies, 0.5),
+                      JsFigure(js, "p50"), "JavaScript client", "at most the JS client's");
+}
+BENCHMARK(BM_AckRoundTrip)->ArgNames({"sio", "fps"})->Args({4, 60})->Args({4, 0})->Args({2, 60})->Args({2, 0})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Throughput -----------------------------------------------------------------
+
+// 20,000 events asked of the server in bursts of 1,000, one after the
+// other (after one not counted; a burst fits the client's queue, as the
+// game's do): events per second from the first to the last delivery of
+// each burst, and this process's CPU per 1,000 events (the servers are
+// other processes).
+void BM_ReceiveThroughput(benchmark::State& state)
+{
+    QuietLog quiet;
+    Peer peer(Flavour(state));
+    if (peer.url.empty())
+        return state.SkipWithError("node or the npm socket.io packages are missing");
+    const double fps = static_cast<double>(state.range(1));
+    constexpr int kEvents = 20'000;
+    constexpr int kBurst = 1'000;
+    double rate = 0;
+    double cpuPer1000 = 0;
+    {
+        Client client(peer.url, fps);
+        if (!client.connected)
+            return state.SkipWithError("the client did not connect");
+        client.Settle();
+        int received = 0;
+        SteadyClock::time_point first;
+        SteadyClock::time_point last;
+        client.socket->On("burst", [&](const SocketIOEvent&) {
+            last = SteadyClock::now();
+            if (received++ == 0)
+                first = last;
+        });
+        auto burst = [&] {
+            received = 0;
+            client.socket->Emit("burst-me", boost::json::value(boost::json::object{{"count", kBurst}}));
+            return Until([&] { return received >= kBurst; }, [&] { client.Frame(); });
+        };
+        if (!burst())
+            return state.SkipWithError("the warm-up burst did not arrive");
+        double seconds = 0;
+        for (auto _ : state) {
+            const double cpuBefore = ProcessCpuSeconds();
+            for (int taken = 0; taken < kEvents; taken += kBurst) {
+                if (!burst())
+                    return state.SkipWithError("a burst did not arrive whole");
+                seconds += std::chrono::duration<double>(last - first).count();
+            }
+            cpuPer1000 = (ProcessCpuSeconds() - cpuBefore) * 1000.0 / (kEvents / 1000.0);
+        }
+        rate = seconds > 0 ? (kEvents - kEvents / kBurst) / seconds : 0;
+    }
+    state.counters["events_per_s"] = rate;
+    state.counters["client_cpu_ms_per_1000"] = cpuPer1000;
+    const auto js = peer.Js("burst", kEvents);
+    JsCounters(state, js);
+    state.SetLabel(peer.Name() + ", " + Pacing(fps));
+    BenchSummary::Row("receive throughput, " + peer.Name() + ", " + Pacing(fps), "events/s", rate,
+                      JsFigure(js, "events_per_s"), "JavaScript client", "at least the JS client's");
+}
+BENCHMARK(BM_ReceiveThroughput)->ArgNames({"sio", "fps"})->Args({4, 60})->Args({4, 0})->Args({2, 60})->Args({2, 0})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Latency ---------------------------------------------------------------------
+
+// Both clients on one server at once: ours in its frame loop, the
+// JavaScript client in its event loop. The server stamps each event with
+// its epoch time in milliseconds; each client measures against the same
+// wall clock. 300 events 3.5..10.5 ms apart, so arrivals fall all over a
+// frame; a first run of 50 is not counted.
+void BM_EventLatency(benchmark::State& state)
+{
+    QuietLog quiet;
+    Peer peer(Flavour(state));
+    if (peer.url.empty())
+        return state.SkipWithError("node or the npm socket.io packages are missing");
+    const double fps = static_cast<double>(state.range(1));
+    std::vector<double> latencies;
+    std::optional<boost::json::object> js;
+    {
+        Client client(peer.url, fps);
+        if (!client.connected)
+            return state.SkipWithError("the client did not connect");
+        bool reported = false;
+        client.socket->On("tick", [&latencies](const SocketIOEvent& event) {
+            latencies.push_back(EpochMilliseconds() - event.data.at("t").to_number<double>());
+        });
+        client.socket->On("report", [&reported](const SocketIOEvent&) { reported = true; });
+        client.Settle();
+        // Warm-up: ours alone.
+        peer.server.Send(R"({"ticks":50,"gapMs":7,"clients":1})");
+        Until([&] { return reported; }, [&] { client.Frame(); }, 30s);
+        latencies.clear();
+        reported = false;
+        NodeScript jsClient(peer.flavour, "js_client.js", {peer.base, "latency"});
+        for (auto _ : state) {
+            // The server starts once both clients are in.
+            peer.server.Send(R"({"ticks":300,"gapMs":7,"clients":2})");
+            Until([&] { return reported; }, [&] { client.Frame(); }, 30s);
+        }
+        js = jsClient.NextLine();
+    }
+    ReportLatency(state, latencies);
+    JsCounters(state, js);
+    state.SetLabel(peer.Name() + ", " + Pacing(fps));
+    const std::string goal = fps > 0 ? "<= 1 ms and <= the JS client's" : "at most the JS client's";
+    BenchSummary::Row("server event to handler p99, " + peer.Name() + ", " + Pacing(fps), "ms", Percentile(latencies, 0.99),
+                      JsFigure(js, "p99"), "JavaScript client", goal);
+    if (fps > 0)
+        BenchSummary::Row("server event to handler p50, " + peer.Name() + ", " + Pacing(fps), "ms",
+                          Percentile(latencies, 0.5), JsFigure(js, "p50"), "JavaScript client", "at most the JS client's");
+}
+BENCHMARK(BM_EventLatency)->ArgNames({"sio", "fps"})->Args({4, 60})->Args({4, 0})->Args({2, 60})->Args({2, 0})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Memory ----------------------------------------------------------------------
+
+// Resident memory of this process (the engine, the socket component and its
+// three threads, connected and idle), what connecting added, and the node
+// process of the JavaScript client connected to the same server.
+void BM_IdleConnectedResidentMemory(benchmark::State& state)
+{
+    QuietLog quiet;
+    Peer peer("sio4");
+    if (peer.url.empty())
+        return state.SkipWithError("node or the npm socket.io packages are missing");
+    const double before = ResidentKilobytes();
+    Client client(peer.url, 0.0);
+    if (!client.connected)
+        return state.SkipWithError("the client did not connect");
+    for (auto _ : state) {
+        for (int frame = 0; frame < 60; ++frame)
+            client.Frame();
+    }
+    NodeScript jsClient(peer.flavour, "js_client.js", {peer.base, "latency"});
+    std::this_thread::sleep_for(1s);
+    const double jsRss = jsClient.ResidentKb();
+    state.counters["process_rss_kb"] = ResidentKilobytes();
+    state.counters["added_by_client_kb"] = ResidentKilobytes() - before;
+    state.counters["js_client_process_rss_kb"] = jsRss;
+    BenchSummary::Row("idle connected socket client, process resident memory", "MB", ResidentKilobytes() / 1024.0,
+                      jsRss > 0 ? std::optional<double>(jsRss / 1024.0) : std::nullopt, "JavaScript client (node)",
+                      "reported");
+}
+BENCHMARK(BM_IdleConnectedResidentMemory)->Iterations(1);
 
 } // namespace
 

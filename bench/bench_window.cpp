@@ -1,13 +1,22 @@
-// What the window front end costs next to the headless one:
-//   * CPU time of one frame of the game screen with and without drawing it
-//     (the engine frame alone is what the headless client spends), during
-//     betting and during the result sequence, and what a steady frame
-//     costs and uploads;
-//   * the whole program idling on the launch screen for 10 seconds, headless
-//     and in a window (on a private X server when there is no display): its
-//     share of one CPU and its resident memory.
-// Figures are printed, never asserted.
+// What the window front end costs:
+//   * the whole program (`zorel client` against the reference backend, on a
+//     private Xvfb screen when there is no display), as it draws by its own
+//     choice of renderer, beside the same program drawing with OpenGL (Mesa
+//     draws it with llvmpipe where there is no graphics device) and the
+//     headless front end, in the same run: its share of one core idle on
+//     the table during betting, during the result sequence (time-up to the
+//     next round: the needle, the result panel, its ring), idle on the
+//     lobby's home; its resident memory; from exec to the joined round
+//     (the join snapshot handled), median of three starts;
+//   * in process, what one frame of the game screen costs with and without
+//     drawing it whole (SDL's software renderer into a picture in memory),
+//     and a steady frame.
+// Figures are printed, never asserted; the summary pairs each with OpenGL's.
 
+#include "BenchProcess.h"
+#include "BenchSummary.h"
+
+#include "backend/Backend.h"
 #include "frontend/window/ExternalProgram.h"
 #include "frontend/window/GlyphCache.h"
 #include "frontend/window/ItemRenderer.h"
@@ -236,35 +245,6 @@ fs::path ProgramPath()
     return ec ? fs::path("zorel") : self.parent_path() / "zorel";
 }
 
-// User plus system CPU seconds of a process so far.
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15)
-            ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double ResidentMegabytes(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0.0;
-}
-
 // A private X server for a machine without a display; it ends with the object.
 class PrivateDisplay {
 public:
@@ -283,41 +263,214 @@ public:
         if (server && server->output().find('\n') != std::string::npos)
             setenv("DISPLAY", (":" + server->output().substr(0, server->output().find('\n'))).c_str(), 1);
     }
+    bool Ready() const
+    {
+        const char* current = std::getenv("DISPLAY");
+        return current && *current;
+    }
 
 private:
     std::unique_ptr<ExternalProgram> server;
 };
 
-// Arguments: 0 = headless, 1 = window. Idles on the launch screen (no
-// player yet) for 10 seconds after a 2-second start.
-void ProgramIdle(benchmark::State& state)
+using BenchProcess::Clock;
+using BenchProcess::Program;
+
+// Rounds of the reference backend in this process: 8 s of betting, 8 s to
+// the result, 10 s of result; they start when it does.
+constexpr auto kBetting = std::chrono::seconds(8);
+constexpr auto kCycle = std::chrono::seconds(26);
+
+struct Variant {
+    std::string name;
+    std::vector<std::string> env;
+    bool headless = false;
+};
+
+std::vector<Variant> Variants()
 {
-    const bool window = state.range(0) == 1;
-    state.SetLabel(window ? "window" : "headless");
-    PrivateDisplay display;
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    for (auto _ : state) {
-        TempDir data;
-        std::vector<std::string> argv{ProgramPath().string(), "client", "--data-dir", data.path().string()};
-        if (!window)
-            argv.emplace_back("--headless");
-        auto program = ExternalProgram::Start(argv, ExternalProgram::Output::Discard, ExternalProgram::OnClose::Kill);
-        if (!program) {
-            state.SkipWithError("cannot start the program");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const double before = CpuSeconds(program->pid());
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        const double cpu = CpuSeconds(program->pid()) - before;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(wall);
-        state.counters["cpu_share"] = cpu / wall;
-        state.counters["rss_mb"] = ResidentMegabytes(program->pid());
-    }
+    return {{"window", {}, false},
+            {"window, OpenGL", {"SDL_RENDER_DRIVER=opengl"}, false},
+            {"headless", {}, true}};
 }
-BENCHMARK(ProgramIdle)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+struct Figures {
+    double bettingShare = -1;
+    double resultShare = -1;
+    double lobbyShare = -1;
+    double peakMb = -1;
+    double joinedMs = -1;
+};
+
+class Rig {
+public:
+    Rig()
+    {
+        Backend::BackendOptions options;
+        options.gamePort = options.balancePort = options.accountPort = options.webPort = 0;
+        options.dataDir = (data.path() / "backend").string();
+        options.bettingSeconds = 8;
+        options.drawSeconds = 8;
+        options.pauseSeconds = 10;
+        options.demoPlayer = "p1";
+        roundsFrom = Clock::now();
+        backend = Backend::Backend::Start(options);
+    }
+    bool Ready() const { return backend != nullptr; }
+
+    std::unique_ptr<Program> Client(const Variant& variant, const std::vector<std::string>& extra = {})
+    {
+        const auto ports = backend->Ports();
+        auto url = [](const char* scheme, uint16_t port) { return std::string(scheme) + "://127.0.0.1:" + std::to_string(port); };
+        auto host = [](uint16_t port) { return "127.0.0.1:" + std::to_string(port); };
+        const std::string dir = (data.path() / ("client-" + std::to_string(++clients))).string();
+        std::vector<std::string> argv{ProgramPath().string(), "client", "--control", "--data-dir", dir, "--userId", "p1",
+                                      "--url", url("http", ports.balance), "--GameId", "4", "--socketUrl",
+                                      url("ws", ports.game) + "/socket.io/?EIO=3&transport=websocket",
+                                      "--account-host", host(ports.account), "--balance-host", host(ports.balance),
+                                      "--web-host", host(ports.web), "--seller-host", host(ports.web), "--ca-file",
+                                      backend->CaFile()};
+        if (variant.headless)
+            argv.insert(argv.begin() + 2, "--headless");
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        std::vector<std::string> env = variant.env;
+        env.emplace_back("SDL_AUDIODRIVER=dummy");
+        return std::make_unique<Program>(argv, env);
+    }
+    // The next time betting starts, at least `after` from now.
+    Clock::time_point NextRound(Clock::duration after) const
+    {
+        auto start = roundsFrom;
+        while (start < Clock::now() + after)
+            start += kCycle;
+        return start;
+    }
+
+private:
+    TempDir data;
+    std::unique_ptr<Backend::Backend> backend;
+    Clock::time_point roundsFrom;
+    int clients = 0;
+};
+
+double ShareBetween(Program& program, Clock::time_point from, Clock::time_point to)
+{
+    std::this_thread::sleep_until(from);
+    const double before = program.CpuSeconds();
+    const auto start = Clock::now();
+    std::this_thread::sleep_until(to);
+    return (program.CpuSeconds() - before) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Exec to the join snapshot handled, median of three starts.
+double JoinedMs(Rig& rig, const Variant& variant)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) {
+        auto client = rig.Client(variant);
+        for (;;) {
+            auto line = client->ReadTimedLine(30);
+            if (!line)
+                break;
+            if (line->second.find("OnCurrentTimer  - ") != std::string::npos) {
+                times.push_back(std::chrono::duration<double, std::milli>(line->first - client->Started()).count());
+                break;
+            }
+        }
+        client->Quit();
+    }
+    if (times.empty())
+        return -1;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Idle on the lobby's home as a guest.
+double LobbyShare(Rig& rig, const Variant& variant)
+{
+    auto client = rig.Client(variant, {"--scene", "MainScene"});
+    if (!client->WaitForLine(R"("name":"MainScene")", 30))
+        return -1;
+    client->WriteLine(R"({"do":"press","name":"PlayGuestBtn"})");
+    bool home = false;
+    for (int tries = 0; tries < 100 && !home; ++tries) {
+        client->WriteLine(R"({"do":"state"})");
+        auto state = client->WaitForLine(R"({"state":)", 10);
+        home = state && state->find(R"("name":"HomePanel","active":true)") != std::string::npos
+               && state->find(R"("name":"LoginPanel","active":true)") == std::string::npos;
+        if (!home)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!home)
+        return -1;
+    const auto from = Clock::now() + std::chrono::seconds(2);
+    const double share = ShareBetween(*client, from, from + std::chrono::seconds(6));
+    client->Quit();
+    return share;
+}
+
+void ProgramStates(benchmark::State& state)
+{
+    PrivateDisplay display;
+    if (!display.Ready())
+        return state.SkipWithError("no display and no Xvfb");
+    Engine::Log::SetSink(nullptr);
+    Rig rig;
+    if (!rig.Ready())
+        return state.SkipWithError("the backend did not start");
+    const auto variants = Variants();
+    std::vector<Figures> figures(variants.size());
+    for (auto _ : state) {
+        for (size_t v = 0; v < variants.size(); ++v)
+            figures[v].joinedMs = JoinedMs(rig, variants[v]);
+        // The round runs once for all three, side by side.
+        std::vector<std::unique_ptr<Program>> clients;
+        for (const auto& variant : variants)
+            clients.push_back(rig.Client(variant));
+        for (auto& client : clients)
+            client->WaitForLine("OnCurrentTimer  - ", 30);
+        const auto round = rig.NextRound(std::chrono::seconds(2));
+        std::vector<std::thread> measures;
+        for (size_t v = 0; v < variants.size(); ++v) {
+            measures.emplace_back([&, v] {
+                Program& client = *clients[v];
+                figures[v].bettingShare = ShareBetween(client, round + std::chrono::milliseconds(1500), round + std::chrono::milliseconds(7500));
+                figures[v].resultShare = ShareBetween(client, round + kBetting, round + kCycle - std::chrono::milliseconds(200));
+                figures[v].peakMb = client.PeakResidentMb();
+            });
+        }
+        for (auto& measure : measures)
+            measure.join();
+        for (auto& client : clients)
+            client->Quit();
+        for (size_t v = 0; v < variants.size(); ++v)
+            figures[v].lobbyShare = LobbyShare(rig, variants[v]);
+    }
+    Engine::Log::SetSink(Engine::Log::Stderr());
+    for (size_t v = 0; v < variants.size(); ++v) {
+        const std::string key = v == 0 ? "" : v == 1 ? "opengl_" : "headless_";
+        state.counters[key + "betting_cpu_pct"] = figures[v].bettingShare * 100;
+        state.counters[key + "result_cpu_pct"] = figures[v].resultShare * 100;
+        state.counters[key + "lobby_cpu_pct"] = figures[v].lobbyShare * 100;
+        state.counters[key + "peak_rss_mb"] = figures[v].peakMb;
+        state.counters[key + "joined_ms"] = figures[v].joinedMs;
+    }
+    const Figures& ours = figures[0];
+    const Figures& gl = figures[1];
+    const Figures& headless = figures[2];
+    const std::string anchor = "OpenGL renderer (llvmpipe)";
+    BenchSummary::Row("window: CPU idle on the table", "% core", ours.bettingShare * 100, gl.bettingShare * 100, anchor, "< 3");
+    BenchSummary::Row("window: CPU idle in the lobby", "% core", ours.lobbyShare * 100, gl.lobbyShare * 100, anchor, "< 3");
+    BenchSummary::Row("window: CPU during the result sequence", "% core", ours.resultShare * 100, gl.resultShare * 100,
+                      anchor, "< 50");
+    BenchSummary::Row("window: client resident memory (peak)", "MB", ours.peakMb, gl.peakMb, anchor, "< 100");
+    BenchSummary::Row("window: exec to joined round", "ms", ours.joinedMs, gl.joinedMs, anchor, "< 300");
+    BenchSummary::Row("window vs headless: CPU during the result sequence", "% core", ours.resultShare * 100,
+                      headless.resultShare * 100, "headless front end", "reported");
+    BenchSummary::Row("window vs headless: exec to joined round", "ms", ours.joinedMs, headless.joinedMs,
+                      "headless front end", "reported");
+}
+BENCHMARK(ProgramStates)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

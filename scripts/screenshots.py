@@ -257,7 +257,9 @@ def game_pictures(display, data_dir):
         client.settle()
         shoot(display, "betting.png")
         client.wait_for("the result", lambda s: s.active("Win_Panel"), 60)
-        client.settle(45)
+        # The panel comes in once the needle has reached the drawn item.
+        time.sleep(2.2)
+        client.settle()
         shoot(display, "result.png")
         client.send({"do": "press", "name": "OpenLeaderBoard"})
         client.wait_for("the leaderboard", lambda s: s.active("LeaderBoardScreen") and not s.active("Loadingbg")

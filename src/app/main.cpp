@@ -2,6 +2,13 @@
 // Flags are parsed here and nowhere else; every subsystem gets a plain
 // options struct.
 
+// GCC 12 at -O2 sees a possible null string inside CLI11's own splitting of
+// option names (a false positive in the library's inlined code, reported at
+// the standard library's line, so it must be off before the first include).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#endif
+
 #include "app/CommandFlags.h"
 #include "app/PlayCommand.h"
 #include "backend/Backend.h"

@@ -24,6 +24,7 @@
 #include <boost/json/object.hpp>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <system_error>
+#include <thread>
 
 namespace Backend {
 
@@ -245,7 +247,10 @@ bool Backend::Impl::Listen(std::string* error)
     if (!address.loopback)
         gameOptions.tls = tls;
     gameOptions.port = static_cast<uint16_t>(options.gamePort);
-    gameOptions.threads = options.threads;
+    gameOptions.threads = options.gameThreads > 0
+        ? options.gameThreads
+        : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+    gameOptions.clock = RealSteadyNow;
     gameOptions.pingIntervalMs = options.pingIntervalMs;
     gameOptions.pingTimeoutMs = options.pingTimeoutMs;
     auto gameListen = GameServer::Listen(gameOptions, *hub);

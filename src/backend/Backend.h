@@ -71,8 +71,12 @@ struct BackendOptions {
     // for their sum is closed.
     int pingIntervalMs = 25000;
     int pingTimeoutMs = 60000;
-    // Worker threads of the game socket and of the HTTP services, each.
+    // Worker threads of the HTTP services, each.
     int threads = 2;
+    // I/O threads of the game socket; 0 = one per processor, 2 to 8: the
+    // last second of a round brings every player's bets at once, and each
+    // bet is a read and a reply on loopback-speed sockets.
+    int gameThreads = 0;
 };
 
 struct BackendPorts {

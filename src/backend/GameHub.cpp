@@ -19,6 +19,10 @@ namespace {
 
 // The client's history strip has nine slots.
 constexpr int kHistoryLength = 9;
+// The result's winner list: the first ten for everyone, and each player's
+// own entry for it. The client shows three and looks for its own; the
+// whole list to every connection would grow with the square of the room.
+constexpr size_t kResultHead = 10;
 constexpr int kBoardSize = 50;
 // A round is never shorter than this, so a step loop always ends.
 constexpr auto kShortestBetting = std::chrono::milliseconds(100);
@@ -51,7 +55,8 @@ int SecondsOf(SteadyDuration duration)
 } // namespace
 
 GameHub::GameHub(Database& database_, GameHubOptions options_, SteadyClock steady_, WallClock wall_)
-    : players(database_), rounds(database_), options(std::move(options_)),
+    : players(database_), rounds(database_), bets(database_, 1000, [this] { SendBetReplies(); }),
+      options(std::move(options_)),
       payloads(options.pictureBase), steady(steady_ ? std::move(steady_) : SteadyClock(RealSteadyNow)),
       wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
 {
@@ -87,6 +92,7 @@ void GameHub::Start()
     std::lock_guard lock(threadMutex);
     if (thread.joinable() || stopping)
         return;
+    bets.Start();
     thread = std::thread([this] { RunRounds(); });
 }
 
@@ -99,6 +105,7 @@ void GameHub::Stop()
     wake.notify_all();
     if (thread.joinable())
         thread.join();
+    bets.Stop();
 }
 
 void GameHub::RunRounds()
@@ -214,6 +221,33 @@ void GameHub::EmitToRoom(size_t room, std::string_view event, const boost::json:
         output->SendToMany(members, MakeFrame(SocketProtocol::EventFrame(event, payload)));
 }
 
+void GameHub::SendResult(size_t room, const GamePayloads::ResultFrames& frames)
+{
+    if (!output)
+        return;
+    std::vector<uint64_t> shared;
+    std::vector<std::pair<uint64_t, int64_t>> beyondHead;
+    {
+        std::lock_guard lock(linksMutex);
+        for (const auto& [link, binding] : links) {
+            if (binding.room != room)
+                continue;
+            if (binding.playerId != 0 && frames.extra.count(binding.playerId))
+                beyondHead.emplace_back(link, binding.playerId);
+            else
+                shared.push_back(link);
+        }
+    }
+    std::vector<std::pair<uint64_t, Frame>> own;
+    own.reserve(beyondHead.size());
+    for (const auto& [link, playerId] : beyondHead)
+        own.emplace_back(link, MakeFrame(frames.For(playerId)));
+    if (!shared.empty())
+        output->SendToMany(shared, MakeFrame(frames.shared));
+    if (!own.empty())
+        output->SendEach(std::move(own));
+}
+
 // ---- Rounds --------------------------------------------------------------------
 
 void GameHub::Step(size_t room, RoundStep step, int64_t round)
@@ -251,6 +285,9 @@ void GameHub::FinishRound(size_t room, int64_t round)
         result.winNo = r.draw->Draw();
     }
     const int64_t nowMs = wall();
+    // The round stopped taking bets when it moved to its result (under the
+    // room's lock); the ones taken before are stored before it is settled.
+    bets.Flush();
     auto settled = rounds.Settle(r.gameId, round, result.winNo, nowMs);
     if (!settled)
         Engine::Log::Line("game: round " + std::to_string(round) + " of game " + r.gameId
@@ -263,7 +300,7 @@ void GameHub::FinishRound(size_t room, int64_t round)
             r.history.erase(r.history.begin());
         result.history = r.history;
     }
-    EmitToRoom(room, r.resultEvent, payloads.Result(result));
+    SendResult(room, payloads.ResultFramesOf(r.resultEvent, result, kResultHead));
 
     const auto todayWins = rounds.WinsByPlayer(r.gameId, Period::Day, nowMs);
     std::vector<std::pair<uint64_t, int64_t>> amounts;
@@ -390,12 +427,14 @@ void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
 
 void GameHub::RefuseBets(uint64_t link, int64_t playerId, const std::string& message)
 {
-    int64_t balance = 0;
-    if (playerId != 0) {
-        if (auto player = players.ById(playerId))
-            balance = player->balance;
+    auto reply = [this, link](const BetOutcome& outcome) { ReplyToBet(link, outcome); };
+    if (playerId == 0) {
+        reply(BetOutcome{false, message, 0});
+        return SendBetReplies();
     }
-    Emit(link, "OnBetsPlaced", GamePayloads::BetReply(false, message, balance));
+    // The balance shown with a refusal is read by the bet writer, in order
+    // with the player's bets, and never on the socket's threads.
+    bets.Refuse(playerId, message, std::move(reply));
 }
 
 void GameHub::OnBets(uint64_t link, const SocketEvent& event)
@@ -423,17 +462,37 @@ void GameHub::OnBets(uint64_t link, const SocketEvent& event)
     if (*gameId != room.gameId)
         return RefuseBets(link, binding->playerId, "These bets are not for this game");
 
-    std::optional<BetOutcome> outcome;
-    {
-        // Under the room's lock: time-up takes it too, so a bet is either
-        // stored before the round closes or refused, never left behind.
-        std::lock_guard lock(room.mutex);
-        if (room.timeline->BettingOpen(steady()))
-            outcome = rounds.PlaceBets(room.gameId, room.timeline->Round(), binding->playerId, totals, wall());
-    }
-    if (!outcome)
+    // The close is judged by when the bet's frame arrived, not by when it
+    // is handled here. Under the room's lock: the result step takes it too
+    // before it settles, so a bet is either queued for its round before the
+    // round is settled (which waits for the queue) or refused, never left
+    // behind.
+    const SteadyTime arrived = event.arrived.value_or(steady());
+    std::unique_lock lock(room.mutex);
+    if (!room.timeline->TakesBetArrivedAt(arrived)) {
+        lock.unlock();
         return RefuseBets(link, binding->playerId, "Betting is closed for this round");
-    Emit(link, "OnBetsPlaced", GamePayloads::BetReply(outcome->accepted, outcome->message, outcome->balance));
+    }
+    bets.Place(PlacedBet{room.gameId, room.timeline->Round(), binding->playerId, totals, wall()},
+               [this, link](const BetOutcome& outcome) { ReplyToBet(link, outcome); });
+}
+
+void GameHub::ReplyToBet(uint64_t link, const BetOutcome& outcome)
+{
+    Frame frame = MakeFrame(GamePayloads::BetReplyFrame(outcome.accepted, outcome.message, outcome.balance));
+    std::lock_guard lock(repliesMutex);
+    replies.emplace_back(link, std::move(frame));
+}
+
+void GameHub::SendBetReplies()
+{
+    std::vector<std::pair<uint64_t, Frame>> ready;
+    {
+        std::lock_guard lock(repliesMutex);
+        ready.swap(replies);
+    }
+    if (output && !ready.empty())
+        output->SendEach(std::move(ready));
 }
 
 void GameHub::OnWinnerList(uint64_t link, const SocketEvent& event)

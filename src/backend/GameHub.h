@@ -10,6 +10,7 @@
 //
 // Sections: options · lifecycle · GameInput · state for tests · private.
 
+#include "backend/BetWriter.h"
 #include "backend/Clocks.h"
 #include "backend/Database.h"
 #include "backend/DrawTable.h"
@@ -59,10 +60,13 @@ public:
 
     // Where frames go; set once, before the first event or round step.
     void Attach(GameOutput& output);
-    // Runs the round steps on the hub's own thread until Stop(). Once.
+    // Runs the round steps on the hub's own thread, and stores bets on the
+    // bet writer's, until Stop(). Once. Before it, bets are stored at once
+    // on the caller's thread (tests).
     void Start();
-    // Ends the round thread; idempotent. A round in progress stays open
-    // (its bets are refunded at the next start).
+    // Ends the round thread, then stores and answers the bets queued;
+    // idempotent. A round in progress stays open (its bets are refunded at
+    // the next start).
     void Stop();
     // Runs every round step due at the steady clock's now, in order. For a
     // hub that was not started (tests); one caller at a time.
@@ -108,6 +112,7 @@ private:
     std::vector<uint64_t> Members(size_t room, bool playersOnly = false) const;
     void Emit(uint64_t link, std::string_view event, const boost::json::object& payload);
     void EmitToRoom(size_t room, std::string_view event, const boost::json::object& payload);
+    void SendResult(size_t room, const GamePayloads::ResultFrames& frames);
 
     void OnRegister(uint64_t link, const SocketEvent& event);
     void OnBets(uint64_t link, const SocketEvent& event);
@@ -117,6 +122,10 @@ private:
     void RefuseBets(uint64_t link, int64_t playerId, const std::string& message);
     // Why `link` may not act as `userId`; empty when it may.
     std::string CredentialRefusal(uint64_t link, const std::string& userId) const;
+    // A bet's answer, collected and handed to the transport with the rest
+    // of its batch (the bet writer's thread, or the caller's before Start).
+    void ReplyToBet(uint64_t link, const BetOutcome& outcome);
+    void SendBetReplies();
 
     void Step(size_t room, RoundStep step, int64_t round);
     void StartRound(size_t room, int64_t round);
@@ -125,6 +134,9 @@ private:
 
     PlayerStore players;
     RoundStore rounds;
+    std::mutex repliesMutex;
+    std::vector<std::pair<uint64_t, Frame>> replies;
+    BetWriter bets;
     GameHubOptions options;
     GamePayloads payloads;
     SteadyClock steady;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Backend {
@@ -26,6 +27,14 @@ public:
     virtual void Send(uint64_t link, Frame frame) = 0;
     // The same frame to many connections.
     virtual void SendToMany(const std::vector<uint64_t>& links, const Frame& frame) = 0;
+    // Each frame to its connection, in order per connection, handed over
+    // at once: the caller (the bet writer) goes on without waiting for the
+    // transport to take them one by one.
+    virtual void SendEach(std::vector<std::pair<uint64_t, Frame>> frames)
+    {
+        for (auto& [link, frame] : frames)
+            Send(link, std::move(frame));
+    }
     // Closes the connection after the frames queued so far. Any thread.
     virtual void Close(uint64_t link) = 0;
 };

@@ -1,8 +1,13 @@
 #include "backend/GamePayloads.h"
 
 #include "backend/DrawTable.h"
+#include "backend/SocketProtocol.h"
 
 #include <boost/json/array.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/json/string_view.hpp>
+
+#include <algorithm>
 
 namespace Backend {
 
@@ -61,24 +66,80 @@ boost::json::object GamePayloads::BetReply(bool accepted, const std::string& mes
     return reply;
 }
 
+std::string GamePayloads::BetReplyFrame(bool accepted, const std::string& message, int64_t balance)
+{
+    const char* status = accepted ? "200" : "400";
+    // The message is the only text, so the only part that needs escaping.
+    const std::string text = boost::json::serialize(boost::json::string_view(message));
+    std::string frame;
+    frame.reserve(96 + 2 * text.size());
+    frame += R"(42["OnBetsPlaced",{"status":)";
+    frame += status;
+    frame += R"(,"message":)";
+    frame += text;
+    frame += R"(,"data":{"status":)";
+    frame += status;
+    frame += R"(,"message":)";
+    frame += text;
+    frame += R"(,"result":{"currentBalance":)";
+    frame += std::to_string(balance);
+    frame += "}}}]";
+    return frame;
+}
+
+boost::json::object GamePayloads::ResultEntry(const SettledBet& bet) const
+{
+    boost::json::object user;
+    user["name"] = bet.name;
+    user["uId"] = bet.playerId;
+    user["id"] = bet.userKey;
+    user["profile_pic"] = PictureUrl(bet.picture);
+    boost::json::object entry;
+    entry["userId"] = bet.userKey;
+    entry["bat"] = bet.bat;
+    entry["win"] = bet.win;
+    entry["balance"] = std::to_string(bet.balance);
+    entry["user"] = std::move(user);
+    return entry;
+}
+
+std::string GamePayloads::ResultFrames::For(int64_t playerId) const
+{
+    const auto found = extra.find(playerId);
+    if (found == extra.end())
+        return shared;
+    std::string frame;
+    frame.reserve(shared.size() + found->second.size() + 1);
+    frame.append(shared, 0, insertAt);
+    if (!headEmpty)
+        frame += ',';
+    frame += found->second;
+    frame.append(shared, insertAt, std::string::npos);
+    return frame;
+}
+
+GamePayloads::ResultFrames GamePayloads::ResultFramesOf(std::string_view event, const ResultInput& input, size_t head) const
+{
+    ResultInput top = input;
+    top.bets.resize(std::min(head, input.bets.size()));
+    const boost::json::object root = Result(top);
+    ResultFrames frames;
+    frames.shared = SocketProtocol::EventFrame(event, root);
+    frames.headEmpty = top.bets.empty();
+    // The serialisation is deterministic, so the list's text is found as is.
+    const std::string list = "\"userIds\":" + boost::json::serialize(root.at("userIds"));
+    frames.insertAt = frames.shared.find(list) + list.size() - 1;
+    for (size_t i = top.bets.size(); i < input.bets.size(); ++i)
+        frames.extra.emplace(input.bets[i].playerId, boost::json::serialize(ResultEntry(input.bets[i])));
+    return frames;
+}
+
 boost::json::object GamePayloads::Result(const ResultInput& input) const
 {
     boost::json::array players;
     players.reserve(input.bets.size());
-    for (const auto& bet : input.bets) {
-        boost::json::object user;
-        user["name"] = bet.name;
-        user["uId"] = bet.playerId;
-        user["id"] = bet.userKey;
-        user["profile_pic"] = PictureUrl(bet.picture);
-        boost::json::object entry;
-        entry["userId"] = bet.userKey;
-        entry["bat"] = bet.bat;
-        entry["win"] = bet.win;
-        entry["balance"] = std::to_string(bet.balance);
-        entry["user"] = std::move(user);
-        players.push_back(std::move(entry));
-    }
+    for (const auto& bet : input.bets)
+        players.push_back(ResultEntry(bet));
     boost::json::object root;
     root["RoundCount"] = input.round;
     root["playerId"] = "";

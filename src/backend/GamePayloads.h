@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Backend {
@@ -51,8 +53,30 @@ public:
     boost::json::object Snapshot(const SnapshotInput& input) const;
     // "OnBetsPlaced": {status, message, data: {status, message, result: {currentBalance}}}.
     static boost::json::object BetReply(bool accepted, const std::string& message, int64_t balance);
+    // The whole "OnBetsPlaced" event frame of BetReply, the same text as
+    // SocketProtocol::EventFrame makes of it, written directly: the bet
+    // writer answers tens of thousands of bets a second.
+    static std::string BetReplyFrame(bool accepted, const std::string& message, int64_t balance);
     // "OnWinNo" / "OnWinNoJungle": the round's Root, players by win.
     boost::json::object Result(const ResultInput& input) const;
+
+    // The result event frames of a round for its room: the first `head`
+    // entries for everyone, and for a player beyond them its own entry
+    // after those (the client shows the first three and looks for its own).
+    // Encoded once: a player's frame is the shared text with its entry put
+    // in, so a room of many players costs no more than one frame each.
+    struct ResultFrames {
+        std::string shared;
+        // Where the shared text takes one more entry (the end of userIds).
+        size_t insertAt = 0;
+        bool headEmpty = true;
+        // The entries beyond the head, by player id, as JSON text.
+        std::unordered_map<int64_t, std::string> extra;
+        // The frame for `playerId` (the shared one for a spectator or a
+        // player among the head).
+        std::string For(int64_t playerId) const;
+    };
+    ResultFrames ResultFramesOf(std::string_view event, const ResultInput& input, size_t head) const;
     // "userWinAmount": {amount}.
     static boost::json::object WinAmount(int64_t amount);
     // "topWinner" / "topWinnerJungle": {weekly, daily}; an absent winner
@@ -66,6 +90,7 @@ public:
 
 private:
     boost::json::object BoardEntry(const BoardRow& row) const;
+    boost::json::object ResultEntry(const SettledBet& bet) const;
     std::string pictureBase;
 };
 

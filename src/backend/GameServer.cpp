@@ -76,11 +76,18 @@ struct GameServer::Impl {
     // Declared last so it is destroyed first: handlers its I/O context still
     // holds keep sessions that refer to the members above.
     std::unique_ptr<Listener> listener;
+    // One strand on the listener's I/O context for every batch of bet
+    // replies; declared after the listener so it goes before it.
+    std::optional<net::strand<net::io_context::executor_type>> handover;
 
     void Accept(tcp::socket socket);
     template <typename S>
     void Open(std::shared_ptr<S> session, uint64_t id);
     std::shared_ptr<Link> Find(uint64_t id) const;
+    std::chrono::steady_clock::time_point Now() const
+    {
+        return options.clock ? options.clock() : std::chrono::steady_clock::now();
+    }
     void Forget(uint64_t id);
 };
 
@@ -246,17 +253,19 @@ private:
             buffer.consume(buffer.size());
             Malformed("binary frame");
         } else {
+            const auto arrived = server.Now();
             std::string text = beast::buffers_to_string(buffer.data());
             buffer.consume(buffer.size());
-            Handle(text);
+            Handle(text, arrived);
         }
         if (!finished)
             ReadNext();
     }
 
-    void Handle(const std::string& text)
+    void Handle(const std::string& text, std::chrono::steady_clock::time_point arrived)
     {
         FrameAction action = SocketProtocol::Receive(text);
+        action.event.arrived = arrived;
         switch (action.kind) {
         case FrameKind::Ignore:
             return;
@@ -460,6 +469,7 @@ Engine::Result<std::unique_ptr<GameServer>> GameServer::Listen(const GameServerO
     impl->options = options;
     impl->input = &input;
     impl->listener = std::move(listener.Value());
+    impl->handover.emplace(net::make_strand(impl->listener->Context()));
     return Engine::Result<std::unique_ptr<GameServer>>::Success(std::unique_ptr<GameServer>(new GameServer(std::move(impl))));
 }
 
@@ -540,6 +550,30 @@ void GameServer::SendToMany(const std::vector<uint64_t>& links, const Frame& fra
     }
     for (auto& session : live)
         session->Send(frame);
+}
+
+void GameServer::SendEach(std::vector<std::pair<uint64_t, Frame>> frames)
+{
+    if (frames.empty())
+        return;
+    // One strand for every batch, so batches pass their frames on in the
+    // order they were handed over: a connection's answers keep their order.
+    net::post(*impl->handover, [server = impl.get(), frames = std::move(frames)]() mutable {
+        std::vector<std::pair<std::shared_ptr<Link>, Frame>> live;
+        live.reserve(frames.size());
+        {
+            std::lock_guard lock(server->mutex);
+            for (auto& [link, frame] : frames) {
+                auto it = server->sessions.find(link);
+                if (it == server->sessions.end())
+                    continue;
+                if (auto session = it->second.lock())
+                    live.emplace_back(std::move(session), std::move(frame));
+            }
+        }
+        for (auto& [session, frame] : live)
+            session->Send(std::move(frame));
+    });
 }
 
 void GameServer::Close(uint64_t link)

@@ -13,7 +13,9 @@
 #include "backend/TlsCertificates.h"
 #include "engine/base/Result.h"
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,6 +40,10 @@ struct GameServerOptions {
     // Frames waiting for a client that does not read; past this the
     // connection is dropped instead of growing without bound.
     size_t maxQueuedBytes = 8 * 1024 * 1024;
+    // Stamps each client frame when it has been read, so the game judges a
+    // bet by when it arrived (SocketEvent::arrived); the game's own steady
+    // clock. Empty = std::chrono::steady_clock.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 class GameServer final : public GameOutput {
@@ -64,6 +70,9 @@ public:
 
     void Send(uint64_t link, Frame frame) override;
     void SendToMany(const std::vector<uint64_t>& links, const Frame& frame) override;
+    // Hands the frames to one of the server's threads, which passes each to
+    // its connection: the caller does not wait on the connections' locks.
+    void SendEach(std::vector<std::pair<uint64_t, Frame>> frames) override;
     void Close(uint64_t link) override;
 
     struct Impl;

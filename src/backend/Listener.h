@@ -58,6 +58,9 @@ public:
     // listener, which outlives every connection it accepted.
     boost::asio::ssl::context* Tls() { return tls ? &*tls : nullptr; }
 
+    // The I/O context the listener's threads run, for strands of the
+    // server's own; it lives as long as the listener.
+    boost::asio::io_context& Context() { return ioc; }
     // Starts accepting and the threads. Once; `accepted` lives as long as
     // the listener.
     void Start(AcceptHandler accepted);

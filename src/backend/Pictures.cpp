@@ -68,7 +68,7 @@ public:
 private:
     void Blend(int x, int y, Rgb colour, double coverage)
     {
-        auto* p = &pixels[static_cast<size_t>((y * kSide + x) * 4)];
+        auto* p = &pixels[static_cast<size_t>(y * kSide + x) * 4];
         auto mix = [coverage](uint8_t under, uint8_t over) {
             return static_cast<uint8_t>(std::lround(under + (over - under) * coverage));
         };

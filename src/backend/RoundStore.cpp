@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/BetStatements.h"
 #include "backend/Calendar.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -23,68 +24,6 @@ int64_t PeriodIndex(Period period, int64_t nowMs)
 const char* PeriodColumn(Period period)
 {
     return period == Period::Day ? "day" : "week";
-}
-
-int64_t Sum(const ItemTotals& totals)
-{
-    int64_t sum = 0;
-    for (int64_t total : totals)
-        sum += total;
-    return sum;
-}
-
-std::optional<int64_t> Balance(SQLite::Database& db, int64_t playerId)
-{
-    SQLite::Statement query(db, "SELECT balance FROM players WHERE id = ?");
-    query.bind(1, playerId);
-    if (!query.executeStep())
-        return std::nullopt;
-    return query.getColumn(0).getInt64();
-}
-
-// The player's stored totals of an open round, item by item (zeros when none).
-ItemTotals OpenTotals(SQLite::Database& db, const std::string& gameId, int64_t round, int64_t playerId)
-{
-    SQLite::Statement query(db, std::string("SELECT ") + kItemColumns
-                                    + " FROM bets WHERE game_id = ? AND round_no = ? AND player_id = ? AND state = 0");
-    query.bind(1, gameId);
-    query.bind(2, round);
-    query.bind(3, playerId);
-    ItemTotals totals{};
-    if (query.executeStep()) {
-        for (int item = 0; item < kItemCount; ++item)
-            totals[static_cast<size_t>(item)] = query.getColumn(item).getInt64();
-    }
-    return totals;
-}
-
-void WriteBets(SQLite::Database& db, const std::string& gameId, int64_t round, int64_t playerId, const ItemTotals& totals,
-               int64_t nowMs)
-{
-    const int64_t stake = Sum(totals);
-    if (stake == 0) {
-        SQLite::Statement erase(db, "DELETE FROM bets WHERE game_id = ? AND round_no = ? AND player_id = ? AND state = 0");
-        erase.bind(1, gameId);
-        erase.bind(2, round);
-        erase.bind(3, playerId);
-        erase.exec();
-        return;
-    }
-    SQLite::Statement upsert(db, std::string("INSERT INTO bets(game_id, round_no, player_id, ") + kItemColumns
-                                     + ", bat, updated_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                       "ON CONFLICT(game_id, round_no, player_id) DO UPDATE SET "
-                                       "carrot = excluded.carrot, papaya = excluded.papaya, cabbage = excluded.cabbage, "
-                                       "tomato = excluded.tomato, roll = excluded.roll, hotdog = excluded.hotdog, "
-                                       "pizza = excluded.pizza, chicken = excluded.chicken, bat = excluded.bat, "
-                                       "updated_at = excluded.updated_at");
-    upsert.bind(1, gameId);
-    upsert.bind(2, round);
-    upsert.bind(3, playerId);
-    for (int item = 0; item < kItemCount; ++item)
-        upsert.bind(4 + item, totals[static_cast<size_t>(item)]);
-    upsert.bind(12, stake);
-    upsert.bind(13, nowMs);
-    upsert.exec();
 }
 
 } // namespace
@@ -132,27 +71,10 @@ BetOutcome RoundStore::PlaceBets(const std::string& gameId, int64_t round, int64
 {
     auto outcome = database.Run("place bets", [&](SQLite::Database& db) -> BetOutcome {
         SQLite::Transaction transaction(db);
-        auto balance = Balance(db, playerId);
-        if (!balance)
-            return BetOutcome{false, "Unknown player", 0};
-        // A player cannot take a chip back, so a total lower than the stored
-        // one only comes from a client that lost its own record (a restart in
-        // the last second sends zeros). Keeping the larger total per item
-        // means no accepted bet is ever refunded by such a resend.
-        const ItemTotals stored = OpenTotals(db, gameId, round, playerId);
-        ItemTotals merged{};
-        for (size_t item = 0; item < merged.size(); ++item)
-            merged[item] = std::max(stored[item], totals[item]);
-        const int64_t difference = Sum(merged) - Sum(stored);
-        if (difference > *balance)
-            return BetOutcome{false, "Not enough balance for these bets", *balance};
-        SQLite::Statement charge(db, "UPDATE players SET balance = balance - ? WHERE id = ?");
-        charge.bind(1, difference);
-        charge.bind(2, playerId);
-        charge.exec();
-        WriteBets(db, gameId, round, playerId, merged, nowMs);
+        BetStatements statements(db);
+        BetOutcome placed = statements.Place(PlacedBet{gameId, round, playerId, totals, nowMs});
         transaction.commit();
-        return BetOutcome{true, "Bets placed", *balance - difference};
+        return placed;
     });
     return outcome ? std::move(*outcome) : BetOutcome{false, "Bets could not be stored", 0};
 }

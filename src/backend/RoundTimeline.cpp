@@ -9,7 +9,8 @@ constexpr auto kLateRestart = std::chrono::seconds(1);
 } // namespace
 
 RoundTimeline::RoundTimeline(RoundDurations durations_, int64_t firstRound, SteadyTime start)
-    : durations(durations_), round(firstRound), phaseEnd(start + durations_.betting)
+    : durations(durations_), round(firstRound), phaseEnd(start + durations_.betting), bettingStart(start),
+      bettingEnd(phaseEnd)
 {
 }
 
@@ -32,6 +33,8 @@ std::optional<RoundStep> RoundTimeline::Advance(SteadyTime now)
     }
     phase = RoundPhase::Betting;
     phaseEnd = from + durations.betting;
+    bettingStart = from;
+    bettingEnd = phaseEnd;
     ++round;
     return RoundStep::NextRound;
 }
@@ -39,6 +42,11 @@ std::optional<RoundStep> RoundTimeline::Advance(SteadyTime now)
 bool RoundTimeline::BettingOpen(SteadyTime now) const
 {
     return phase == RoundPhase::Betting && now < phaseEnd;
+}
+
+bool RoundTimeline::TakesBetArrivedAt(SteadyTime arrival) const
+{
+    return phase != RoundPhase::Showing && arrival >= bettingStart && arrival < bettingEnd;
 }
 
 int RoundTimeline::BettingSecondsLeft(SteadyTime now) const

@@ -44,6 +44,12 @@ public:
 
     // True while bets are taken: betting phase and its end not reached.
     bool BettingOpen(SteadyTime now) const;
+    // True when a bet that arrived at `arrival` belongs to the current round:
+    // it arrived within the round's betting window and the round's result is
+    // not out yet. A bet's frame can wait in a busy server past time-up; it
+    // still counts when it arrived in time, so the close is judged by the
+    // arrival, not by when the bet is handled.
+    bool TakesBetArrivedAt(SteadyTime arrival) const;
     // Whole seconds of betting left, rounded down (0 outside betting), so a
     // client counting down from it always sends before betting closes.
     int BettingSecondsLeft(SteadyTime now) const;
@@ -53,6 +59,9 @@ private:
     int64_t round = 1;
     RoundPhase phase = RoundPhase::Betting;
     SteadyTime phaseEnd;
+    // The current round's betting window, kept through its draw.
+    SteadyTime bettingStart;
+    SteadyTime bettingEnd;
 };
 
 } // namespace Backend

@@ -7,6 +7,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,12 +17,22 @@ namespace Backend {
 
 // One Socket.IO event from a client on the namespace "/".
 struct SocketEvent {
+    SocketEvent() = default;
+    // The event as a client sent it, not stamped (tests, fuzzing).
+    SocketEvent(std::string name_, boost::json::object payload_, bool hasPayload_, std::optional<int64_t> ackId_)
+        : name(std::move(name_)), payload(std::move(payload_)), hasPayload(hasPayload_), ackId(ackId_)
+    {
+    }
+
     std::string name;
     // The event's object argument; empty when it carried none.
     boost::json::object payload;
     bool hasPayload = false;
     // Set when the client expects an acknowledgement.
     std::optional<int64_t> ackId;
+    // When the transport decoded the frame; none when the event did not
+    // come through a socket (the hub then takes its own clock's now).
+    std::optional<std::chrono::steady_clock::time_point> arrived;
 };
 
 enum class FrameKind {

@@ -6,6 +6,7 @@
 #include "engine/core/ui/RichText.h"
 #include "engine/host/HostBridge.h"
 #include "game/AndroidExit.h"
+#include "game/DisplayName.h"
 #include "game/PictureSlot.h"
 #include "game/Zorel_UiHandler.h"
 
@@ -21,8 +22,9 @@ void CoinSeller::Awake()
 
 void CoinSeller::setDetails(std::string name, std::string mobileno)
 {
+    // A long name is cut so that it keeps to its line above the number.
     if (Name != nullptr)
-        Name->text = std::move(name);
+        Name->text = DisplayName(name, nameLength);
     if (MobileNo != nullptr)
         MobileNo->text = mobileno;
     Engine::Log::Line("Coin selller script " + mobileno + "  Length " + std::to_string(mobileno.size()));

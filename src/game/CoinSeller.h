@@ -32,6 +32,8 @@ public:
 
     // Shows the seller and keeps the number.
     void setDetails(std::string name, std::string mobileno);
+    // Names longer than this are cut on the row.
+    static constexpr size_t nameLength = 16;
     // Starts loading the seller's picture.
     void LoadProfileImage(std::string url);
     // Routine: downloads the picture; on failure logs and keeps the template's.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/core/ui/Text.h"
 #include "engine/http/MainClient.h"
 #include "game/CoinSeller.h"
 #include "game/CoinSellerRecords.h"
@@ -62,6 +63,8 @@ Engine::Http::Request CoinSellerList::ListRequest()
 Engine::Routine CoinSellerList::buyCoinAPi(Engine::GameObject* content, Engine::GameObject* target_panel,
                                           std::vector<Engine::GameObject*>* content_clones)
 {
+    if (content_clones == nullptr || content_clones->empty())
+        ShowStatus(target_panel, lookingText);
     auto transfer = Engine::Http::Start(ListRequest());
     co_await Engine::WaitFor(transfer);
     if (content_clones == nullptr)
@@ -69,7 +72,21 @@ Engine::Routine CoinSellerList::buyCoinAPi(Engine::GameObject* content, Engine::
     // The list shows the directory's latest answer once: rows of an earlier
     // opening (or of a request that overlapped this one) go first.
     DestroyList(*content_clones);
-    AddRows(transfer->GetResponse(), content, target_panel, *content_clones);
+    const Engine::Http::Response& response = transfer->GetResponse();
+    AddRows(response, content, target_panel, *content_clones);
+    if (content_clones->empty())
+        ShowStatus(target_panel, response.Succeeded() ? noSellersText : unreachableText);
+}
+
+void CoinSellerList::ShowStatus(Engine::GameObject* target_panel, std::string_view text)
+{
+    Engine::GameObject* panel = target_panel != nullptr ? target_panel->parent() : nullptr;
+    Engine::GameObject* status = panel != nullptr ? panel->FindChild(statusName) : nullptr;
+    if (status == nullptr)
+        return;
+    if (auto* label = status->GetComponent<Engine::UI::Text>())
+        label->text = std::string(text);
+    status->SetActive(!text.empty());
 }
 
 void CoinSellerList::AddRows(const Engine::Http::Response& response, Engine::GameObject* content,
@@ -89,6 +106,8 @@ void CoinSellerList::AddRows(const Engine::Http::Response& response, Engine::Gam
     }
     for (const auto& entry : reply->result.data)
         AddRow(entry.userId, content, target_panel, content_clones);
+    if (!content_clones.empty())
+        ShowStatus(target_panel, {});
 }
 
 void CoinSellerList::DestroyList(std::vector<Engine::GameObject*>& content_clones)

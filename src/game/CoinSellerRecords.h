@@ -41,7 +41,8 @@ struct Zorel_UiHandler_Data {
     Zorel_UiHandler_UserId userId;
     int coinGet = 0;
     int coinSell = 0;
-    int __v = 0;
+    // The directory's own version key: the record's keys are its field names.
+    int __v = 0; // NOLINT(bugprone-reserved-identifier)
     bool isActive = false;
 };
 BOOST_DESCRIBE_STRUCT(Zorel_UiHandler_Data, (),

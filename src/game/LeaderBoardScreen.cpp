@@ -10,7 +10,9 @@
 #include "engine/core/ui/Text.h"
 #include "engine/json/Json.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/DisplayName.h"
 #include "game/PictureSlot.h"
+#include "game/RankitemSetup.h"
 #include "game/Zorel_RoundWinningHandler.h"
 #include "net/socket/Ack.h"
 #include "net/socket/Events.h"
@@ -182,7 +184,7 @@ void LeaderBoardScreen::Populate(std::vector<Row>& rows, std::vector<Row> root, 
 
 void LeaderBoardScreen::SetPlayerRanking(std::string rank, bool weekly)
 {
-    SetText(selfName, winData.userInfo.name);
+    SetText(selfName, Zorel::UI::DisplayName(winData.userInfo.name, RankitemSetup::nameLength));
     SetText(selfRank, std::move(rank));
     if (weekly) {
         SetText(selfAmount, std::to_string(winData.weeklyAmount));
@@ -203,7 +205,7 @@ void LeaderBoardScreen::SetupLastWinner()
     const LastWinner& last = winData.lastWinner;
     const bool winner = last.amount > 0;
     if (winner) {
-        SetText(LastWinnername, last.name);
+        SetText(LastWinnername, Zorel::UI::DisplayName(last.name, RankitemSetup::nameLength));
         SetText(lastwinnerprize, std::to_string(last.prize));
         SetText(lastwinneramount, std::to_string(last.amount));
     } else {

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/Text.h"
+#include "game/DisplayName.h"
 #include "game/LeaderBoardScreen.h"
 
 using Zorel::Gameplay::LeaderBoardScreen;
@@ -41,7 +42,7 @@ template <class Row>
 void RankitemSetup::Show(const Row& row, int index)
 {
     if (Username != nullptr)
-        Username->text = row.name;
+        Username->text = Zorel::UI::DisplayName(row.name, nameLength);
     if (winAmount != nullptr)
         winAmount->text = std::to_string(row.amount);
     if (UserRank != nullptr)

@@ -16,6 +16,8 @@ public:
     Engine::UI::Image* dp = nullptr;
     Engine::UI::Text* winAmount = nullptr;
     Engine::UI::Text* Username = nullptr;
+    // Names longer than this are cut, so that a row keeps to one line.
+    static constexpr size_t nameLength = 16;
     Engine::UI::Text* UserRank = nullptr;
 
     // Shows data row `index` (0-based) of the board the panel shows; an

@@ -10,6 +10,7 @@
 #include "engine/core/ui/Text.h"
 #include "engine/json/Json.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/DisplayName.h"
 #include "game/PictureSlot.h"
 #include "game/UiSetters.h"
 #include "game/Zorel_CardController.h"
@@ -74,6 +75,15 @@ void Zorel_RoundWinningHandler::OnWin(std::string_view o)
 
 void Zorel_RoundWinningHandler::OnWin(const boost::json::value& o)
 {
+    // The same result again (a server that repeats or floods) would clear
+    // the stored bets again and restart the needle and the panel: it runs
+    // once. A different result, even for the same round, runs as always.
+    if (o.is_object() && o == shownResult) {
+        if (!repeatLogged)
+            Engine::Log::Line("Zorel_RoundWinningHandler: the same result came again; it is shown once");
+        repeatLogged = true;
+        return;
+    }
     ClearRoundPrefs();
     if (auto* timer = Zorel_Timer::Instance.GetOrLog())
         timer->is_a_FirstRound = false;
@@ -85,6 +95,8 @@ void Zorel_RoundWinningHandler::OnWin(const boost::json::value& o)
         return;
     }
     player = std::move(*record);
+    shownResult = o;
+    repeatLogged = false;
     // The next round's number, unless the counter has nowhere left to go.
     if (player.RoundCount < std::numeric_limits<int32_t>::max())
         Engine::PlayerPrefs::SetInt(PrefKeys::RoundNumber, player.RoundCount + 1);
@@ -125,8 +137,13 @@ void Zorel_RoundWinningHandler::FindLocalPlayer()
         return;
     }
     if (auto balance = Engine::ParseDouble(entry->balance)) {
-        if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
+        if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog()) {
+            const double before = table->balance;
             table->balance = *balance;
+            // A payout is counted up on screen; the figure itself is final.
+            if (entry->win > 0)
+                table->CountUpFrom(before);
+        }
     } else {
         Engine::Log::Line("Zorel_RoundWinningHandler: balance is not a number: " + entry->balance);
     }
@@ -176,6 +193,7 @@ Engine::Routine Zorel_RoundWinningHandler::ShowWinningRing(Engine::GameObject* r
     if (const std::string* picture = PictureOf(win_no)) {
         SetSprite(Win_Image, *picture);
         SetSprite(Win_Image_other, *picture);
+        SetText(Win_Item_text, std::string(itemNames[static_cast<size_t>(win_no)]));
     }
     ShowPanelFigures();
     SetActive(Win_Panel, true);
@@ -286,7 +304,7 @@ void Zorel_RoundWinningHandler::SetWinnersData(std::vector<std::string> names, s
     const std::array<Engine::UI::Image*, 3> pictures{Winner1Dp, Winner2Dp, Winner3Dp};
     const size_t filled = std::min(names.size(), nameLabels.size());
     for (size_t i = 0; i < filled; ++i) {
-        SetText(nameLabels[i], names[i]);
+        SetText(nameLabels[i], Zorel::UI::DisplayName(names[i], winnerNameLength));
         // The three lists come in parallel; a shorter one leaves its part as it was.
         if (i < winAmount.size())
             SetText(amountLabels[i], Engine::FormatGeneral(winAmount[i]));

@@ -9,6 +9,7 @@
 // indexes a picture, ring, slot or highlight; a value outside 0..9 is
 // logged and skipped. Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +71,8 @@ public:
     Engine::UI::Text* TodayWinText = nullptr;
     Engine::UI::Image* Win_Image = nullptr;
     Engine::UI::Image* Win_Image_other = nullptr;
+    // The drawn item's name under its picture (may be null).
+    Engine::UI::Text* Win_Item_text = nullptr;
     Engine::UI::Text* Lost_amount_text = nullptr;
     Engine::UI::Text* Lost_Bet_text = nullptr;
     // The panel's neutral group, for a round in which the server took no
@@ -121,6 +124,11 @@ public:
     static constexpr std::string_view noBetText = "No bet this round";
     static constexpr std::string_view refusedText = "Your bets were not placed. Nothing was taken.";
     static constexpr std::string_view noWinnersText = "No winners this round";
+    // What the panel calls each win number, in Spots order.
+    static constexpr std::array<std::string_view, 10> itemNames = {
+        "Carrot", "Papaya", "Cabbage", "Tomato", "Roll", "Hot dog", "Pizza", "Chicken", "All veg", "All non-veg"};
+    // Winner cards show names up to this many characters.
+    static constexpr size_t winnerNameLength = 18;
 
 private:
     void ClearRoundPrefs() const;
@@ -131,6 +139,11 @@ private:
     const std::string* PictureOf(int winNumber) const;
     void OnTimeUpMark();
     void OnCountDownStartMark();
+
+    // The last result whose sequence began: the same result again is
+    // dropped (logged once), so a flood of one result runs one sequence.
+    boost::json::value shownResult;
+    bool repeatLogged = false;
 };
 
 } // namespace Zorel::Gameplay

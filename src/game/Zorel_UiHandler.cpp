@@ -12,6 +12,7 @@
 #include "engine/base/Values.h"
 #include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/host/HostBridge.h"
 #include "engine/http/MainClient.h"
 #include "engine/json/Json.h"
@@ -19,6 +20,7 @@
 #include "game/AndroidExit.h"
 #include "game/BettingSpot.h"
 #include "game/CoinSellerList.h"
+#include "game/RoundBanner.h"
 #include "game/Zorel_CardController.h"
 #include "game/Zorel_RoundWinningHandler.h"
 #include "game/Zorel_ServerRequest.h"
@@ -462,7 +464,10 @@ Engine::Routine Zorel_UiHandler::WinAmount(double balance_win, double win_amount
         co_return;
     if (Win_Amount_text != nullptr)
         Win_Amount_text->text = "+ " + Engine::FormatGeneral(win_amount);
-    SetActive(Win_Text_base, true);
+    // A round that opened meanwhile has the screen: the pop-up would cover
+    // its countdown (the payout is on the balance all the same).
+    if (!RoundBanner::TableOpen())
+        SetActive(Win_Text_base, true);
     balance = balance_win;
     co_await Engine::WaitForSeconds(kWinPopupSeconds);
     SetActive(Win_Text_base, false);
@@ -650,9 +655,25 @@ std::array<Engine::UI::Text*, kBetSpotCount> Zorel_UiHandler::RestoredLabels() c
             RollBetsTxt1,   HotDogBetsTxt1, PizzaBetsTxt1,   ChickenBetsTxt1};
 }
 
+void Zorel_UiHandler::CountUpFrom(double shownBefore)
+{
+    if (!(shownBefore < balance))
+        return;
+    countFrom = shownBefore;
+    countStartedAt = Engine::Time::timeAsDouble();
+}
+
 void Zorel_UiHandler::ShowBalance()
 {
-    const std::string text = Engine::FormatGeneral(balance);
+    double shown = balance;
+    if (countStartedAt >= 0) {
+        const double t = (Engine::Time::timeAsDouble() - countStartedAt) / balanceCountSeconds;
+        if (t >= 1.0 || balance <= countFrom)
+            countStartedAt = -1;
+        else // Whole coins while counting, eased out so that it settles on the figure.
+            shown = std::floor(countFrom + (balance - countFrom) * (1.0 - (1.0 - t) * (1.0 - t)));
+    }
+    const std::string text = Engine::FormatGeneral(shown);
     SetText(balanceTxt, text);
     SetText(BalanceTextPro, text);
 }

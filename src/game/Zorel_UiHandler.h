@@ -194,6 +194,11 @@ public:
     void AutoBetApply();
     // Routine: "+ amount" for 2 s and the server's balance, for a win above 0.
     Engine::Routine WinAmount(double balance_win, double win_amount);
+    // The shown balance counts up from `shownBefore` to `balance` over
+    // balanceCountSeconds (a payout arriving); the balance itself is already
+    // the new one. A later drop below `shownBefore` ends the count.
+    void CountUpFrom(double shownBefore);
+    static constexpr double balanceCountSeconds = 1.2;
 
     // ---- Screen.
     // Routine: the network watch, every 0.1 s of game time, for ever.
@@ -252,6 +257,10 @@ private:
     // AutoBetApply took the restored bets off the balance (it does not when
     // the server had them already).
     bool restoredTakenOff = false;
+    // The running count of the shown balance: where it began and when (game
+    // seconds); no count while countStartedAt is below 0.
+    double countFrom = 0;
+    double countStartedAt = -1;
 };
 
 } // namespace Zorel::UI

@@ -4,6 +4,7 @@
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/Text.h"
 #include "engine/json/Json.h"
+#include "game/DisplayName.h"
 #include "game/PictureSlot.h"
 #include "net/socket/GameRecords.h"
 
@@ -20,6 +21,10 @@ void SetText(Engine::UI::Text* label, std::string text)
 void setTopWinnerBottom::Awake()
 {
     inst.Set(this);
+    if (WeeklyDp != nullptr)
+        weeklyEmptyPicture = WeeklyDp->sprite;
+    if (DailyDp != nullptr)
+        dailyEmptyPicture = DailyDp->sprite;
 }
 
 void setTopWinnerBottom::OnDestroy()
@@ -51,12 +56,27 @@ void setTopWinnerBottom::Show(const Payload& payload)
         Engine::Log::Line("setTopWinnerBottom: unreadable top winners: " + error);
         return;
     }
-    SetText(WinAmountWeekly, std::to_string(record->weekly.amount));
-    SetText(WinAmountDaily, std::to_string(record->daily.amount));
-    SetText(userNameWeekly, ShownName(record->weekly.name));
-    SetText(userNameDaily, ShownName(record->daily.name));
-    SetImageFromURL(record->weekly.profile_pic, WeeklyDp);
-    SetImageFromURL(record->daily.profile_pic, DailyDp);
+    ShowSide(record->weekly.name, record->weekly.amount, record->weekly.profile_pic, userNameWeekly, WinAmountWeekly,
+             WeeklyDp, weeklyEmptyPicture);
+    ShowSide(record->daily.name, record->daily.amount, record->daily.profile_pic, userNameDaily, WinAmountDaily,
+             DailyDp, dailyEmptyPicture);
+}
+
+void setTopWinnerBottom::ShowSide(const std::string& name, int amount, const std::string& picture,
+                                  Engine::UI::Text* nameLabel, Engine::UI::Text* amountLabel,
+                                  Engine::UI::Image* pictureSlot, const std::string& emptyPicture)
+{
+    // Nobody on the board: no name to show, and a 0 would read as one.
+    if (amount <= 0) {
+        SetText(nameLabel, std::string(noWinnerText));
+        SetText(amountLabel, "");
+        if (pictureSlot != nullptr && !emptyPicture.empty())
+            pictureSlot->sprite = emptyPicture;
+        return;
+    }
+    SetText(nameLabel, Zorel::UI::DisplayName(ShownName(name), nameLength));
+    SetText(amountLabel, std::to_string(amount));
+    SetImageFromURL(picture, pictureSlot);
 }
 
 void setTopWinnerBottom::SetImageFromURL(std::string pictureURL, Engine::UI::Image* imageView)

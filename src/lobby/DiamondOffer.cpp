@@ -153,7 +153,8 @@ void DiamondOffer::PlaceRow(Engine::GameObject& row, size_t index) const
     const size_t columns = rowColumns > 0 ? static_cast<size_t>(rowColumns) : 1;
     const Engine::RectTransform& from = BuyDiamondPrefab->transform();
     const auto column = static_cast<float>(index % columns);
-    const auto line = static_cast<float>(index / columns);
+    const size_t lineIndex = index / columns;
+    const auto line = static_cast<float>(lineIndex);
     row.transform().localPosition = {from.localPosition.x + column * (from.size.x + rowSpacing.x),
                                      from.localPosition.y - line * (from.size.y + rowSpacing.y),
                                      from.localPosition.z};

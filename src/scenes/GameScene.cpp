@@ -4,9 +4,10 @@
 // the request layer and the round components, the table with its eight
 // spots and amount labels, the chip row and the top bar; then the boards
 // (wheel, history, result, winners, leaderboard, coin sellers); then the
-// overlays that must be drawn above them (countdown, wait text, low-balance
-// message, pause panel, exit popup). Every object is placed in screen
-// pixels of the 1080 x 1920 portrait reference (origin bottom-left).
+// overlays that must be drawn above them (countdown dial, wait text and
+// phase banner, low-balance message), the table's motion, and the covers
+// (pause panel, exit popup). Every object is placed in screen pixels of the
+// 1080 x 1920 portrait reference (origin bottom-left).
 
 #include <array>
 #include <string>
@@ -17,12 +18,15 @@
 #include "engine/core/BoxCollider2D.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ui/Button.h"
+#include "engine/core/ui/CanvasGroup.h"
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/Selectable.h"
 #include "engine/core/ui/Text.h"
 #include "game/AndroidExit.h"
 #include "game/BettingSpot.h"
+#include "game/RoundBanner.h"
+#include "game/TableMotion.h"
 #include "game/Zorel_BetManager.h"
 #include "game/Zorel_BotsManager.h"
 #include "game/Zorel_ChipSpawner.h"
@@ -50,6 +54,10 @@ using Zorel::UI::Zorel_UiHandler;
 constexpr Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
 constexpr Color kGold{1.0f, 0.85f, 0.3f, 1.0f};
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.7f};
+// The countdown's dial on the wheel's hub, and where the round's notices sit
+// (between the wheel and the table).
+constexpr float kDialSize = 184.0f;
+constexpr float kNoticeY = 985.0f;
 
 // ---- Helpers --------------------------------------------------------------------
 
@@ -159,6 +167,8 @@ struct TableParts {
     std::vector<GameObject*> restoredLabels;
     std::vector<Engine::UI::Text*> restoredTexts;
     std::vector<GameObject*> spots;
+    std::vector<GameObject*> winningTiles;
+    GameObject* table = nullptr;
 };
 
 void BuildSpot(GameObject* table, size_t k, TableParts& parts)
@@ -181,6 +191,10 @@ void BuildSpot(GameObject* table, size_t k, TableParts& parts)
     AddImage(restored, "amount_label", Color{0.7f, 1.0f, 0.7f, 1.0f});
     parts.restoredTexts.push_back(Label(std::string(item.label) + "1", restored, {0, 0}, {190, 44}, "0", 28));
     parts.restoredLabels.push_back(restored);
+    // Last, so that its glow lies over the spot's picture and labels.
+    parts.winningTiles.push_back(
+        Hidden(Picture(Indexed("WinningTile", k), spot, {0, 0}, {kSpotSize.x + 24, kSpotSize.y + 24}, "tile_glow")
+                   ->gameObject()));
     parts.spots.push_back(spot);
 }
 
@@ -188,6 +202,7 @@ TableParts BuildTable(GameObject* screen)
 {
     TableParts parts;
     GameObject* table = Place("table", screen, kTableCentre, kTableSize);
+    parts.table = table;
     AddImage(table, "table_bg");
     // The table takes the presses; its spots only carry the touch areas
     // that the hit test looks for.
@@ -234,23 +249,33 @@ constexpr float kChipSize = 140.0f;
 
 float ChipX(size_t index) { return 120.0f + static_cast<float>(index) * 180.0f; }
 
-void BuildChips(GameObject* screen, Zorel_UiHandler& ui)
+std::vector<GameObject*> BuildChips(GameObject* screen, Zorel_UiHandler& ui)
 {
+    std::vector<GameObject*> buttons;
+    constexpr float labelY = kChipRowY - 90.0f;
     for (size_t i = 0; i < kChips.size(); ++i) {
         const Vector2 centre{ChipX(i), kChipRowY};
+        // The label's backing: light under the dark label of a chip at rest;
+        // the selected chip's highlight brings a dark one for its white label.
+        Picture(Indexed("chipLabelBack", i), screen, {centre.x, labelY}, {110, 40}, "label_light");
         // The highlight sits behind its chip and shows round its edge.
-        ui.chip_select.push_back(
-            Picture(Indexed("chip_select", i), screen, centre, {kChipSize * 1.25f, kChipSize * 1.25f}, "chip_selected"));
+        auto* highlight =
+            Picture(Indexed("chip_select", i), screen, centre, {kChipSize * 1.25f, kChipSize * 1.25f}, "chip_selected");
+        Picture(Indexed("chipLabelBackSelected", i), highlight->gameObject(), {0, labelY - kChipRowY}, {110, 40},
+                "amount_label");
+        ui.chip_select.push_back(highlight);
         auto* button = AddButton(Indexed("BetValueSelect", static_cast<size_t>(kChips[i].value)), screen, centre,
                                  {kChipSize, kChipSize}, kChips[i].picture,
                                  OnTable(&ui, &Zorel_UiHandler::BetValueSelect, kChips[i].value));
         button->onClick.AddListener(OnTable(&ui, &Zorel_UiHandler::ChipImgSelect, static_cast<int>(i)));
+        buttons.push_back(button->gameObject());
         ui.chip_select_text.push_back(
-            Label(Indexed("chip_select_text", i), screen, {centre.x, kChipRowY - 88.0f}, {150, 32}, kChips[i].label, 26));
+            Label(Indexed("chip_select_text", i), screen, {centre.x, labelY}, {100, 34}, kChips[i].label, 24));
     }
     // The second balance display, beside the chips.
-    Picture("BalanceCoin", screen, {990, 292}, {60, 60}, "icon_coin");
-    ui.BalanceTextPro = RichLabel("BalanceTextPro", screen, {990, 228}, {170, 50}, "0", 32, kGold);
+    Picture("BalanceCoin", screen, {985, 292}, {60, 60}, "icon_coin");
+    ui.BalanceTextPro = RichLabel("BalanceTextPro", screen, {985, 228}, {150, 50}, "0", 30, kGold);
+    return buttons;
 }
 
 // Inactive templates and their places: the table's flow places no chips.
@@ -328,19 +353,36 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
     // The countdown sits on the wheel's hub; it shows from the first round
     // start, the wait text until then.
     // A child of the hub, so it is drawn right above it and below every
-    // panel the boards open over the wheel; dark on the gold hub.
+    // panel the boards open over the wheel. Its own object carries its dial,
+    // so that the dial shows and hides with it: large white figures on the
+    // red face, over the hub and the needle's foot.
     GameObject* hub = screen->FindChild("wheel_hub");
-    timer.countdownTxt = hub ? RichLabel("countdownTxt", hub, {0, 0}, {150, 110}, "", 72, kBrown)
-                             : RichLabel("countdownTxt", screen, {540, 1330}, {150, 110}, "", 72, kBrown);
+    timer.countdownTxt = hub ? RichLabel("countdownTxt", hub, {0, 0}, {kDialSize, kDialSize}, "", 88)
+                             : RichLabel("countdownTxt", screen, {540, 1330}, {kDialSize, kDialSize}, "", 88);
+    AddImage(timer.countdownTxt->gameObject(), "timer_bg");
     Hidden(timer.countdownTxt->gameObject());
     // The banner is drawn by the wait text's own object, so hiding the text
     // at the first round start hides its backing too. A child of the wheel,
     // just below its ring: drawn over the wheel, but under the result panel
     // and every panel the boards open.
     GameObject* wheel = screen->FindChild("WheelToRotate");
-    timer.waittext = wheel ? RichLabel("waittext", wheel, {0, 985 - 1330}, {720, 60}, "Wait for the next round", 34)
-                           : RichLabel("waittext", screen, {540, 985}, {720, 60}, "Wait for the next round", 34);
+    GameObject* notices = wheel != nullptr ? wheel : screen;
+    const Vector2 noticeAt = wheel != nullptr ? Vector2{0, kNoticeY - 1330} : Vector2{540, kNoticeY};
+    timer.waittext = RichLabel("waittext", notices, noticeAt, {720, 60}, "Wait for the next round", 34);
     AddImage(timer.waittext->gameObject(), "amount_label");
+    // The phase messages share the wait text's place; the two never show
+    // together (the wait text hides at the first round start).
+    GameObject* banner = Hidden(Place("roundBanner", notices, noticeAt, {760, 110}));
+    AddImage(banner, "amount_label");
+    auto* bannerText = Label("roundBannerText", banner, {0, 0}, {700, 96}, "", 36, kGold);
+    if (GameObject* table = screen->FindChild("table")) {
+        table->AddComponent<Zorel::UI::RoundBanner>([&](Zorel::UI::RoundBanner& b) {
+            b.roundBanner = banner;
+            b.roundBannerText = bannerText;
+            b.waitNotice = timer.waittext->gameObject();
+            b.resultPanels = {screen->FindChild("Win_Panel"), screen->FindChild("Win_Text_base")};
+        });
+    }
 
     // Over the table it speaks for, and under every panel the boards open.
     GameObject* table = screen->FindChild("table");
@@ -349,6 +391,24 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
     AddImage(low, "panel_small");
     Label("balanceBoxMessage", low, {0, 0}, {620, 120}, "Not enough balance", 44, kBrown);
     ui.balanceBoxText = low;
+}
+
+void BuildTableMotion(GameObject* holder, const TableParts& table, const std::vector<GameObject*>& chipButtons,
+                      GameObject* flights)
+{
+    GameObject* screen = holder->parent();
+    GameObject* history = screen != nullptr ? screen->FindChild("historyEmptyText") : nullptr;
+    GameObject* resultPanel = screen != nullptr ? screen->FindChild("Win_Panel") : nullptr;
+    Engine::UI::CanvasGroup* fade =
+        resultPanel != nullptr ? resultPanel->AddComponent<Engine::UI::CanvasGroup>() : nullptr;
+    holder->AddComponent<Zorel::UI::TableMotion>([&](Zorel::UI::TableMotion& m) {
+        m.resultPanelFade = fade;
+        m.spots = table.spots;
+        m.WinningTile = table.winningTiles;
+        m.chipButtons = chipButtons;
+        m.flightLayer = flights;
+        m.historyEmptyText = history;
+    });
 }
 
 void BuildPausePanel(GameObject* screen, Zorel_UiHandler& ui)
@@ -406,7 +466,9 @@ void BuildGameScene(int buildIndex)
     AddImage(wait, "wait_overlay");
     Label("waitForBetMessage", wait, {0, 0}, {900, 100}, "Waiting for the round", 48);
     timer->waitForBetScreen = wait;
-    BuildChips(screen, *ui);
+    const std::vector<GameObject*> chipButtons = BuildChips(screen, *ui);
+    // Flying chips are drawn above the table and the chips, below the boards.
+    GameObject* flights = Place("chipFlights", screen, {0, 0}, {0, 0});
     BuildTopBar(screen, *ui);
 
     // The boards find the spots, the table handler and the timer above and
@@ -416,6 +478,7 @@ void BuildGameScene(int buildIndex)
         timer->todaywin = result->TodayWinText;
 
     BuildRoundOverlays(screen, *timer, *ui);
+    BuildTableMotion(rounds, table, chipButtons, flights);
     BuildPausePanel(screen, *ui);
     BuildExitPopup(screen);
 }

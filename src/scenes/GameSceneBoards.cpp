@@ -22,6 +22,7 @@
 #include "engine/core/ui/Text.h"
 #include "game/BettingSpot.h"
 #include "game/CoinSeller.h"
+#include "game/CoinSellerList.h"
 #include "game/LeaderBoardScreen.h"
 #include "game/RankitemSetup.h"
 #include "game/Zorel_BetManager.h"
@@ -50,6 +51,7 @@ using Zorel::Gameplay::Zorel_RoundWinningHandler;
 
 constexpr Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
 constexpr Color kGold{1.0f, 0.85f, 0.3f, 1.0f};
+constexpr Color kWinGreen{0.12f, 0.45f, 0.18f, 1.0f};
 
 // Sprite names of the ten win numbers in Spots order.
 constexpr std::array<const char*, 10> kItemPictures = {"carrot", "papaya", "cabbage", "tomato", "roll",
@@ -124,6 +126,10 @@ constexpr float kWheelSize = 680.0f;
 // Slot centres on the ring picture: 312 of 900 px from the centre.
 constexpr float kSlotRadius = kWheelSize * 312.0f / 900.0f;
 constexpr float kBadgeSize = kWheelSize * 184.0f / 900.0f;
+// From the wheel's centre to the needle's tip, a few pixels short of the
+// badges' inner edge.
+constexpr float kNeedleLength = kSlotRadius - kBadgeSize * 0.5f - 6.0f;
+constexpr float kNeedleWidth = 84.0f;
 
 // Slot k lies k x 45 degrees clockwise from the top.
 Vector2 SlotCentre(size_t k, float radius)
@@ -160,18 +166,25 @@ WheelParts BuildWheel(GameObject* boards, int buildIndex)
         Hidden(lamp->gameObject());
         lamps.push_back(lamp);
     }
-    parts.needle = Place("needle", parts.wheel, {0, 0}, {kWheelSize * 120.0f / 900.0f, kWheelSize * 420.0f / 900.0f});
+    // The needle points out of the countdown's dial and stops short of the
+    // badges, so that it never covers the item it points at.
+    parts.needle = Place("needle", parts.wheel, {0, 0}, {kNeedleWidth, kNeedleLength});
     parts.needle->transform().pivot = {0.5f, 0.0f};
     AddImage(parts.needle, "needle");
     Picture("wheel_hub", parts.wheel, {0, 0}, {kWheelSize * 0.24f, kWheelSize * 0.24f}, "wheel_hub");
 
     // The group results have no slot on the ring: their rings sit around
     // two badges at the wheel's left.
+    // They are results, not buttons: each says which group it stands for.
     for (size_t k = 8; k < 10; ++k) {
-        const Vector2 centre{95.0f, k == 8 ? 1450.0f : 1210.0f};
-        Picture(std::string(kItemPictures[k]) + "Badge", boards, centre, {150, 150}, kItemPictures[k]);
-        parts.rings.push_back(Hidden(Picture(Indexed("WinningRing", k), boards, centre, {190, 190}, "highlight_ring")
-                                         ->gameObject()));
+        const Vector2 centre{95.0f, k == 8 ? 1470.0f : 1200.0f};
+        const std::string name = kItemPictures[k];
+        Picture(name + "Badge", boards, centre, {120, 120}, kItemPictures[k]);
+        GameObject* caption = Place(name + "BadgeCaption", boards, {centre.x, centre.y - 88.0f}, {166, 44});
+        AddImage(caption, "amount_label");
+        Label(name + "BadgeText", caption, {0, 0}, {150, 36}, k == 8 ? "All veg" : "All non-veg", 22);
+        parts.rings.push_back(
+            Hidden(Picture(Indexed("WinningRing", k), boards, centre, {160, 160}, "highlight_ring")->gameObject()));
     }
 
     GameObject* controllerObject = Place("Zorel_CardController", boards, kWheelCentre, {0, 0});
@@ -193,6 +206,9 @@ std::vector<Engine::UI::Image*> BuildHistory(GameObject* boards)
 {
     GameObject* strip = Place("HistoryStrip", boards, {540, 1740}, {1040, 116});
     AddImage(strip, "amount_label", Color{1, 1, 1, 0.8f});
+    // Until a result arrives the strip says what it is for.
+    Label("historyEmptyText", strip, {0, 0}, {960, 60}, "The results of past rounds show here", 30,
+          Color{1.0f, 0.95f, 0.8f, 1.0f});
     std::vector<Engine::UI::Image*> slots;
     for (size_t i = 0; i < Zorel_RoundWinningHandler::historySlotCount; ++i) {
         const float x = (static_cast<float>(i) - 4.0f) * 112.0f;
@@ -205,32 +221,51 @@ std::vector<Engine::UI::Image*> BuildHistory(GameObject* boards)
 
 // ---- Result panel and winner slots ---------------------------------------------------------
 
+// Over the wheel, between the group badges and the winner slots, so that
+// the table with its lit spot and the round's winners stay in sight. The
+// picture of the drawn item and its name on the left, the player's figures
+// on the right over a faint large copy of the item.
 void BuildResultPanel(GameObject* boards, Zorel_RoundWinningHandler& h)
 {
-    h.Win_Panel = Hidden(Place("Win_Panel", boards, {540, 1060}, {900, 700}));
+    h.Win_Panel = Hidden(Place("Win_Panel", boards, {540, 1330}, {700, 544}));
     AddImage(h.Win_Panel, "result_panel");
-    Label("ResultTitle", h.Win_Panel, {0, 290}, {600, 70}, "Result", 52, kGold);
-    h.Win_Image = Picture("Win_Image", h.Win_Panel, {-200, 40}, {240, 240}, "carrot");
-    h.Win_Image_other = Picture("Win_Image_other", h.Win_Panel, {-200, -200}, {110, 110}, "carrot");
+    Label("ResultTitle", h.Win_Panel, {0, 201}, {340, 60}, "Result", 44);
+    h.Win_Image = Picture("Win_Image", h.Win_Panel, {-150, 15}, {190, 190}, "carrot");
+    h.Win_Item_text = Label("Win_Item_text", h.Win_Panel, {-150, -125}, {250, 50}, "", 34, kGold);
+    h.Win_Image_other = AddImage(Place("Win_Image_other", h.Win_Panel, {135, -20}, {300, 300}), "carrot",
+                                 Color{1.0f, 1.0f, 1.0f, 0.1f});
 
-    h.win_amount_desc = Hidden(Place("win_amount_desc", h.Win_Panel, {150, 0}, {420, 420}));
-    Label("WinCaption", h.win_amount_desc, {0, 150}, {420, 60}, "You won", 44, kGold);
-    h.Win_amount_text = Label("Win_amount_text", h.win_amount_desc, {0, 70}, {420, 80}, "0", 64);
-    Label("WinBetCaption", h.win_amount_desc, {0, -40}, {420, 50}, "Your bet", 36);
-    h.Total_Bet_text = Label("Total_Bet_text", h.win_amount_desc, {0, -110}, {420, 70}, "0", 52);
-
-    h.No_Win_Description = Hidden(Place("No_Win_Description", h.Win_Panel, {150, 0}, {420, 420}));
-    Label("LostCaption", h.No_Win_Description, {0, 150}, {420, 60}, "You lost", 44, kGold);
-    h.Lost_amount_text = Label("Lost_amount_text", h.No_Win_Description, {0, 70}, {420, 80}, "0", 64);
-    Label("LostBetCaption", h.No_Win_Description, {0, -40}, {420, 50}, "Your bet", 36);
-    h.Lost_Bet_text = Label("Lost_Bet_text", h.No_Win_Description, {0, -110}, {420, 70}, "0", 52);
+    struct Figures {
+        const char* group;
+        const char* caption;
+        const char* captionName;
+        const char* amountName;
+        const char* betCaptionName;
+        const char* betName;
+    };
+    const auto column = [&](const Figures& f, Engine::UI::Text** amount, Engine::UI::Text** bet) {
+        GameObject* group = Hidden(Place(f.group, h.Win_Panel, {135, -10}, {270, 330}));
+        Label(f.captionName, group, {0, 115}, {270, 50}, f.caption, 36, kGold);
+        *amount = Label(f.amountName, group, {0, 55}, {270, 66}, "0", 52);
+        Label(f.betCaptionName, group, {0, -30}, {270, 40}, "Your bet", 28);
+        *bet = Label(f.betName, group, {0, -80}, {270, 56}, "0", 42);
+        return group;
+    };
+    h.win_amount_desc =
+        column({"win_amount_desc", "You won", "WinCaption", "Win_amount_text", "WinBetCaption", "Total_Bet_text"},
+               &h.Win_amount_text, &h.Total_Bet_text);
+    h.No_Win_Description =
+        column({"No_Win_Description", "You lost", "LostCaption", "Lost_amount_text", "LostBetCaption", "Lost_Bet_text"},
+               &h.Lost_amount_text, &h.Lost_Bet_text);
 
     // A round in which the server took nothing of the player's: no loss.
-    h.No_Bet_Description = Hidden(Place("No_Bet_Description", h.Win_Panel, {150, 0}, {420, 420}));
-    h.No_Bet_text = Label("No_Bet_text", h.No_Bet_Description, {0, 0}, {360, 300},
-                          std::string(Zorel_RoundWinningHandler::noBetText), 40);
+    h.No_Bet_Description = Hidden(Place("No_Bet_Description", h.Win_Panel, {135, -30}, {270, 340}));
+    h.No_Bet_text = Label("No_Bet_text", h.No_Bet_Description, {0, 0}, {270, 340},
+                          std::string(Zorel_RoundWinningHandler::noBetText), 28);
 }
 
+// A column at the right edge: a card per winner of the round, picture,
+// name (two lines for long ones) and payout.
 void BuildWinnerSlots(GameObject* boards, Zorel_RoundWinningHandler& h)
 {
     const std::array<Engine::UI::Image**, 3> pictures{&h.Winner1Dp, &h.Winner2Dp, &h.Winner3Dp};
@@ -239,15 +274,15 @@ void BuildWinnerSlots(GameObject* boards, Zorel_RoundWinningHandler& h)
     h.DefaultSprite = "avatar_0";
     for (size_t k = 0; k < 3; ++k) {
         const float y = 1560.0f - static_cast<float>(k) * 230.0f;
-        GameObject* slot = Hidden(Place(Indexed("TopWinner3", k), boards, {985, y}, {180, 218}));
+        GameObject* slot = Hidden(Place(Indexed("TopWinner3", k), boards, {985, y}, {170, 218}));
         AddImage(slot, "winner_slot");
         const std::string number = std::to_string(k + 1);
-        *pictures[k] = Picture("Winner" + number + "Dp", slot, {0, 32}, {92, 92}, h.DefaultSprite);
-        *names[k] = Label("Winner" + number + "Name", slot, {0, -50}, {170, 36}, "", 24, kBrown);
-        *amounts[k] = Label("Winner" + number + "WinCoins", slot, {0, -88}, {170, 36}, "", 26, kBrown);
+        *pictures[k] = Picture("Winner" + number + "Dp", slot, {0, 45}, {76, 76}, h.DefaultSprite);
+        *names[k] = Label("Winner" + number + "Name", slot, {0, -29}, {156, 54}, "", 22, kBrown);
+        *amounts[k] = Label("Winner" + number + "WinCoins", slot, {0, -80}, {156, 32}, "", 26, kWinGreen);
         h.TopWinner3.push_back(slot);
     }
-    h.noWinText = Label("noWinText", boards, {985, 1330}, {180, 120}, "No winners yet", 28)->gameObject();
+    h.noWinText = Label("noWinText", boards, {985, 1330}, {160, 120}, "No winners yet", 26)->gameObject();
 }
 
 void BuildResultHandler(GameObject* boards, const WheelParts& wheel, std::vector<Engine::UI::Image*> history)
@@ -260,8 +295,8 @@ void BuildResultHandler(GameObject* boards, const WheelParts& wheel, std::vector
         BuildResultPanel(boards, h);
         BuildWinnerSlots(boards, h);
         // The player's own win of the day, in the middle of the winners' bar.
-        Label("TodayWinCaption", boards, {540, 105}, {200, 36}, "My win", 26, kGold);
-        h.TodayWinText = Label("TodayWinText", boards, {540, 55}, {200, 50}, "0", 34);
+        Label("TodayWinCaption", boards, {540, 110}, {200, 32}, "My win today", 24, kGold);
+        h.TodayWinText = Label("TodayWinText", boards, {540, 62}, {200, 50}, "0", 34);
     });
 }
 
@@ -272,12 +307,16 @@ struct WinPopup {
     Engine::UI::Text* amount = nullptr;
 };
 
+// Where the result panel was, once it has gone: a title on the ribbon and
+// the payout in dark green on the cream face.
 WinPopup BuildWinPopup(GameObject* boards)
 {
     WinPopup popup;
-    popup.base = Hidden(Place("Win_Text_base", boards, {540, 1060}, {800, 640}));
+    popup.base = Hidden(Place("Win_Text_base", boards, {540, 1330}, {600, 480}));
     AddImage(popup.base, "win_popup");
-    popup.amount = Label("Win_Amount_text", popup.base, {0, 10}, {520, 140}, "", 80, kGold);
+    Label("WinPopupTitle", popup.base, {0, 149}, {270, 56}, "You won!", 40);
+    popup.amount = Label("Win_Amount_text", popup.base, {0, 15}, {380, 100}, "", 64, kWinGreen);
+    Label("WinPopupCaption", popup.base, {0, -75}, {380, 40}, "added to your balance", 26, kBrown);
     return popup;
 }
 
@@ -300,15 +339,17 @@ void BuildTopWinnerBar(GameObject* boards)
 {
     GameObject* bar = Place("setTopWinnerBottom", boards, {540, 75}, {1080, 150});
     AddImage(bar, "amount_label", Color{1, 1, 1, 0.9f});
+    // Until the server names a winner each side says there is none yet.
+    const std::string none(setTopWinnerBottom::noWinnerText);
     bar->AddComponent<setTopWinnerBottom>([&](setTopWinnerBottom& b) {
-        Label("DailyCaption", bar, {-270, 50}, {260, 36}, "Today", 28, kGold);
-        b.DailyDp = Picture("DailyDp", bar, {-460, -10}, {100, 100}, "avatar_1");
-        b.userNameDaily = Label("userNameDaily", bar, {-270, 5}, {260, 44}, "Winner", 30);
-        b.WinAmountDaily = Label("WinAmountDaily", bar, {-270, -40}, {260, 40}, "0", 30, kGold);
-        Label("WeeklyCaption", bar, {270, 50}, {260, 36}, "This week", 28, kGold);
-        b.WeeklyDp = Picture("WeeklyDp", bar, {460, -10}, {100, 100}, "avatar_2");
-        b.userNameWeekly = Label("userNameWeekly", bar, {270, 5}, {260, 44}, "Winner", 30);
-        b.WinAmountWeekly = Label("WinAmountWeekly", bar, {270, -40}, {260, 40}, "0", 30, kGold);
+        Label("DailyCaption", bar, {-285, 42}, {250, 32}, "Top today", 24, kGold);
+        b.DailyDp = Picture("DailyDp", bar, {-462, 0}, {92, 92}, "trophy");
+        b.userNameDaily = Label("userNameDaily", bar, {-285, 4}, {250, 36}, none, 26);
+        b.WinAmountDaily = Label("WinAmountDaily", bar, {-285, -36}, {250, 36}, "", 28, kGold);
+        Label("WeeklyCaption", bar, {285, 42}, {250, 32}, "Top this week", 24, kGold);
+        b.WeeklyDp = Picture("WeeklyDp", bar, {462, 0}, {92, 92}, "trophy");
+        b.userNameWeekly = Label("userNameWeekly", bar, {285, 4}, {250, 36}, none, 26);
+        b.WinAmountWeekly = Label("WinAmountWeekly", bar, {285, -36}, {250, 36}, "", 28, kGold);
     });
 }
 
@@ -324,7 +365,7 @@ GameObject* BuildRankRowTemplate(GameObject* panel)
     row->AddComponent<RankitemSetup>([&](RankitemSetup& r) {
         r.UserRank = Label("UserRank", row, {-310, 0}, {80, 60}, "", 34, kBrown);
         r.dp = Picture("dp", row, {-210, 0}, {84, 84}, "avatar_3");
-        r.Username = Label("Username", row, {20, 0}, {340, 60}, "", 32, kBrown);
+        r.Username = Label("Username", row, {20, 0}, {340, 60}, "", 30, kBrown);
         r.winAmount = Label("winAmount", row, {280, 0}, {180, 60}, "", 32, kBrown);
     });
     return row;
@@ -357,7 +398,7 @@ void BuildOwnRow(GameObject* panel, LeaderBoardScreen& s)
     AddImage(own, "rank_bg_1");
     s.selfRank = Label("selfRank", own, {-310, 0}, {80, 60}, "", 34, kBrown);
     s.selfDP = Picture("selfDP", own, {-210, 0}, {84, 84}, "avatar_4");
-    s.selfName = Label("selfName", own, {20, 0}, {340, 60}, "", 32, kBrown);
+    s.selfName = Label("selfName", own, {20, 0}, {340, 60}, "", 30, kBrown);
     s.selfAmount = Label("selfAmount", own, {280, 0}, {180, 60}, "", 32, kBrown);
 }
 
@@ -423,7 +464,7 @@ GameObject* BuildSellerRowTemplate(GameObject* list)
     AddImage(row, "rank_bg_other");
     row->AddComponent<Zorel::UI::CoinSeller>([&](Zorel::UI::CoinSeller& c) {
         c.Profile = Picture("Profile", row, {-320, 0}, {96, 96}, "avatar_5");
-        c.Name = RichLabel("Name", row, {-80, 22}, {320, 50}, 32, kBrown);
+        c.Name = RichLabel("Name", row, {-80, 22}, {320, 50}, 30, kBrown);
         c.MobileNo = RichLabel("MobileNo", row, {-80, -26}, {320, 44}, 28, kBrown);
         // Each copy binds its own buttons when it wakes.
         c.redirectMessage = AddButton("MessageCoinSeller", row, {190, 0}, {100, 100}, "icon_chat", {});
@@ -446,6 +487,8 @@ SellerPanel BuildCoinSellerPanel(GameObject* boards, Engine::UI::Button* opener)
     Label("CoinSellerTitle", panel, {0, 540}, {600, 70}, "Coin sellers", 52, kBrown);
     parts.list = Place("target_panel", panel, {0, 400}, {780, 0});
     parts.rowTemplate = BuildSellerRowTemplate(parts.list);
+    Hidden(Label(std::string(Zorel::UI::CoinSellerList::statusName), panel, {0, 150}, {760, 140}, "", 34, kBrown)
+               ->gameObject());
     auto* close = AddButton("DestroyList", panel, {400, 560}, {100, 100}, "icon_close",
                             [] {
                                 if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())

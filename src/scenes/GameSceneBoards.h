@@ -5,10 +5,12 @@
 // the leaderboard panel with both lists and the coin seller panel.
 //
 // Layout (reference pixels, origin bottom-left): history strip y 1690-1790,
-// wheel centred at (540, 1330) within y 990-1670 with the group rings on the
-// left edge and the winner slots on the right edge, bar of top winners
-// y 0-150; the result panel, win pop-up, leaderboard and coin seller panels
-// are hidden overlays. Everything lives under one object, "GameBoards".
+// wheel centred at (540, 1330) within y 990-1670 with the captioned group
+// badges on the left edge and the winner slots on the right edge, bar of top
+// winners y 0-150; the result panel and the win pop-up are hidden overlays
+// over the wheel, between the badges and the winner slots (the table stays
+// in sight); the leaderboard and coin seller panels are hidden modal
+// panels. Everything lives under one object, "GameBoards".
 
 namespace Engine {
 class GameObject;

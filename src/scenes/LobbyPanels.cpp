@@ -133,7 +133,8 @@ void BuildAvatarChooser(ProfileScript& profile, GameObject* chooser)
 {
     Label(chooser, "AvtarPanel/title", {0, 640}, "Choose your avatar", 52);
     for (int i = 0; i < 8; ++i) {
-        const Engine::Vector2 at{static_cast<float>(-300 + (i % 4) * 200), static_cast<float>(360 - (i / 4) * 240)};
+        const auto rowIndex = i / 4;
+        const Engine::Vector2 at{static_cast<float>(-300 + (i % 4) * 200), static_cast<float>(360 - rowIndex * 240)};
         AddButton(chooser, "SelectAvtar/" + std::to_string(i), at, "avatar_" + std::to_string(i), "",
                   Call(&profile, [&profile, i] { profile.SelectAvtar(i); }), {180, 180});
     }
@@ -303,7 +304,8 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
     const std::array<const char*, 6> values{"10", "50", "100", "500", "1000", "5000"};
     for (size_t i = 0; i < values.size(); ++i) {
         std::string value = values[i];
-        const Engine::Vector2 at{-280 + 280 * static_cast<float>(i % 3), 390 - 110 * static_cast<float>(i / 3)};
+        const auto rowIndex = i / 3;
+        const Engine::Vector2 at{-280 + 280 * static_cast<float>(i % 3), 390 - 110 * static_cast<float>(rowIndex)};
         AddButton(card, "SelectChip/" + value, at, "button_yellow", value + " for " + PriceOf(value),
                   Call(shop, [shop, value] { shop->SelectChip(value); }), {240, 90}, 24);
     }

@@ -331,6 +331,40 @@ TEST_F(GameHubTest, WithoutCredentialsAConnectionPlaysAsTheUserItNames)
     EXPECT_EQ(Balance("p1"), 990);
 }
 
+TEST_F(GameHubTest, TheCloseIsJudgedByWhenABetArrivedNotWhenItIsHandled)
+{
+    Register(1, "p1", "4");
+    Register(2, "p2", "4");
+    const SteadyTime close = steadyNow + 30s;
+    auto stamped = [](boost::json::object bets, SteadyTime arrived) {
+        SocketEvent event = Event("OnBetsPlaced", std::move(bets));
+        event.arrived = arrived;
+        return event;
+    };
+    // Time-up has gone out when both are handled: p1's frame was read just
+    // before the close, p2's at it.
+    Pass(30s);
+    ASSERT_EQ(output.Names(1).back(), "OnTimeUp");
+    hub->OnEvent(1, stamped(Bets("p1", "4", {100, 0, 0, 0, 0, 0, 0, 0}), close - 1ms));
+    hub->OnEvent(2, stamped(Bets("p2", "4", {100, 0, 0, 0, 0, 0, 0, 0}), close));
+    EXPECT_EQ(StatusOf(1), 200);
+    EXPECT_EQ(StatusOf(2), 400);
+    EXPECT_EQ(Balance("p2"), 1000);
+
+    // The late bet of p1 is settled with its round.
+    Pass(8s);
+    const auto result = output.Last(1, "OnWinNo");
+    ASSERT_EQ(result.at("userIds").as_array().size(), 1u);
+    EXPECT_EQ(result.at("userIds").as_array()[0].at("userId"), "p1");
+    EXPECT_EQ(result.at("userIds").as_array()[0].at("bat"), 100);
+
+    // Once the result is out, a frame of that round is too late however
+    // early it was read.
+    hub->OnEvent(2, stamped(Bets("p2", "4", {100, 0, 0, 0, 0, 0, 0, 0}), close - 1s));
+    EXPECT_EQ(StatusOf(2), 400);
+    EXPECT_EQ(Balance("p2"), 1000);
+}
+
 TEST_F(GameHubTest, AResendAfterAReconnectIsChargedOnce)
 {
     const ItemTotals totals = {100, 0, 0, 0, 0, 0, 0, 50};

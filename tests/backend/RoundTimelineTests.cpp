@@ -53,6 +53,34 @@ TEST(RoundTimeline, BettingSecondsLeftRoundDownAndBettingClosesAtTheDeadline)
     }
 }
 
+TEST(RoundTimeline, ABetCountsByItsArrivalUntilTheResultIsOut)
+{
+    const SteadyTime start{};
+    RoundTimeline timeline(kDurations, 1, start);
+    // Steps run at `now`; the bet arrived at `arrival`.
+    const struct {
+        SteadyDuration now;
+        SteadyDuration arrival;
+        bool takes;
+    } rows[] = {
+        {0s, 0s, true},
+        {29999ms, 29999ms, true},
+        {30s, 29999ms, true},       // handled after time-up, arrived before it
+        {30s, 30s, false},          // arrived at the close
+        {37s, 29500ms, true},       // still drawing
+        {38s, 29500ms, false},      // the result is out
+        {48s, 47s, false},          // arrived between rounds
+        {48s, 48s, true},           // the next round's window
+        {78s, 77999ms, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::chrono::duration_cast<std::chrono::milliseconds>(row.now).count());
+        while (timeline.Advance(start + row.now)) {
+        }
+        EXPECT_EQ(timeline.TakesBetArrivedAt(start + row.arrival), row.takes);
+    }
+}
+
 TEST(RoundTimeline, AStalledClockStartsTheNextPhaseNowInsteadOfRushing)
 {
     const SteadyTime start{};

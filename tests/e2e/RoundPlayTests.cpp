@@ -168,7 +168,11 @@ TEST(RoundPlay, ChipsReachTheServerAndTheResultShowsTheServersBalance)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(ShortRounds(folder, 10));
+    // The next round waits until the win pop-up has been shown: a round that
+    // opens first takes the screen from it.
+    BackendSettings settings = ShortRounds(folder, 10);
+    settings.pauseSeconds = 7;
+    BackendProcess backend(settings);
     ASSERT_TRUE(backend.Ready());
     ASSERT_EQ(backend.Balance(kPlayer), kStartingCoins);
 

@@ -133,6 +133,52 @@ TEST_F(CoinSellerTest, OpeningTheListAgainListsEachSellerOnce)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(CoinSellerTest, TheStatusLineSaysWhileLookingAndWhenNoSellerCame)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zorel-seller-status-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto certificates = HttpTest::TestCertificates::Make(folder.string(), "IP:127.0.0.1");
+    ASSERT_TRUE(Engine::Http::SetExtraCaFile(certificates.caFile));
+    std::string body = R"({"status":200,"result":{"data":[]}})";
+    HttpTest::TestServer directory(
+        [&](const HttpTest::Received&) {
+            HttpTest::Reply reply;
+            reply.body = body;
+            return reply;
+        },
+        &certificates);
+    const HostSettings saved = HostSettings::Current();
+    HostSettings::Current().sellerHost = "127.0.0.1:" + std::to_string(directory.Port());
+    auto status = [&] { return Shown("CoinSellerStatus") ? TextOf("CoinSellerStatus") : std::string("<hidden>"); };
+    auto open = [&](size_t answers) {
+        table->BuyCoin();
+        const std::string looking = status();
+        EXPECT_TRUE(TestSupport::RunFramesUntil(*runtime, [&] { return log.Count("Coin Buy {") == answers; }));
+        runtime->RunFrames(1);
+        return looking;
+    };
+
+    EXPECT_EQ(status(), "<hidden>");
+    EXPECT_EQ(open(1), CoinSellerList::lookingText);
+    EXPECT_EQ(status(), CoinSellerList::noSellersText);
+    body = kThreeSellers;
+    open(2);
+    EXPECT_EQ(status(), "<hidden>");
+    EXPECT_EQ(table->content_clones.size(), 3u);
+    // Rows already shown stay while the list is asked for again.
+    EXPECT_EQ(open(3), "<hidden>");
+
+    table->DestroyList();
+    HostSettings::Current().sellerHost = "127.0.0.1:1";
+    table->BuyCoin();
+    EXPECT_TRUE(TestSupport::RunFramesUntil(*runtime, [&] { return status() == CoinSellerList::unreachableText; }));
+
+    HostSettings::Current() = saved;
+    Engine::Http::SetExtraCaFile("");
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(CoinSellerTest, FailedOrEmptyAnswersMakeNoRows)
 {
     Engine::Http::Response failed;

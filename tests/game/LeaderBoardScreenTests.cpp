@@ -191,7 +191,7 @@ TEST_F(LeaderBoardScreenTest, TabsSelectTheBoardAndAskAgain)
 
 TEST_F(LeaderBoardScreenTest, TheSelectedTabIsLitAndAnEmptyBoardSaysSo)
 {
-    auto sprite = [&](const char* name) { return Object(name)->GetComponent<Engine::UI::Image>()->sprite; };
+    auto sprite = [&](const char* name) { return Need<Engine::UI::Image>(name).sprite; };
     EXPECT_EQ(sprite("ShowDailyList"), "tab_on");
     EXPECT_EQ(sprite("ShowWeeklyList"), "tab_off");
     screen->HandleAction(Ack(Board(0, 0), Board(0, 0)));

@@ -48,8 +48,8 @@ TEST_P(TopWinnerRouting, EachGamesTopWinnersReachTheBarOnlyWhileThatGameIsPlayed
 {
     PlayerPrefs::SetString("GameId", GetParam().gameId);
     Deliver(GetParam().event, TopWinners());
-    EXPECT_EQ(TextOf("userNameDaily"), GetParam().shown ? "Asha" : "Winner");
-    EXPECT_EQ(TextOf("WinAmountWeekly"), GetParam().shown ? "900" : "0");
+    EXPECT_EQ(TextOf("userNameDaily"), GetParam().shown ? "Asha" : "No winner yet");
+    EXPECT_EQ(TextOf("WinAmountWeekly"), GetParam().shown ? "900" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Zorel_ServerResponse, TopWinnerRouting,

@@ -20,7 +20,7 @@ protected:
     setTopWinnerBottom* bar = nullptr;
 };
 
-TEST_F(setTopWinnerBottomTest, ShowsBothWinnersWithWinnerForAMissingName)
+TEST_F(setTopWinnerBottomTest, ShowsBothWinnersWithWinnerForAMissingNameAndSaysWhenNobodyWonYet)
 {
     struct Case {
         const char* payload;
@@ -31,8 +31,11 @@ TEST_F(setTopWinnerBottomTest, ShowsBothWinnersWithWinnerForAMissingName)
     };
     const Case cases[] = {
         {R"({"weekly":{"name":"","amount":900},"daily":{"name":"Ann","amount":120}})", "Winner", "900", "Ann", "120"},
-        {R"({"weekly":{"name":"Bo"},"daily":{}})", "Bo", "0", "Winner", "0"},
-        {R"({"weekly":null,"daily":{"name":null,"amount":5}})", "Winner", "0", "Winner", "5"},
+        // Nothing won yet: no stray "Winner 0".
+        {R"({"weekly":{"name":"Bo"},"daily":{}})", "No winner yet", "", "No winner yet", ""},
+        {R"({"weekly":null,"daily":{"name":null,"amount":5}})", "No winner yet", "", "Winner", "5"},
+        {R"({"weekly":{"name":"Alexandrina Kovalenko","amount":7},"daily":{"name":"Ann","amount":0}})",
+         "Alexandrina K\u2026", "7", "No winner yet", ""},
     };
     for (const Case& c : cases) {
         bar->SetwinnerData(std::string_view(c.payload));

@@ -117,7 +117,7 @@ TEST_F(LobbySceneTest, RegistrationMovesOnToTheOneTimePassword)
     Press("RegisterBtn_New");
     ASSERT_TRUE(RunUntil([&] { return Shown("Otp_Verify"); }));
     EXPECT_FALSE(Shown("RegisterPanel"));
-    EXPECT_EQ(Object("OtpMessage")->GetComponent<Engine::UI::Text>()->text, "Check your mail");
+    EXPECT_EQ(Need<Engine::UI::Text>("OtpMessage").text, "Check your mail");
     Answer(Json(R"({"status":200,"message":"Your e-mail address is verified; you can sign in"})"));
     Type("RegisterScript.OTP", "123456");
     Press("VerifyOTP");
@@ -126,9 +126,9 @@ TEST_F(LobbySceneTest, RegistrationMovesOnToTheOneTimePassword)
     // The step closes and the sign-in panel takes over, the address filled.
     ASSERT_TRUE(RunUntil([&] { return !Shown("Otp_Verify"); }));
     EXPECT_TRUE(Shown("LoginPanel"));
-    EXPECT_EQ(Object("LoginScript.EmailId")->GetComponent<Engine::UI::InputField>()->text(), "ann@zorel.test");
+    EXPECT_EQ(Need<Engine::UI::InputField>("LoginScript.EmailId").text(), "ann@zorel.test");
     EXPECT_TRUE(Shown("_infoMsg"));
-    EXPECT_EQ(Object("_infoMsg")->GetComponent<Engine::UI::Text>()->text, "Your e-mail address is verified; you can sign in");
+    EXPECT_EQ(Need<Engine::UI::Text>("_infoMsg").text, "Your e-mail address is verified; you can sign in");
 }
 
 } // namespace

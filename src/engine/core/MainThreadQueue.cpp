@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/base/Guarded.h"
+#include "engine/base/Log.h"
+#include "engine/core/FrameWake.h"
 
 namespace Engine {
 
@@ -11,10 +13,14 @@ void MainThreadQueue::Post(std::function<void()> action)
 {
     if (!action)
         return;
-    std::lock_guard lock(mutex);
-    if (closed)
-        return;
-    queued.push_back(std::move(action));
+    {
+        std::lock_guard lock(mutex);
+        if (closed)
+            return;
+        queued.push_back(std::move(action));
+    }
+    // The action runs in the next frame: let that frame start now.
+    FrameWake::Wake();
 }
 
 void MainThreadQueue::RunAll()

@@ -1,6 +1,7 @@
 #include "frontend/headless/ClientSession.h"
 
 #include "frontend/headless/ControlInput.h"
+#include "frontend/headless/FramePacer.h"
 #include "frontend/headless/ControlOutput.h"
 #include "frontend/headless/StateDump.h"
 #include "scenes/Scenes.h"
@@ -201,18 +202,11 @@ void ClientSession::Shutdown() { Engine::PlayerPrefs::Save(); }
 int RunHeadless(const ClientOptions& options)
 {
     ClientSession session(options, std::make_shared<Engine::RealClock>());
-    using clock = std::chrono::steady_clock;
-    auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / options.fps));
-    auto next = clock::now();
+    FramePacer pacer(options.fps);
     while (!session.Finished()) {
         session.PumpControl();
         session.Frame();
-        next += period;
-        auto now = clock::now();
-        // After a stall, pace from now instead of running a burst of frames.
-        if (next < now - period)
-            next = now;
-        std::this_thread::sleep_until(next);
+        pacer.WaitForNextFrame();
     }
     session.Shutdown();
     return 0;

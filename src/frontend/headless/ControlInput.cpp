@@ -1,5 +1,7 @@
 #include "frontend/headless/ControlInput.h"
 
+#include "engine/core/FrameWake.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -51,6 +53,7 @@ void ControlInput::ReadLoop()
             if (!partial.empty())
                 lines.push_back(std::move(partial));
             ended = true;
+            Engine::FrameWake::Wake();
             return;
         }
         partial.append(buffer, static_cast<size_t>(n));
@@ -64,6 +67,8 @@ void ControlInput::ReadLoop()
             start = end + 1;
         }
         partial.erase(0, start);
+        if (start > 0)
+            Engine::FrameWake::Wake();
     }
 }
 

@@ -1,12 +1,15 @@
 #include "frontend/window/ItemRenderer.h"
 
+#include "frontend/window/DirtyRegion.h"
 #include "frontend/window/GlyphCache.h"
 #include "frontend/window/TextLayout.h"
 #include "frontend/window/TextureCache.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <string_view>
 
 namespace Frontend {
 
@@ -61,20 +64,87 @@ TextBlock OneLine(const std::vector<TextRun>& runs, TextBlock wrapped, float wid
 ItemRenderer::ItemRenderer(SDL_Renderer* target, TextureCache& textureCache, GlyphCache& glyphCache)
     : renderer(target), textures(textureCache), glyphs(glyphCache)
 {
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::string_view(info.name) == "software";
 }
 
 void ItemRenderer::Render(const DrawList& items)
 {
-    for (const auto& item : items) {
-        if (item.clip && (item.clip->w <= 0.0f || item.clip->h <= 0.0f))
+    for (const auto& item : items)
+        Draw(item, item.clip);
+    SetClip(std::nullopt);
+}
+
+void ItemRenderer::Render(const DrawList& items, const std::vector<PixelRect>& bounds, const PixelRect& region)
+{
+    for (size_t i = 0; i < items.size() && i < bounds.size(); ++i) {
+        if (!DirtyRegion::Meet(bounds[i], region))
             continue;
-        SetClip(item.clip);
-        if (item.kind == DrawItem::Kind::Picture)
-            DrawPicture(item);
-        else
-            DrawLabel(item);
+        const DrawItem& item = items[i];
+        Draw(item, item.clip ? DirtyRegion::Intersection(*item.clip, region) : region);
     }
     SetClip(std::nullopt);
+}
+
+void ItemRenderer::Draw(const DrawItem& item, const std::optional<PixelRect>& clip)
+{
+    if (clip && (clip->w <= 0.0f || clip->h <= 0.0f))
+        return;
+    SetClip(clip);
+    if (item.kind == DrawItem::Kind::Picture)
+        DrawPicture(item);
+    else
+        DrawLabel(item);
+}
+
+PixelRect ItemRenderer::Bounds(const DrawItem& item)
+{
+    const float halfW = item.quad.width * 0.5f;
+    const float halfH = item.quad.height * 0.5f;
+    // The item's own rectangle, from its centre, y down.
+    float left = -halfW;
+    float right = halfW;
+    float top = -halfH;
+    float bottom = halfH;
+    if (item.kind == DrawItem::Kind::Label && glyphs.Available()) {
+        // Lines taller than the box overflow it; glyphs may lean past their
+        // advance. The caret stands after the last one.
+        TextStyle base{item.color, item.fontSize, item.bold};
+        const TextBlock block = LayOut(ParseMarkup(item.text, base, item.rich, item.markupScale), item.quad.width,
+                                       item.quad.height, item.anchor, glyphs);
+        for (const auto& placed : block.glyphs) {
+            const float pad = placed.style.size * 0.3f;
+            left = std::min(left, -halfW + placed.x - pad);
+            right = std::max(right, -halfW + placed.x + glyphs.Advance(placed.codePoint, placed.style) + pad);
+            top = std::min(top, -halfH + placed.top);
+            bottom = std::max(bottom, -halfH + placed.top + glyphs.LineHeight(placed.style));
+        }
+        if (item.caret) {
+            const float pad = glyphs.LineHeight(base) + item.fontSize;
+            left -= pad;
+            right += pad;
+            top -= pad;
+            bottom += pad;
+        }
+    }
+    // Turned about the centre: the box of its four corners.
+    float x0 = std::numeric_limits<float>::max();
+    float y0 = x0;
+    float x1 = std::numeric_limits<float>::lowest();
+    float y1 = x1;
+    for (const Engine::Vector2 corner : {Engine::Vector2{left, top}, Engine::Vector2{right, top},
+                                         Engine::Vector2{left, bottom}, Engine::Vector2{right, bottom}}) {
+        const Engine::Vector2 p = Turn(corner, item.quad.angle);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    // Filtering and rounding reach a pixel or so past the edges.
+    constexpr float kSpill = 2.0f;
+    PixelRect box{item.quad.centerX + x0 - kSpill, item.quad.centerY + y0 - kSpill, x1 - x0 + 2 * kSpill,
+                  y1 - y0 + 2 * kSpill};
+    return item.clip ? DirtyRegion::Intersection(box, *item.clip) : box;
 }
 
 void ItemRenderer::SetClip(const std::optional<PixelRect>& clip)
@@ -109,7 +179,7 @@ void ItemRenderer::Blit(SDL_Texture* texture, const SDL_Rect* source, Engine::Ve
         SDL_RenderCopyExF(renderer, texture, source, &target, angle, nullptr, flip);
 }
 
-void ItemRenderer::DrawPicture(const DrawItem& item)
+Engine::Vector2 ItemRenderer::PictureSize(const DrawItem& item)
 {
     float width = item.quad.width;
     float height = item.quad.height;
@@ -122,6 +192,34 @@ void ItemRenderer::DrawPicture(const DrawItem& item)
                 height = width / aspect;
         }
     }
+    return {width, height};
+}
+
+bool ItemRenderer::ClipExact(const DrawItem& item)
+{
+    if (!software)
+        return true;
+    if (item.kind == DrawItem::Kind::Label)
+        return item.text.empty();
+    if (item.sprite.empty())
+        return item.quad.angle == 0.0f;
+    if (item.quad.angle != 0.0f || item.fill < 1.0f)
+        return false;
+    const Engine::Vector2 size = PictureSize(item);
+    const int w = static_cast<int>(std::lround(size.x));
+    const int h = static_cast<int>(std::lround(size.y));
+    SDL_Texture* texture = textures.Sprite(item.sprite, w, h);
+    int textureWidth = 0;
+    int textureHeight = 0;
+    return texture && SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight) == 0
+           && textureWidth == w && textureHeight == h;
+}
+
+void ItemRenderer::DrawPicture(const DrawItem& item)
+{
+    const Engine::Vector2 size = PictureSize(item);
+    const float width = size.x;
+    const float height = size.y;
     if (item.sprite.empty() && item.quad.angle == 0.0f) {
         // An upright plain rectangle is a fill: exact edges and clipping.
         const float shown = width * item.fill;
@@ -146,6 +244,24 @@ void ItemRenderer::DrawPicture(const DrawItem& item)
         flip |= SDL_FLIP_VERTICAL;
     Engine::Vector2 center{item.quad.centerX, item.quad.centerY};
     if (item.fill >= 1.0f) {
+        int textureWidth = 0;
+        int textureHeight = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+        const bool oneToOne = textureWidth == static_cast<int>(std::lround(width))
+                              && textureHeight == static_cast<int>(std::lround(height));
+        if (oneToOne && item.quad.angle == 0.0f) {
+            // On whole pixels, texel for pixel: no filtering blur, no scaling.
+            SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
+            SDL_SetTextureAlphaMod(texture, Channel(item.color.a));
+            const SDL_Rect target{static_cast<int>(std::lround(center.x - static_cast<float>(textureWidth) * 0.5f)),
+                                  static_cast<int>(std::lround(center.y - static_cast<float>(textureHeight) * 0.5f)),
+                                  textureWidth, textureHeight};
+            if (flip == SDL_FLIP_NONE)
+                SDL_RenderCopy(renderer, texture, nullptr, &target);
+            else
+                SDL_RenderCopyEx(renderer, texture, nullptr, &target, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            return;
+        }
         Blit(texture, nullptr, center, width, height, item.quad.angle, static_cast<SDL_RendererFlip>(flip), item.color);
         return;
     }

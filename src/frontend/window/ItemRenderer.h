@@ -7,6 +7,8 @@
 #include "frontend/window/DrawItem.h"
 #include "frontend/window/SdlHandles.h"
 
+#include <vector>
+
 namespace Frontend {
 
 class TextureCache;
@@ -18,10 +20,27 @@ public:
 
     // Draws `items` in order over what the target holds; leaves no clip set.
     void Render(const DrawList& items);
+    // Draws, in order, the items whose `bounds` (index for index) meet
+    // `region`, clipped to it; leaves no clip set.
+    void Render(const DrawList& items, const std::vector<PixelRect>& bounds, const PixelRect& region);
+    // Every pixel `item` may touch, in drawable pixels: its turned rectangle,
+    // for a label also the lines that overflow it, a pixel of filtering
+    // around, within its clip.
+    PixelRect Bounds(const DrawItem& item);
+    // True when drawing `item` clipped gives, inside the clip, the same
+    // pixels as drawing it whole. Always so with an accelerated renderer;
+    // SDL's software renderer samples a scaled picture from where the clip
+    // starts, so there only plain rectangles and pictures drawn one to one
+    // are.
+    bool ClipExact(const DrawItem& item);
 
 private:
+    void Draw(const DrawItem& item, const std::optional<PixelRect>& clip);
     void SetClip(const std::optional<PixelRect>& clip);
     void DrawPicture(const DrawItem& item);
+    // The picture's drawn size: the quad, fitted to the picture's aspect
+    // when it keeps it.
+    Engine::Vector2 PictureSize(const DrawItem& item);
     void DrawLabel(const DrawItem& item);
     // Draws `texture` (its `source` part, all when null) on the rectangle
     // whose centre is `center`, turned by `angle` degrees.
@@ -33,6 +52,7 @@ private:
     GlyphCache& glyphs;
     std::optional<PixelRect> currentClip;
     bool clipSet = false;
+    bool software = false;
 };
 
 } // namespace Frontend

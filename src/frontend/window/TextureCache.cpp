@@ -98,14 +98,6 @@ TextureCache::TextureCache(SDL_Renderer* target, std::filesystem::path assetDir)
 
 TextureCache::~TextureCache() = default;
 
-int TextureCache::QuantizeSize(int pixels)
-{
-    if (pixels <= 0)
-        return 0;
-    int step = pixels <= 128 ? 8 : pixels <= 256 ? 16 : pixels <= 512 ? 32 : pixels <= 1024 ? 64 : 128;
-    return (pixels + step - 1) / step * step;
-}
-
 float TextureCache::SvgAspect(const std::string& document)
 {
     size_t open = document.find("<svg");
@@ -241,8 +233,11 @@ SDL_Texture* TextureCache::FromFile(const std::string& sprite, int width, int he
         return nullptr;
     Key key{sprite, 0, 0};
     if (source.svg) {
-        width = std::clamp(QuantizeSize(width), 1, maxSide);
-        height = std::clamp(QuantizeSize(height), 1, maxSide);
+        // Exactly the size drawn: drawn one to one, a picture is as sharp as
+        // it can be, costs no scaling, and can be redrawn in part (clipped)
+        // with the same pixels as drawn whole.
+        width = std::clamp(width, 1, maxSide);
+        height = std::clamp(height, 1, maxSide);
         key = Key{sprite, width, height};
     }
     if (auto found = vectors.find(key); found != vectors.end()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Textures of the pictures the UI model names: our SVG files rendered at
-// the size they are drawn (so they stay sharp at any window size), PNG
+// exactly the size they are drawn (sharp at any window size, drawn one to
+// one), PNG
 // files, and downloaded pictures of the texture registry ("tex:<id>",
 // re-uploaded when their version changes). Every texture is made once and
 // kept while it is used, so a steady frame uploads nothing; textures not
@@ -50,9 +51,6 @@ public:
     // Textures held now.
     size_t size() const { return vectors.size() + registry.size(); }
 
-    // The drawn size rounded up to a step (about 1/8 of it at most), so a
-    // picture that changes size slightly does not render again each frame.
-    static int QuantizeSize(int pixels);
     // The width / height of an SVG document (its viewBox, else its width
     // and height attributes); 0 when they cannot be read.
     static float SvgAspect(const std::string& document);

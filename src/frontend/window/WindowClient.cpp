@@ -1,6 +1,7 @@
 #include "frontend/window/WindowClient.h"
 
 #include "frontend/window/DesktopHost.h"
+#include "frontend/window/DirtyRegion.h"
 #include "frontend/window/GlyphCache.h"
 #include "frontend/window/ItemRenderer.h"
 #include "frontend/window/MixerAudio.h"
@@ -13,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Camera.h"
+#include "engine/core/FrameWake.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
@@ -136,6 +138,27 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& logo)
 
 } // namespace
 
+bool UseSoftwareRenderer(const std::string& asked)
+{
+    std::string driver = asked;
+    if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver.empty() && hint)
+        driver = hint;
+    if (!driver.empty())
+        return driver == "software";
+    // OpenGL without a graphics device is drawn by the processor (Mesa's
+    // llvmpipe): measured there, SDL's software renderer is faster for this
+    // picture, starts sooner and keeps the shader compiler (some 60 MB)
+    // out of the process. With a device, the accelerated renderer.
+    if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE"); forced && *forced && std::string(forced) != "0")
+        return true;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0)
+            return false;
+    }
+    return true;
+}
+
 std::filesystem::path FindAssetDir()
 {
     if (const char* env = std::getenv("ZOREL_ASSET_DIR"); env && *env && IsDirectory(env))
@@ -175,18 +198,27 @@ std::unique_ptr<WindowClient> WindowClient::Create(const ClientOptions& options,
 bool WindowClient::Open(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock,
                         const WindowSettings& settings, std::string* error)
 {
+    // The session first: its first frame sends the launch request, and the
+    // frames between the steps below take the answer and go on joining,
+    // so the window and the sound are set up while the servers answer.
+    toastOverlay = std::make_unique<ToastOverlay>();
+    pathPrompt = std::make_unique<PathPrompt>();
+    StartSession(options, std::move(clock));
+    clientSession->Frame();
     if (!StartSdl(settings, error))
         return false;
+    InstallWaker();
     const auto assets = settings.assetDir.empty() ? FindAssetDir() : settings.assetDir;
     if (!OpenWindow(settings, assets, error))
         return false;
+    clientSession->Frame();
     textures = std::make_unique<TextureCache>(renderer, assets);
     glyphs = std::make_unique<GlyphCache>(renderer, settings.fontDir.empty() ? FindFontDir() : settings.fontDir);
     itemRenderer = std::make_unique<ItemRenderer>(renderer, *textures, *glyphs);
-    toastOverlay = std::make_unique<ToastOverlay>();
-    pathPrompt = std::make_unique<PathPrompt>();
     mixer = MixerAudio::Open();
-    StartSession(options, std::move(clock));
+    auto& runtime = clientSession->runtime();
+    runtime.SetAudioBackend(mixer);
+    runtime.SetDrawCallback([this] { Draw(); });
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     Engine::Log::Line(std::string("Window open: ") + info.name + " renderer, " +
@@ -204,6 +236,13 @@ bool WindowClient::StartSdl(const WindowSettings& settings, std::string* error)
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!settings.renderDriver.empty())
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, settings.renderDriver.c_str());
+    software = UseSoftwareRenderer(settings.renderDriver);
+    if (software) {
+        // Straight into the window's shared-memory picture: otherwise SDL
+        // shows the software renderer's pixels through OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
     sdl = std::make_unique<SdlSystem>();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = std::string("cannot start SDL video: ") + SDL_GetError();
@@ -217,6 +256,32 @@ bool WindowClient::StartSdl(const WindowSettings& settings, std::string* error)
     }
     sdl->fonts = true;
     return true;
+}
+
+void WindowClient::InstallWaker()
+{
+    wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent == static_cast<Uint32>(-1))
+        return;
+    // SDL_PushEvent may be called from any thread; the flag keeps a flood
+    // of socket events from filling SDL's queue with wakes.
+    Engine::FrameWake::SetWaker([type = wakeEvent, pending = wakePending] {
+        if (pending->exchange(true))
+            return;
+        SDL_Event wake{};
+        wake.type = type;
+        if (SDL_PushEvent(&wake) != 1)
+            pending->store(false);
+    });
+}
+
+bool WindowClient::WaitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+    // A null event leaves what arrives in the queue for the next Step.
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(left.count(), 1000))) == 1;
 }
 
 bool WindowClient::OpenWindow(const WindowSettings& settings, const std::filesystem::path& assets, std::string* error)
@@ -240,7 +305,8 @@ bool WindowClient::OpenWindow(const WindowSettings& settings, const std::filesys
     }
     SDL_SetWindowMinimumSize(sdlWindow, 270, 480);
     SetWindowIcon(sdlWindow, assets / "logo.svg");
-    renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!software)
+        renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer)
         renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
@@ -275,9 +341,6 @@ void WindowClient::StartSession(const ClientOptions& options, std::shared_ptr<En
     desktopHost = std::make_shared<DesktopHost>(std::move(hostOptions));
 
     clientSession = std::make_unique<ClientSession>(options, std::move(clock), desktopHost);
-    auto& runtime = clientSession->runtime();
-    runtime.SetAudioBackend(mixer);
-    runtime.SetDrawCallback([this] { Draw(); });
     // Screenshots (the share button) read the frame this window drew.
     previousReader = Engine::ScreenCapture::SetReader([this, living]() -> std::optional<Engine::Image> {
         if (living.expired())
@@ -290,6 +353,9 @@ void WindowClient::StartSession(const ClientOptions& options, std::shared_ptr<En
 
 WindowClient::~WindowClient()
 {
+    // First: no thread may push a wake into an SDL that is going away.
+    if (wakeEvent != 0 && wakeEvent != static_cast<Uint32>(-1))
+        Engine::FrameWake::SetWaker(nullptr);
     // The session goes first: its objects release their sounds and its
     // frames stop drawing; then what it drew with, then SDL itself.
     if (readerInstalled)
@@ -338,6 +404,12 @@ void WindowClient::Step()
 
 void WindowClient::HandleEvent(const SDL_Event& event)
 {
+    if (event.type == wakeEvent) {
+        // Taken: the next wake pushes a new one. The frame that follows
+        // delivers what the waking thread queued.
+        wakePending->store(false);
+        return;
+    }
     switch (event.type) {
     case SDL_QUIT: RequestQuit(); break;
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
@@ -390,9 +462,18 @@ void WindowClient::HandleWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocused(true); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: SetFocused(false); break;
     case SDL_WINDOWEVENT_CLOSE: RequestQuit(); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // The target still holds the frame: showing it again is enough.
+        if (target)
+            presentPending = true;
+        else
+            dirty = true;
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_EXPOSED:
+        KeepOnScreen();
+        dirty = true;
+        break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: dirty = true; break;
     default: break;
     }
@@ -559,14 +640,63 @@ void WindowClient::RequestQuit()
     clientSession->Apply(QuitCommand{});
 }
 
+// Full screen is a borderless window over the whole display rather than the
+// window manager's full-screen state: SDL takes a full-screen request for
+// done whether or not a window manager carries it out (on a bare X server
+// nothing does), and its idea of the window's size, which the letterbox is
+// made from, would stay wrong until the next resize. Setting the size
+// itself makes SDL read back the size the window really got.
 void WindowClient::ToggleFullscreen()
 {
-    fullscreen = !fullscreen;
-    if (SDL_SetWindowFullscreen(sdlWindow, fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0}) != 0) {
-        Engine::Log::Line(std::string("Cannot switch full screen: ") + SDL_GetError());
-        fullscreen = !fullscreen;
+    if (fullscreen) {
+        fullscreen = false;
+        SDL_SetWindowBordered(sdlWindow, SDL_TRUE);
+        SDL_SetWindowSize(sdlWindow, windowedPlace.w, windowedPlace.h);
+        SDL_SetWindowPosition(sdlWindow, windowedPlace.x, windowedPlace.y);
+        dirty = true;
+        return;
     }
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(sdlWindow);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        Engine::Log::Line(std::string("Cannot switch full screen: ") + SDL_GetError());
+        return;
+    }
+    SDL_GetWindowPosition(sdlWindow, &windowedPlace.x, &windowedPlace.y);
+    SDL_GetWindowSize(sdlWindow, &windowedPlace.w, &windowedPlace.h);
+    fullscreen = true;
+    SDL_SetWindowBordered(sdlWindow, SDL_FALSE);
+    SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(sdlWindow, bounds.w, bounds.h);
     dirty = true;
+}
+
+// A window made larger than its display shows only part of the frame, the
+// top bar perhaps off the screen: it is brought back into the display's
+// usable area, where the whole letterbox can be seen.
+void WindowClient::KeepOnScreen()
+{
+    if (fullscreen)
+        return;
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(sdlWindow);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(sdlWindow, &top, &left, &bottom, &right);
+    const int roomW = std::max(usable.w - left - right, 1);
+    const int roomH = std::max(usable.h - top - bottom, 1);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    if (w <= roomW && h <= roomH)
+        return;
+    w = std::min(w, roomW);
+    h = std::min(h, roomH);
+    SDL_SetWindowSize(sdlWindow, w, h);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(sdlWindow, &x, &y);
+    SDL_SetWindowPosition(sdlWindow, std::clamp(x, usable.x + left, usable.x + left + roomW - w),
+                          std::clamp(y, usable.y + top, usable.y + top + roomH - h));
 }
 
 // ---- Drawing ---------------------------------------------------------------
@@ -602,11 +732,38 @@ void WindowClient::Draw()
     lastItems = std::move(items);
 }
 
+std::vector<PixelRect> WindowClient::BoundsOf(const DrawList& items)
+{
+    // Items equal to the last frame's at the same place from either end
+    // keep their bounds; laying out a label again costs more than comparing.
+    std::vector<PixelRect> bounds(items.size());
+    std::vector<bool> known(items.size(), false);
+    const size_t reusable = lastBounds.size() == lastItems.size() ? lastItems.size() : 0;
+    for (size_t i = 0; i < items.size() && i < reusable && items[i] == lastItems[i]; ++i) {
+        bounds[i] = lastBounds[i];
+        known[i] = true;
+    }
+    for (size_t k = 0; k < items.size() && k < reusable; ++k) {
+        const size_t i = items.size() - 1 - k;
+        const size_t j = reusable - 1 - k;
+        if (known[i] || !(items[i] == lastItems[j]))
+            break;
+        bounds[i] = lastBounds[j];
+        known[i] = true;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!known[i])
+            bounds[i] = itemRenderer->Bounds(items[i]);
+    }
+    return bounds;
+}
+
 void WindowClient::RenderFrame(const DrawList& items)
 {
     int w = 1;
     int h = 1;
     SDL_GetRendererOutputSize(renderer, &w, &h);
+    bool whole = dirty || !targetsWork;
     if (targetsWork && (!target || w != targetWidth || h != targetHeight)) {
         if (target)
             SDL_DestroyTexture(target);
@@ -614,16 +771,37 @@ void WindowClient::RenderFrame(const DrawList& items)
         targetWidth = w;
         targetHeight = h;
         targetsWork = target != nullptr;
+        whole = true;
     }
+    const PixelRect screen{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    std::vector<PixelRect> bounds = BoundsOf(items);
+    // The target keeps the last frame: only what changed is drawn again
+    // (without a target, the back buffer is redrawn whole every time).
+    std::vector<PixelRect> regions =
+        whole ? std::vector<PixelRect>{screen} : DirtyRegion::Between(lastItems, lastBounds, items, bounds, screen);
+    if (!whole)
+        DirtyRegion::Expand(regions, bounds, [&](size_t i) { return itemRenderer->ClipExact(items[i]); }, screen);
     SDL_SetRenderTarget(renderer, target);
-    SDL_SetRenderDrawColor(renderer, BarColour.r, BarColour.g, BarColour.b, BarColour.a);
-    SDL_RenderClear(renderer);
-    itemRenderer->Render(items);
+    for (const PixelRect& region : regions) {
+        const SDL_Rect area{static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.w),
+                            static_cast<int>(region.h)};
+        SDL_RenderSetClipRect(renderer, &area);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, BarColour.r, BarColour.g, BarColour.b, BarColour.a);
+        SDL_RenderFillRect(renderer, &area);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        itemRenderer->Render(items, bounds, region);
+        redrawnPixels += static_cast<uint64_t>(area.w) * static_cast<uint64_t>(area.h);
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    lastBounds = std::move(bounds);
     // A picture drawn from a stand-in size is drawn again once the sharp
     // version is made.
     dirty = textures->NeedsRedraw();
     textures->EndFrame();
     glyphs->EndFrame();
+    if (regions.empty())
+        return;
     ++drawnFrames;
     presentPending = true;
 }

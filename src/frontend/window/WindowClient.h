@@ -4,9 +4,13 @@
 // engine's press path, keys, typing into the focused input field, pause and
 // focus from minimising and focus changes, quit from closing), the control
 // channel's commands, runs one engine frame that draws the scene, and shows
-// the frame. A frame whose draw list equals the last one is not drawn again,
-// so an idle table costs little. Main thread; one client at a time (it owns
-// SDL's video and the session).
+// the frame. The frame is kept in a target texture: a frame whose draw list
+// equals the last one is neither drawn nor shown again, and otherwise only
+// the rectangles where items changed are drawn again (DirtyRegion), so an
+// idle table or lobby costs next to nothing. Between frames it waits for
+// the window system, which input or a wake from the socket (an SDL user
+// event) ends at once. Main thread; one client at a time (it owns SDL's
+// video and the session).
 
 #include "frontend/window/DrawItem.h"
 #include "frontend/window/Letterbox.h"
@@ -19,6 +23,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -57,6 +63,10 @@ struct WindowSettings {
 std::filesystem::path FindAssetDir();
 // The DejaVu fonts: $ZOREL_FONT_DIR, else the Debian fonts-dejavu-core folder.
 std::filesystem::path FindFontDir();
+// Whether the window draws with SDL's software renderer: when `asked` (or
+// SDL_RENDER_DRIVER) says so, or, when neither names a driver, when there
+// is no graphics device (OpenGL would be drawn by the processor anyway).
+bool UseSoftwareRenderer(const std::string& asked);
 
 class WindowClient {
 public:
@@ -70,6 +80,11 @@ public:
 
     // Events, control commands, one frame, presentation.
     void Step();
+    // Waits for the window system until `deadline`: input, a window change
+    // or a wake from another thread (Engine::FrameWake, delivered as an SDL
+    // user event) ends the wait early. True when something came. Main
+    // thread.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
     // True once the application has closed.
     bool Finished() const;
     // Flushes the store; call once when the loop ends.
@@ -92,6 +107,8 @@ public:
     // Texture and glyph uploads so far; frames actually drawn so far.
     uint64_t Uploads() const;
     uint64_t DrawnFrames() const { return drawnFrames; }
+    // Pixels drawn again so far (a frame redrawn whole counts them all).
+    uint64_t RedrawnPixels() const { return redrawnPixels; }
     // The input field being edited, if any.
     Engine::UI::InputField* FocusedField() const;
 
@@ -100,6 +117,7 @@ private:
     bool Open(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock, const WindowSettings& settings,
               std::string* error);
     bool StartSdl(const WindowSettings& settings, std::string* error);
+    void InstallWaker();
     bool OpenWindow(const WindowSettings& settings, const std::filesystem::path& assets, std::string* error);
     void StartSession(const ClientOptions& options, std::shared_ptr<Engine::Clock> clock);
 
@@ -116,21 +134,28 @@ private:
     void SetFocused(bool focused);
     void RequestQuit();
     void ToggleFullscreen();
+    void KeepOnScreen();
     Engine::Vector2 WindowToDrawable(float x, float y) const;
 
     void Draw();
     void RenderFrame(const DrawList& items);
+    std::vector<PixelRect> BoundsOf(const DrawList& items);
     void Present();
     bool CaretOn() const;
     double Now() const;
 
     std::unique_ptr<SdlSystem> sdl;
+    // The SDL event type of a wake, and whether one is queued and not yet
+    // taken (wakes are coalesced: one in the queue is enough).
+    Uint32 wakeEvent = 0;
+    std::shared_ptr<std::atomic<bool>> wakePending = std::make_shared<std::atomic<bool>>(false);
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* target = nullptr;
     int targetWidth = 0;
     int targetHeight = 0;
     bool targetsWork = true;
+    bool software = false;
     std::unique_ptr<TextureCache> textures;
     std::unique_ptr<GlyphCache> glyphs;
     std::unique_ptr<ItemRenderer> itemRenderer;
@@ -141,6 +166,9 @@ private:
     std::unique_ptr<ClientSession> clientSession;
 
     DrawList lastItems;
+    // Where each of lastItems may draw, index for index.
+    std::vector<PixelRect> lastBounds;
+    uint64_t redrawnPixels = 0;
     bool dirty = true;
     bool presentPending = false;
     bool minimized = false;
@@ -148,6 +176,8 @@ private:
     bool focused = true;
     bool quitRequested = false;
     bool fullscreen = false;
+    // Where the window was before full screen, to go back to.
+    SDL_Rect windowedPlace{};
     uint64_t drawnFrames = 0;
     double caretSince = 0.0;
     Engine::WeakRef<Engine::UI::InputField> focusedField;

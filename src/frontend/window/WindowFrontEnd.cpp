@@ -42,7 +42,10 @@ int RunWindow(const ClientOptions& options)
         // After a stall, pace from now instead of running a burst of frames.
         if (next < now - period)
             next = now;
-        std::this_thread::sleep_until(next);
+        // Input or a socket event starts the next frame at once; the
+        // schedule goes on from there.
+        if (client->WaitUntil(next))
+            next = clock::now();
     }
     client->Shutdown();
     return 0;

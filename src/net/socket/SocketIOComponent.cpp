@@ -9,6 +9,7 @@
 #include "device/AndroidToastMsg.h"
 #include "engine/base/Guarded.h"
 #include "engine/base/Log.h"
+#include "engine/core/FrameWake.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Routine.h"
@@ -42,6 +43,17 @@ constexpr auto kShortestPause = 10ms;
 constexpr double kShortestPauseSeconds = 0.010;
 // Longer settings are cut here so that the conversion stays in range.
 constexpr double kLongestMilliseconds = 365.0 * 24 * 3600 * 1000;
+// A frame spends at most this much real time delivering events (at least
+// one), so a server that floods the client, or handlers that are slow,
+// cannot stall its frames (input, drawing, the control channel): a quarter
+// of a 60 fps frame. The rest wait for the next frames, which start at
+// once. Events are taken from the queue this many at a time.
+constexpr double kDeliveryBudgetSeconds = 0.004;
+constexpr size_t kEventsPerTake = 32;
+// Events waiting beyond this are dropped as they arrive, with a log line
+// per frame that dropped any: a flood must not grow the queue without end.
+// A game server sends a handful per round; this is far above that.
+constexpr size_t kMaxQueuedEvents = 1024;
 
 std::chrono::milliseconds ToMilliseconds(double seconds)
 {
@@ -475,8 +487,11 @@ void SocketIOComponent::OnMessagePacket(const Packet& packet)
             Log::Line("[SocketIO] Dropped acknowledgement: " + (packet.id ? error : std::string("no id")));
             return;
         }
-        std::lock_guard lock(ackQueueLock);
-        ackQueue.push_back(AckPacket{*packet.id, std::move(*arguments)});
+        {
+            std::lock_guard lock(ackQueueLock);
+            ackQueue.push_back(AckPacket{*packet.id, std::move(*arguments)});
+        }
+        Engine::FrameWake::Wake();
         return;
     }
     if (*packet.socketType != SocketType::Event)
@@ -490,8 +505,16 @@ void SocketIOComponent::OnMessagePacket(const Packet& packet)
     SocketIOEvent event(std::move(parsed->name));
     if (parsed->data)
         event.data = std::move(*parsed->data);
-    std::lock_guard lock(eventQueueLock);
-    eventQueue.push_back(std::move(event));
+    {
+        std::lock_guard lock(eventQueueLock);
+        if (eventQueue.size() >= kMaxQueuedEvents) {
+            droppedEvents.fetch_add(1);
+            return;
+        }
+        eventQueue.push_back(std::move(event));
+    }
+    // The next frame delivers it: let that frame start now.
+    Engine::FrameWake::Wake();
 }
 
 void SocketIOComponent::OnPong()
@@ -535,13 +558,45 @@ void SocketIOComponent::Deliver(const SocketIOEvent& event) const
 
 void SocketIOComponent::DeliverQueuedEvents()
 {
+    const double start = Now();
+    // What was queued when the frame began, no more: events that arrive
+    // meanwhile wait for the next frame.
+    size_t allowance = 0;
     {
         std::lock_guard lock(eventQueueLock);
-        eventsDelivering.swap(eventQueue);
+        allowance = eventQueue.size();
     }
-    for (const auto& event : eventsDelivering)
-        Deliver(event);
-    eventsDelivering.clear();
+    bool more = allowance > 0;
+    bool spent = false;
+    while (allowance > 0 && !spent) {
+        {
+            std::lock_guard lock(eventQueueLock);
+            const size_t take = std::min({eventQueue.size(), kEventsPerTake, allowance});
+            for (size_t i = 0; i < take; ++i) {
+                eventsDelivering.push_back(std::move(eventQueue.front()));
+                eventQueue.pop_front();
+            }
+            allowance = take == 0 ? 0 : allowance - take;
+        }
+        size_t delivered = 0;
+        while (delivered < eventsDelivering.size() && !spent) {
+            Deliver(eventsDelivering[delivered++]);
+            spent = Now() - start >= kDeliveryBudgetSeconds;
+        }
+        {
+            // What the budget left goes back to the front, in order.
+            std::lock_guard lock(eventQueueLock);
+            for (size_t i = eventsDelivering.size(); i > delivered; --i)
+                eventQueue.push_front(std::move(eventsDelivering[i - 1]));
+            more = !eventQueue.empty();
+        }
+        eventsDelivering.clear();
+    }
+    if (const uint64_t dropped = droppedEvents.exchange(0); dropped > 0)
+        Log::Line("[SocketIO] Dropped " + std::to_string(dropped) + " events: more arrived than the game can handle");
+    // What is left is delivered by the next frame, which need not wait.
+    if (more)
+        Engine::FrameWake::Wake();
 }
 
 void SocketIOComponent::RunQueuedAcks()

@@ -9,8 +9,12 @@
 // reconnect thread (reopens the WebSocket every `reconnectDelay` seconds
 // while it is down) and the heartbeat thread (pings, closes the link when no
 // pong has come within `pingTimeout` of the last answer). The WebSocket's receive thread decodes
-// what arrives and only appends to two queues, each under its own lock;
-// Update delivers them once per frame, events before acknowledgements.
+// what arrives and only appends to two queues, each under its own lock,
+// and wakes the frame loop (Engine::FrameWake) so the next frame starts at
+// once; Update delivers them once per frame, events before
+// acknowledgements: events for at most 4 ms of real time a frame (the rest
+// in the next frames), and past 1,024 waiting events new ones are dropped
+// with a log line, so a flood cannot stall the frames.
 // The pseudo-events "open", "close" and "error" are delivered on the receive
 // thread, so their callbacks must touch nothing but thread-safe state;
 // "connect" and "disconnect" are delivered on the main thread.
@@ -143,8 +147,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
-    // Delivers queued events, then acknowledgements; refreshes the link
-    // state ("connect" / "disconnect"); expires at most one acknowledgement.
+    // Delivers queued events (for at most 4 ms), then acknowledgements;
+    // refreshes the link state ("connect" / "disconnect"); expires at most
+    // one acknowledgement.
     void Update() override;
     void OnApplicationQuit() override;
     void OnDestroy() override;
@@ -245,7 +250,9 @@ private:
     std::vector<AckPacket> acksDelivering;
 
     std::mutex eventQueueLock;
-    std::vector<SocketIOEvent> eventQueue;
+    std::deque<SocketIOEvent> eventQueue;
+    // Events refused since the last frame because the queue was full.
+    std::atomic<uint64_t> droppedEvents{0};
     std::mutex ackQueueLock;
     std::vector<AckPacket> ackQueue;
 

@@ -191,13 +191,16 @@ TEST_F(SceneDrawing, ASteadyFrameUploadsNothing)
     for (int i = 0; i < 5; ++i)
         Draw();
     EXPECT_EQ(Uploads(), warm);
-    // Digits already seen, and a picture a little bigger, reuse what is there.
+    // Digits already seen reuse their glyphs; a picture drawn at another
+    // size is made once at that size, so it is still drawn one to one.
     text->text = "92";
     chip->transform().size = {155, 155};
     Draw();
-    EXPECT_EQ(Uploads(), warm);
+    EXPECT_EQ(Uploads(), warm + 1);
+    Draw();
+    EXPECT_EQ(Uploads(), warm + 1);
     // A new digit is one glyph more.
     text->text = "27";
     Draw();
-    EXPECT_EQ(Uploads(), warm + 1);
+    EXPECT_EQ(Uploads(), warm + 2);
 }

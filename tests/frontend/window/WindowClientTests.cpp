@@ -269,6 +269,47 @@ TEST_F(WindowClientTest, WindowEventsBecomeApplicationEvents)
     EXPECT_TRUE(client->Finished());
 }
 
+TEST_F(WindowClientTest, TheLetterboxFollowsEveryResizeAndFullScreenToggle)
+{
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+    auto expectFitted = [&](const std::string& step) -> SDL_Point {
+        Steps(6);
+        const SDL_Point real = WindowTest::RealWindowSize(client->window());
+        EXPECT_GT(real.x, 0) << step << ": the window is not on X11";
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(SDL_GetRenderer(client->window()), &w, &h);
+        EXPECT_EQ(w, real.x) << step;
+        EXPECT_EQ(h, real.y) << step;
+        const Letterbox fitted(1080.0f, 1920.0f, static_cast<float>(real.x), static_cast<float>(real.y));
+        EXPECT_EQ(client->CurrentLetterbox().content(), fitted.content()) << step;
+        // All of the window, top bar included, is on the display.
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(client->window(), &x, &y);
+        EXPECT_GE(x, screen.x) << step;
+        EXPECT_GE(y, screen.y) << step;
+        EXPECT_LE(x + real.x, screen.x + screen.w) << step;
+        EXPECT_LE(y + real.y, screen.y + screen.h) << step;
+        return real;
+    };
+    for (SDL_Point size : {SDL_Point{800, 600}, SDL_Point{1920, 1080}, SDL_Point{3000, 3000}, SDL_Point{540, 960}}) {
+        SDL_SetWindowSize(client->window(), size.x, size.y);
+        expectFitted("resized to " + std::to_string(size.x) + " x " + std::to_string(size.y));
+    }
+    for (int round = 0; round < 2; ++round) {
+        Key(SDLK_F11);
+        const SDL_Point full = expectFitted("full screen");
+        EXPECT_EQ(full.x, screen.w);
+        EXPECT_EQ(full.y, screen.h);
+        Key(SDLK_F11);
+        const SDL_Point back = expectFitted("back from full screen");
+        EXPECT_EQ(back.x, 540);
+        EXPECT_EQ(back.y, 960);
+    }
+}
+
 TEST_F(WindowClientTest, ToastsShowOverTheSceneForAShortWhile)
 {
     Steps(2);
@@ -293,9 +334,11 @@ TEST(WindowProgram, OpensItsWindowUnderTheControlChannelAndQuits)
     TestSupport::ChildProcess program({ZOREL_BINARY, "client", "--control", "--data-dir", temp.path()},
                                       {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
     ASSERT_TRUE(program.Started());
+    // The launch screen's first frame comes before the window: its request
+    // is on its way while the window is made.
+    EXPECT_TRUE(program.WaitForLine(R"("scene":{"index":0,"name":"Launch"})", 30.0));
     auto open = program.WaitForLine("Window open", 30.0);
     ASSERT_TRUE(open) << "no window line";
-    EXPECT_TRUE(program.WaitForLine(R"("scene":{"index":0,"name":"Launch"})", 30.0));
     program.WriteLine(R"({"do":"quit"})");
     EXPECT_EQ(program.Wait(20.0), 0);
 }

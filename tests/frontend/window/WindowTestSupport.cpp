@@ -1,5 +1,7 @@
 #include "WindowTestSupport.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -63,6 +65,18 @@ Rgba PixelAt(const Engine::Image& image, int x, int y)
         return {};
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4u;
     return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2], image.rgba[at + 3]};
+}
+
+SDL_Point RealWindowSize(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {-1, -1};
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return {-1, -1};
+    return {attributes.width, attributes.height};
 }
 
 } // namespace WindowTest

@@ -6,6 +6,8 @@
 
 #include "engine/image/Image.h"
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -41,6 +43,10 @@ private:
 
 // The full path of `program` in PATH, or nothing.
 std::optional<std::string> FindInPath(const std::string& program);
+
+// The window's size as the X server has it (what the display really shows,
+// whatever SDL believes); {-1, -1} when the window is not on X11.
+SDL_Point RealWindowSize(SDL_Window* window);
 
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/FrameWake.h"
 #include "engine/core/SceneManager.h"
 #include "net/socket/GameRecords.h"
 #include "net/socket/Utility.h"
@@ -227,6 +228,73 @@ TEST_F(SocketIOComponentTest, EventsOfOneBurstAreAllDeliveredInTheNextFrameInArr
     EXPECT_EQ(deliveries.DataOf("OnTimerStart"), expected);
     for (const auto& entry : deliveries.Of("OnTimerStart"))
         EXPECT_TRUE(entry.onMainThread);
+}
+
+TEST_F(SocketIOComponentTest, AFrameDeliversEventsForAtMostFourMillisecondsAndTheRestFollowInOrder)
+{
+    Serve();
+    SocketIOComponent* socket = Connected();
+    std::vector<int> seen;
+    // Each handler takes a millisecond of the clock the budget is read on.
+    socket->On("OnTimerStart", [&](const SocketIOEvent& event) {
+        seen.push_back(static_cast<int>(event.data.at("n").to_number<int64_t>()));
+        clock->Advance(0.001);
+    });
+    for (int n = 0; n < 10; ++n)
+        server->Send(R"(42["OnTimerStart",{"n":)" + std::to_string(n) + "}]");
+    AwaitArrival(*socket);
+    runtime.RunFrames(1);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+    runtime.RunFrames(1);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    runtime.RunFrames(1);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(SocketIOComponentTest, AFloodBeyondTheQueueIsDroppedWithOneLogLineAndTheFramesGoOn)
+{
+    Serve();
+    SocketIOComponent* socket = Connected();
+    size_t delivered = 0;
+    int last = -1;
+    bool inOrder = true;
+    socket->On("OnTimerStart", [&](const SocketIOEvent& event) {
+        const int n = static_cast<int>(event.data.at("n").to_number<int64_t>());
+        inOrder = inOrder && n > last;
+        last = n;
+        ++delivered;
+    });
+    constexpr int kFlood = 1500;
+    for (int n = 0; n < kFlood; ++n)
+        server->Send(R"(42["OnTimerStart",{"n":)" + std::to_string(n) + "}]");
+    AwaitArrival(*socket);
+    // The queue took the first 1,024 and refused the rest.
+    runtime.RunFrames(1);
+    EXPECT_EQ(delivered, 1024u);
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(last, 1023);
+    EXPECT_EQ(log.Count("[SocketIO] Dropped 476 events: more arrived than the game can handle"), 1u);
+    // Once there is room again, events are taken as before.
+    server->Send(R"(42["OnTimerStart",{"n":5000}])");
+    AwaitArrival(*socket);
+    runtime.RunFrames(1);
+    EXPECT_EQ(delivered, 1025u);
+    EXPECT_EQ(log.Count("[SocketIO] Dropped"), 1u);
+}
+
+TEST_F(SocketIOComponentTest, AnArrivingEventOrAnswerWakesTheFrameLoop)
+{
+    Serve();
+    SocketIOComponent* socket = Connected();
+    std::atomic<int> wakes{0};
+    Engine::FrameWake::SetWaker([&wakes] { ++wakes; });
+    server->Send(R"(42["OnTimerStart",{}])");
+    EXPECT_TRUE(WaitUntil([&] { return wakes.load() >= 1; }));
+    const int afterEvent = wakes.load();
+    socket->Emit("winnerList", [](const boost::json::value&) {});
+    server->Send(R"(431[{}])");
+    EXPECT_TRUE(WaitUntil([&] { return wakes.load() > afterEvent; }));
+    Engine::FrameWake::SetWaker(nullptr);
 }
 
 TEST_F(SocketIOComponentTest, AThrowingCallbackIsLoggedAndTheNextOneStillRuns)
