@@ -64,12 +64,6 @@ constexpr float kNoticeY = 985.0f;
 
 std::string Indexed(const char* field, size_t index) { return std::string(field) + "/" + std::to_string(index); }
 
-GameObject* Hidden(GameObject* object)
-{
-    object->SetActive(false);
-    return object;
-}
-
 Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
                         int fontSize, Color color = Color::White())
 {
@@ -85,22 +79,6 @@ Engine::UI::RichText* RichLabel(std::string name, GameObject* parent, Vector2 ce
     label->color = color;
     label->bold = true;
     return label;
-}
-
-Engine::UI::Image* Picture(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite,
-                           Color color = Color::White())
-{
-    return AddImage(Place(std::move(name), parent, centre, size), std::move(sprite), color);
-}
-
-Engine::UI::Button* AddButton(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite,
-                              Engine::Callback<> onClick)
-{
-    GameObject* object = Place(std::move(name), parent, centre, size);
-    AddImage(object, std::move(sprite));
-    auto* button = object->AddComponent<Engine::UI::Button>();
-    button->onClick.AddListener(std::move(onClick));
-    return button;
 }
 
 // A call of `method` on the table handler while that handler lives.

@@ -62,12 +62,6 @@ std::string Indexed(const char* field, size_t index)
     return std::string(field) + "/" + std::to_string(index);
 }
 
-GameObject* Hidden(GameObject* object)
-{
-    object->SetActive(false);
-    return object;
-}
-
 Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
                         int fontSize, Color color = Color::White())
 {
@@ -82,21 +76,6 @@ Engine::UI::RichText* RichLabel(std::string name, GameObject* parent, Vector2 ce
     label->color = color;
     label->bold = true;
     return label;
-}
-
-Engine::UI::Image* Picture(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite)
-{
-    return AddImage(Place(std::move(name), parent, centre, size), std::move(sprite));
-}
-
-Engine::UI::Button* AddButton(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite,
-                              Engine::Callback<> onClick)
-{
-    GameObject* object = Place(std::move(name), parent, centre, size);
-    AddImage(object, std::move(sprite));
-    auto* button = object->AddComponent<Engine::UI::Button>();
-    button->onClick.AddListener(std::move(onClick));
-    return button;
 }
 
 // A callback that shows or hides `target` while it lives.

@@ -49,34 +49,12 @@ constexpr Color kBar{0.95f, 0.55f, 0.12f, 1.0f};
 
 std::string Indexed(const char* field, size_t index) { return std::string(field) + "/" + std::to_string(index); }
 
-GameObject* Hidden(GameObject* object)
-{
-    object->SetActive(false);
-    return object;
-}
-
 Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
                         int fontSize, Color color = kBrown, TextAnchor alignment = TextAnchor::MiddleCenter)
 {
     auto* label = AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, color);
     label->alignment = alignment;
     return label;
-}
-
-Engine::UI::Image* Picture(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite,
-                           Color color = Color::White())
-{
-    return AddImage(Place(std::move(name), parent, centre, size), std::move(sprite), color);
-}
-
-Engine::UI::Button* AddButton(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string sprite,
-                              Engine::Callback<> onClick)
-{
-    GameObject* object = Place(std::move(name), parent, centre, size);
-    AddImage(object, std::move(sprite));
-    auto* button = object->AddComponent<Engine::UI::Button>();
-    button->onClick.AddListener(std::move(onClick));
-    return button;
 }
 
 // A full-screen dim layer carrying a panel in its middle; it takes the

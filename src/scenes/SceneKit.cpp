@@ -1,5 +1,6 @@
 #include "scenes/SceneKit.h"
 
+#include "engine/core/ui/Button.h"
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/Text.h"
 
@@ -29,6 +30,28 @@ Engine::UI::Text* AddText(Engine::GameObject* object, std::string text, int font
     label->color = color;
     label->bold = bold;
     return label;
+}
+
+Engine::GameObject* Hidden(Engine::GameObject* object)
+{
+    object->SetActive(false);
+    return object;
+}
+
+Engine::UI::Image* Picture(std::string name, Engine::GameObject* parent, Engine::Vector2 centre, Engine::Vector2 size,
+                           std::string sprite, Engine::Color color)
+{
+    return AddImage(Place(std::move(name), parent, centre, size), std::move(sprite), color);
+}
+
+Engine::UI::Button* AddButton(std::string name, Engine::GameObject* parent, Engine::Vector2 centre,
+                              Engine::Vector2 size, std::string sprite, Engine::Callback<> onClick)
+{
+    Engine::GameObject* object = Place(std::move(name), parent, centre, size);
+    AddImage(object, std::move(sprite));
+    auto* button = object->AddComponent<Engine::UI::Button>();
+    button->onClick.AddListener(std::move(onClick));
+    return button;
 }
 
 } // namespace Scenes
