@@ -26,31 +26,7 @@
 // bounded; a benchmark that times out says so instead of reporting a figure.
 // Nothing here asserts a speed.
 
-#include "BenchSummary.h"
-
-#include "backend/Backend.h"
-#include "backend/BetWriter.h"
-#include "backend/Database.h"
-#include "backend/PlayerStore.h"
-#include "backend/RoundStore.h"
-
-#include "engine/json/Json.h"
-
 #include "engine/net/AsioDiagnostics.h"
-
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/json/array.hpp>
-#include <benchmark/benchmark.h>
-
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <array>
@@ -61,21 +37,42 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <poll.h>
 #include <random>
 #include <sstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/json/array.hpp>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "BenchSummary.h"
+#include "backend/Backend.h"
+#include "backend/BetWriter.h"
+#include "backend/Database.h"
+#include "backend/PlayerStore.h"
+#include "backend/RoundStore.h"
+#include "engine/json/Json.h"
 
 extern char** environ;
 
@@ -114,10 +111,7 @@ int64_t Percentile(std::vector<int64_t> values, double p)
     return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
-double Ms(int64_t ns)
-{
-    return static_cast<double>(ns) / 1e6;
-}
+double Ms(int64_t ns) { return static_cast<double>(ns) / 1e6; }
 
 // User plus system CPU seconds of a process so far.
 double CpuSeconds(pid_t pid)
@@ -300,8 +294,8 @@ std::unique_ptr<Child> StartServer(int kind, uint16_t& port, std::string& why, c
     } else {
         auto parsed = Engine::Json::Parse(line);
         port = parsed && parsed->is_object() && parsed->as_object().contains("port")
-            ? static_cast<uint16_t>(parsed->at("port").as_int64())
-            : 0;
+                   ? static_cast<uint16_t>(parsed->at("port").as_int64())
+                   : 0;
     }
     if (!child->Running() || port == 0) {
         why = "the server did not start: " + line;
@@ -369,10 +363,9 @@ public:
     void Start(uint16_t port)
     {
         beast::get_lowest_layer(ws).expires_after(60s);
-        beast::get_lowest_layer(ws).async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
-                                                  [self = shared_from_this(), port](beast::error_code ec) {
-                                                      self->OnConnect(ec, port);
-                                                  });
+        beast::get_lowest_layer(ws).async_connect(
+            tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
+            [self = shared_from_this(), port](beast::error_code ec) { self->OnConnect(ec, port); });
     }
     void Stop()
     {
@@ -381,9 +374,8 @@ public:
     // Queues one text frame. Any thread.
     void Send(std::string text)
     {
-        net::post(ws.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
-            self->Enqueue(std::move(text));
-        });
+        net::post(ws.get_executor(),
+                  [self = shared_from_this(), text = std::move(text)]() mutable { self->Enqueue(std::move(text)); });
     }
 
 protected:
@@ -626,8 +618,8 @@ void BM_Broadcast(benchmark::State& state)
         const std::string n = std::to_string(count / 1000) + "k";
         BenchSummary::Row("broadcast to " + n + " connections, last receipt p50", "ms", ours[count].first, fan,
                           "node socket.io 4", "at most node's");
-        BenchSummary::Row("server memory per connection (" + n + ")", "KiB", ours[count].second, kib, "node socket.io 4",
-                          "at most node's");
+        BenchSummary::Row("server memory per connection (" + n + ")", "KiB", ours[count].second, kib,
+                          "node socket.io 4", "at most node's");
     }
 }
 
@@ -702,8 +694,10 @@ void BM_BetWriter(benchmark::State& state)
             senders.emplace_back([&, t] {
                 for (int r = 1; r <= kRounds; ++r) {
                     for (int p = t; p < kPlayers; p += kThreads) {
-                        writer.Place(Backend::PlacedBet{"4", round, ids[static_cast<size_t>(p)], {10 * r, 0, 0, 0, 0, 0, 0, 0}, 0},
-                                     [&answered](const Backend::BetOutcome&) { ++answered; });
+                        writer.Place(
+                            Backend::PlacedBet{
+                                "4", round, ids[static_cast<size_t>(p)], {10 * r, 0, 0, 0, 0, 0, 0, 0}, 0},
+                            [&answered](const Backend::BetOutcome&) { ++answered; });
                     }
                 }
             });
@@ -718,7 +712,8 @@ void BM_BetWriter(benchmark::State& state)
     const auto counts = writer.Stored();
     const double rate = seconds > 0 ? stored / seconds : 0;
     state.counters["bets_per_s"] = rate;
-    state.counters["bets_per_commit"] = counts.batches ? static_cast<double>(counts.bets) / static_cast<double>(counts.batches) : 0;
+    state.counters["bets_per_commit"] =
+        counts.batches ? static_cast<double>(counts.bets) / static_cast<double>(counts.batches) : 0;
     state.counters["largest_batch"] = static_cast<double>(counts.largestBatch);
     state.counters["answered"] = static_cast<double>(answered.load());
     BenchSummary::Row("bets stored per second, store only (4 threads)", "bets/s", rate, OldPathRate(),
@@ -783,8 +778,7 @@ class BurstClient final : public WsClient {
 public:
     BurstClient(net::io_context& ioc, BurstTally& tally_, std::string userId_)
         : WsClient(ioc), tally(tally_), userId(std::move(userId_))
-    {
-    }
+    {}
 
     // Sends a bet at each of `times` (ascending). Any thread.
     void Schedule(std::vector<Steady::time_point> times, int64_t closeNs_)
@@ -863,7 +857,8 @@ private:
         SentBet bet;
         bet.totals = bets.empty() ? std::array<int64_t, 8>{} : bets.back().totals;
         bet.totals[static_cast<size_t>(k % 8)] += 10;
-        bet.plannedNs = MonotonicNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(at - Steady::now()).count();
+        bet.plannedNs =
+            MonotonicNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(at - Steady::now()).count();
         static constexpr const char* kKeys[] = {"carrot_total_bets", "papaya_total_bets", "cabbage_total_bets",
                                                 "tomato_total_bets", "roll_total_bets",   "hotdog_total_bets",
                                                 "pizza_total_bets",  "chicken_total_bets"};
@@ -979,9 +974,10 @@ std::map<std::string, std::array<int64_t, 8>> StoredTotals(const std::filesystem
     std::map<std::string, std::array<int64_t, 8>> stored;
     SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
     db.setBusyTimeout(5000);
-    SQLite::Statement query(db, "SELECT p.user_key, b.carrot, b.papaya, b.cabbage, b.tomato, b.roll, b.hotdog, b.pizza, "
-                                "b.chicken FROM bets b JOIN players p ON p.id = b.player_id "
-                                "WHERE b.game_id = '4' AND b.round_no = ?");
+    SQLite::Statement query(db,
+                            "SELECT p.user_key, b.carrot, b.papaya, b.cabbage, b.tomato, b.roll, b.hotdog, b.pizza, "
+                            "b.chicken FROM bets b JOIN players p ON p.id = b.player_id "
+                            "WHERE b.game_id = '4' AND b.round_no = ?");
     query.bind(1, round);
     while (query.executeStep()) {
         auto& totals = stored[query.getColumn(0).getString()];
@@ -1021,8 +1017,8 @@ void BM_BetBurst(benchmark::State& state)
     uint16_t port = 0;
     std::string why;
     auto server = StartServer(0, port, why, data,
-                              {"--players", std::to_string(kBurstBettors), "--betting", std::to_string(kBurstBettingSeconds),
-                               "--draw", "2", "--pause", "1"});
+                              {"--players", std::to_string(kBurstBettors), "--betting",
+                               std::to_string(kBurstBettingSeconds), "--draw", "2", "--pause", "1"});
     if (!server) {
         state.SkipWithError(why.c_str());
         return;
@@ -1134,9 +1130,10 @@ void BM_BetBurst(benchmark::State& state)
         if (bettor->timeUpNs > 0)
             allTimeUps.push_back(bettor->timeUpNs - closeNs);
     }
-    const double rate = f.lastInTimeReplyNs > f.firstSendNs
-        ? static_cast<double>(f.inTimeAccepted) / (static_cast<double>(f.lastInTimeReplyNs - f.firstSendNs) / 1e9)
-        : 0;
+    const double rate =
+        f.lastInTimeReplyNs > f.firstSendNs
+            ? static_cast<double>(f.inTimeAccepted) / (static_cast<double>(f.lastInTimeReplyNs - f.firstSendNs) / 1e9)
+            : 0;
     state.counters["in_time_sent"] = static_cast<double>(f.inTimeSent);
     state.counters["in_time_accepted"] = static_cast<double>(f.inTimeAccepted);
     state.counters["in_time_refused"] = static_cast<double>(f.inTimeRefused);
@@ -1170,16 +1167,18 @@ void BM_BetBurst(benchmark::State& state)
                       "bets sent in time", "0");
     if (f.inTimeRefused > 0)
         BenchSummary::Row("burst: earliest refused bet, sent before the close by", "ms", Ms(f.earliestRefusedNs),
-                          Ms(Percentile(f.replyLatencies, 0.99)), "bet reply p99", "below the reply p99 (read in transit)");
+                          Ms(Percentile(f.replyLatencies, 0.99)), "bet reply p99",
+                          "below the reply p99 (read in transit)");
     BenchSummary::Row("burst: bets sent after the close and accepted", "bets", static_cast<double>(f.lateAccepted),
                       static_cast<double>(f.lateSent), "bets sent late", "0");
-    BenchSummary::Row("burst: players whose stored totals differ", "players", static_cast<double>(mismatches), std::nullopt,
-                      "", "0");
+    BenchSummary::Row("burst: players whose stored totals differ", "players", static_cast<double>(mismatches),
+                      std::nullopt, "", "0");
     BenchSummary::Row("burst: sustained accepted bets per second", "bets/s", rate, OldPathRate(),
                       "one transaction per bet, store only", ">= 40000");
-    BenchSummary::Row("burst: bet reply p99", "ms", Ms(Percentile(f.replyLatencies, 0.99)), std::nullopt, "", "reported");
-    BenchSummary::Row("burst: ping round trip p99 of other connections", "ms", Ms(Percentile(pongs, 0.99)), std::nullopt,
-                      "", "reported");
+    BenchSummary::Row("burst: bet reply p99", "ms", Ms(Percentile(f.replyLatencies, 0.99)), std::nullopt, "",
+                      "reported");
+    BenchSummary::Row("burst: ping round trip p99 of other connections", "ms", Ms(Percentile(pongs, 0.99)),
+                      std::nullopt, "", "reported");
     BenchSummary::Row("burst: time-up broadcast, last of 10k connections", "ms", Ms(Percentile(allTimeUps, 1.0)),
                       std::nullopt, "", "reported");
 }

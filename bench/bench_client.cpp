@@ -10,22 +10,21 @@
 // each beside the same client asked the same way with no flood, in the
 // same run. Figures are printed, never asserted.
 
-#include "BenchProcess.h"
-#include "BenchSummary.h"
-
-#include "backend/Backend.h"
-#include "engine/base/Log.h"
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "BenchProcess.h"
+#include "BenchSummary.h"
+#include "backend/Backend.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -105,11 +104,12 @@ void BM_StateUnderEventFlood(benchmark::State& state)
         Engine::Log::SetSink(Engine::Log::Stderr());
         return state.SkipWithError("the backend or the socket.io server did not start");
     }
-    const std::string port = listening->substr(listening->find(':') + 1, listening->find(',') - listening->find(':') - 1);
+    const std::string port =
+        listening->substr(listening->find(':') + 1, listening->find(',') - listening->find(':') - 1);
     const auto ports = backend->Ports();
     const std::string balance = "http://127.0.0.1:" + std::to_string(ports.balance);
-    Program client({ProgramPath().string(), "client", "--headless", "--control", "--data-dir", (data / "client").string(),
-                    "--userId", "p1", "--url", balance, "--GameId", "4", "--socketUrl",
+    Program client({ProgramPath().string(), "client", "--headless", "--control", "--data-dir",
+                    (data / "client").string(), "--userId", "p1", "--url", balance, "--GameId", "4", "--socketUrl",
                     "ws://127.0.0.1:" + port + "/socket.io/?EIO=3&transport=websocket", "--balance-host",
                     "127.0.0.1:" + std::to_string(ports.balance), "--account-host",
                     "127.0.0.1:" + std::to_string(ports.account)});
@@ -145,7 +145,8 @@ void BM_StateUnderEventFlood(benchmark::State& state)
     state.counters["answers"] = static_cast<double>(flooded.size());
     state.counters["drop_log_lines"] = static_cast<double>(dropLines);
     state.SetLabel(same ? "the same result 4,000 times" : "4,000 different results");
-    BenchSummary::Row(std::string("client: state answer, slowest under 2,000 events/s (") + (same ? "same result" : "new results") + ")",
+    BenchSummary::Row(std::string("client: state answer, slowest under 2,000 events/s (") +
+                          (same ? "same result" : "new results") + ")",
                       "ms", Percentile(flooded, 1.0), Percentile(quiet, 1.0), "the same client, no flood", "< 200");
 }
 BENCHMARK(BM_StateUnderEventFlood)->ArgName("same")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);

@@ -9,8 +9,6 @@
 //                       frames it takes (counter "frames").
 // Also the heap allocations per frame. Measured, never asserted.
 
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <boost/json.hpp>
 
 #include "engine/base/Log.h"
@@ -91,7 +90,10 @@ public:
                                           {"winNo", 5},
                                           {"previousWin_single", {1, 2, 3, 4, 5, 6, 7, 8, 9, 5}},
                                           {"userIds",
-                                           {{{"userId", "me"}, {"bat", 100}, {"win", 250}, {"balance", "100150"},
+                                           {{{"userId", "me"},
+                                             {"bat", 100},
+                                             {"win", 250},
+                                             {"balance", "100150"},
                                              {"user", {{"name", "Me"}, {"profile_pic", ""}}}}}}});
         Zorel::ServerStuff::Zorel_ServerResponse::Instance->OnWinNo(event);
     }
@@ -111,8 +113,8 @@ private:
 
 void ReportAllocations(benchmark::State& state, long long before)
 {
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
-                                                        static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
 void BettingFrame(benchmark::State& state)
@@ -159,7 +161,8 @@ void ResultToPanel(benchmark::State& state)
             screen.Frame();
         state.ResumeTiming();
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
 }
 
 BENCHMARK(BettingFrame)->Unit(benchmark::kMicrosecond);

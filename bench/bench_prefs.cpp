@@ -1,15 +1,14 @@
 // The preference store's costs: a committed write (one SQLite transaction in
 // WAL mode) and a read from memory.
 
-#include "engine/prefs/PlayerPrefs.h"
-
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "engine/prefs/PlayerPrefs.h"
 
 namespace {
 

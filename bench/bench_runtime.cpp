@@ -3,13 +3,13 @@
 // per frame and the heap allocations per frame (an idle frame should make
 // none; measured here, never asserted).
 
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
@@ -31,15 +31,9 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
 
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -13,10 +13,6 @@
 // printed, never asserted; the summary table pairs each with the
 // JavaScript client's.
 
-#include <benchmark/benchmark.h>
-
-#include "BenchSummary.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <boost/json/parse.hpp>
 #include <fcntl.h>
 #include <poll.h>
@@ -45,6 +42,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchSummary.h"
 #include "engine/base/Log.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
@@ -68,10 +66,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 // ---- Helpers -------------------------------------------------------------------
 
-double Milliseconds(SteadyClock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Milliseconds(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double EpochMilliseconds()
 {
@@ -98,7 +93,9 @@ double ProcessCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -121,8 +118,7 @@ double ResidentKilobytes()
 }
 
 // Repeats `step` until `done` holds or `limit` passed; false on time-out.
-bool Until(const std::function<bool()>& done, const std::function<void()>& step,
-           std::chrono::milliseconds limit = 20s)
+bool Until(const std::function<bool()>& done, const std::function<void()>& step, std::chrono::milliseconds limit = 20s)
 {
     const auto end = SteadyClock::now() + limit;
     while (!done()) {
@@ -147,8 +143,10 @@ std::string WinFrame()
     for (int i = 0; i < 10; ++i) {
         if (i > 0)
             users += ',';
-        users += R"({"userId":"user-)" + std::to_string(i) + R"(","bat":300,"win":1200.5,"balance":"5000.5",)"
-                 R"("user":{"name":"Player )" + std::to_string(i) + R"(","uId":17,"id":17,"profile_pic":"https://x/p.png"}})";
+        users += R"({"userId":"user-)" + std::to_string(i) +
+                 R"(","bat":300,"win":1200.5,"balance":"5000.5",)"
+                 R"("user":{"name":"Player )" +
+                 std::to_string(i) + R"(","uId":17,"id":17,"profile_pic":"https://x/p.png"}})";
     }
     return R"(42["OnWinNo",{"RoundCount":4711,"playerId":"","userIds":[)" + users +
            R"(],"winNo":5,"previousWin_single":[1,2,3,4,5,6,7,0,8,9],"winPoint":2,"data":{"status":true,"message":"ok"}}])";
@@ -217,7 +215,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<std::string> argv = {"node", (std::filesystem::path(__FILE__).parent_path() / "peers" / script).string()};
+        std::vector<std::string> argv = {"node",
+                                         (std::filesystem::path(__FILE__).parent_path() / "peers" / script).string()};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = {"NODE_PATH=" + modules.string()};
         for (char** e = environ; *e; ++e) {
@@ -359,8 +358,9 @@ struct Client {
         if (fps > 0)
             pacer = std::make_unique<Frontend::FramePacer>(fps);
         socket = Engine::GameObject::Create("SocketIOComponents")->AddComponent<SocketIOComponent>();
-        connected = Until([&] { return !socket->sid().empty() && socket->socket()->ReadyState() == Engine::WebSocket::State::Open; },
-                          [&] { Frame(); });
+        connected = Until(
+            [&] { return !socket->sid().empty() && socket->socket()->ReadyState() == Engine::WebSocket::State::Open; },
+            [&] { Frame(); });
     }
 
     void Frame()
@@ -390,15 +390,9 @@ struct QuietLog {
     std::vector<Engine::LogSink> previous;
 };
 
-const char* Pacing(double fps)
-{
-    return fps > 0 ? "60 fps" : "frames back to back";
-}
+const char* Pacing(double fps) { return fps > 0 ? "60 fps" : "frames back to back"; }
 
-std::string Flavour(benchmark::State& state)
-{
-    return state.range(0) == 2 ? "sio2" : "sio4";
-}
+std::string Flavour(benchmark::State& state) { return state.range(0) == 2 ? "sio2" : "sio4"; }
 
 void JsCounters(benchmark::State& state, const std::optional<boost::json::object>& js)
 {
@@ -455,11 +449,17 @@ void BM_AckRoundTrip(benchmark::State& state)
     const auto js = peer.Js("acks", 2000);
     JsCounters(state, js);
     state.SetLabel(peer.Name() + ", " + Pacing(fps));
-    BenchSummary::Row("emit + ack round trip p50, " + peer.Name() + ", " + Pacing(fps), "ms", Percentile(latencies, 0.5),
-                      JsFigure(js, "p50"), "JavaScript client", "at most the JS client's");
+    BenchSummary::Row("emit + ack round trip p50, " + peer.Name() + ", " + Pacing(fps), "ms",
+                      Percentile(latencies, 0.5), JsFigure(js, "p50"), "JavaScript client", "at most the JS client's");
 }
-BENCHMARK(BM_AckRoundTrip)->ArgNames({"sio", "fps"})->Args({4, 60})->Args({4, 0})->Args({2, 60})->Args({2, 0})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AckRoundTrip)
+    ->ArgNames({"sio", "fps"})
+    ->Args({4, 60})
+    ->Args({4, 0})
+    ->Args({2, 60})
+    ->Args({2, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Throughput -----------------------------------------------------------------
 
@@ -519,8 +519,14 @@ void BM_ReceiveThroughput(benchmark::State& state)
     BenchSummary::Row("receive throughput, " + peer.Name() + ", " + Pacing(fps), "events/s", rate,
                       JsFigure(js, "events_per_s"), "JavaScript client", "at least the JS client's");
 }
-BENCHMARK(BM_ReceiveThroughput)->ArgNames({"sio", "fps"})->Args({4, 60})->Args({4, 0})->Args({2, 60})->Args({2, 0})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveThroughput)
+    ->ArgNames({"sio", "fps"})
+    ->Args({4, 60})
+    ->Args({4, 0})
+    ->Args({2, 60})
+    ->Args({2, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Latency ---------------------------------------------------------------------
 
@@ -565,14 +571,21 @@ void BM_EventLatency(benchmark::State& state)
     JsCounters(state, js);
     state.SetLabel(peer.Name() + ", " + Pacing(fps));
     const std::string goal = fps > 0 ? "<= 1 ms and <= the JS client's" : "at most the JS client's";
-    BenchSummary::Row("server event to handler p99, " + peer.Name() + ", " + Pacing(fps), "ms", Percentile(latencies, 0.99),
-                      JsFigure(js, "p99"), "JavaScript client", goal);
+    BenchSummary::Row("server event to handler p99, " + peer.Name() + ", " + Pacing(fps), "ms",
+                      Percentile(latencies, 0.99), JsFigure(js, "p99"), "JavaScript client", goal);
     if (fps > 0)
         BenchSummary::Row("server event to handler p50, " + peer.Name() + ", " + Pacing(fps), "ms",
-                          Percentile(latencies, 0.5), JsFigure(js, "p50"), "JavaScript client", "at most the JS client's");
+                          Percentile(latencies, 0.5), JsFigure(js, "p50"), "JavaScript client",
+                          "at most the JS client's");
 }
-BENCHMARK(BM_EventLatency)->ArgNames({"sio", "fps"})->Args({4, 60})->Args({4, 0})->Args({2, 60})->Args({2, 0})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventLatency)
+    ->ArgNames({"sio", "fps"})
+    ->Args({4, 60})
+    ->Args({4, 0})
+    ->Args({2, 60})
+    ->Args({2, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Memory ----------------------------------------------------------------------
 

@@ -13,33 +13,6 @@
 //     and a steady frame.
 // Figures are printed, never asserted; the summary pairs each with OpenGL's.
 
-#include "BenchProcess.h"
-#include "BenchSummary.h"
-
-#include "backend/Backend.h"
-#include "frontend/window/ExternalProgram.h"
-#include "frontend/window/GlyphCache.h"
-#include "frontend/window/ItemRenderer.h"
-#include "frontend/window/SceneCollector.h"
-#include "frontend/window/TextureCache.h"
-#include "frontend/window/WindowClient.h"
-
-#include "engine/core/Clock.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/SceneManager.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/base/Log.h"
-#include "game/Zorel_RoundWinningHandler.h"
-#include "scenes/GameScene.h"
-#include "scenes/Scenes.h"
-
-#include <SDL.h>
-#include <SDL_ttf.h>
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +21,30 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "BenchProcess.h"
+#include "BenchSummary.h"
+#include "backend/Backend.h"
+#include "engine/base/Log.h"
+#include "engine/core/Clock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "frontend/window/ExternalProgram.h"
+#include "frontend/window/GlyphCache.h"
+#include "frontend/window/ItemRenderer.h"
+#include "frontend/window/SceneCollector.h"
+#include "frontend/window/TextureCache.h"
+#include "frontend/window/WindowClient.h"
+#include "game/Zorel_RoundWinningHandler.h"
+#include "scenes/GameScene.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -252,8 +249,9 @@ public:
     {
         if (const char* current = std::getenv("DISPLAY"); current && *current)
             return;
-        server = ExternalProgram::Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-                                        ExternalProgram::Output::Capture, ExternalProgram::OnClose::Kill);
+        server = ExternalProgram::Start(
+            {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+            ExternalProgram::Output::Capture, ExternalProgram::OnClose::Kill);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (server && server->output().find('\n') == std::string::npos &&
                std::chrono::steady_clock::now() < deadline) {
@@ -289,9 +287,7 @@ struct Variant {
 
 std::vector<Variant> Variants()
 {
-    return {{"window", {}, false},
-            {"window, OpenGL", {"SDL_RENDER_DRIVER=opengl"}, false},
-            {"headless", {}, true}};
+    return {{"window", {}, false}, {"window, OpenGL", {"SDL_RENDER_DRIVER=opengl"}, false}, {"headless", {}, true}};
 }
 
 struct Figures {
@@ -321,14 +317,33 @@ public:
     std::unique_ptr<Program> Client(const Variant& variant, const std::vector<std::string>& extra = {})
     {
         const auto ports = backend->Ports();
-        auto url = [](const char* scheme, uint16_t port) { return std::string(scheme) + "://127.0.0.1:" + std::to_string(port); };
+        auto url = [](const char* scheme, uint16_t port) {
+            return std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
+        };
         auto host = [](uint16_t port) { return "127.0.0.1:" + std::to_string(port); };
         const std::string dir = (data.path() / ("client-" + std::to_string(++clients))).string();
-        std::vector<std::string> argv{ProgramPath().string(), "client", "--control", "--data-dir", dir, "--userId", "p1",
-                                      "--url", url("http", ports.balance), "--GameId", "4", "--socketUrl",
+        std::vector<std::string> argv{ProgramPath().string(),
+                                      "client",
+                                      "--control",
+                                      "--data-dir",
+                                      dir,
+                                      "--userId",
+                                      "p1",
+                                      "--url",
+                                      url("http", ports.balance),
+                                      "--GameId",
+                                      "4",
+                                      "--socketUrl",
                                       url("ws", ports.game) + "/socket.io/?EIO=3&transport=websocket",
-                                      "--account-host", host(ports.account), "--balance-host", host(ports.balance),
-                                      "--web-host", host(ports.web), "--seller-host", host(ports.web), "--ca-file",
+                                      "--account-host",
+                                      host(ports.account),
+                                      "--balance-host",
+                                      host(ports.balance),
+                                      "--web-host",
+                                      host(ports.web),
+                                      "--seller-host",
+                                      host(ports.web),
+                                      "--ca-file",
                                       backend->CaFile()};
         if (variant.headless)
             argv.insert(argv.begin() + 2, "--headless");
@@ -396,8 +411,8 @@ double LobbyShare(Rig& rig, const Variant& variant)
     for (int tries = 0; tries < 100 && !home; ++tries) {
         client->WriteLine(R"({"do":"state"})");
         auto state = client->WaitForLine(R"({"state":)", 10);
-        home = state && state->find(R"("name":"HomePanel","active":true)") != std::string::npos
-               && state->find(R"("name":"LoginPanel","active":true)") == std::string::npos;
+        home = state && state->find(R"("name":"HomePanel","active":true)") != std::string::npos &&
+               state->find(R"("name":"LoginPanel","active":true)") == std::string::npos;
         if (!home)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -434,8 +449,10 @@ void ProgramStates(benchmark::State& state)
         for (size_t v = 0; v < variants.size(); ++v) {
             measures.emplace_back([&, v] {
                 Program& client = *clients[v];
-                figures[v].bettingShare = ShareBetween(client, round + std::chrono::milliseconds(1500), round + std::chrono::milliseconds(7500));
-                figures[v].resultShare = ShareBetween(client, round + kBetting, round + kCycle - std::chrono::milliseconds(200));
+                figures[v].bettingShare = ShareBetween(client, round + std::chrono::milliseconds(1500),
+                                                       round + std::chrono::milliseconds(7500));
+                figures[v].resultShare =
+                    ShareBetween(client, round + kBetting, round + kCycle - std::chrono::milliseconds(200));
                 figures[v].peakMb = client.PeakResidentMb();
             });
         }
@@ -459,8 +476,10 @@ void ProgramStates(benchmark::State& state)
     const Figures& gl = figures[1];
     const Figures& headless = figures[2];
     const std::string anchor = "OpenGL renderer (llvmpipe)";
-    BenchSummary::Row("window: CPU idle on the table", "% core", ours.bettingShare * 100, gl.bettingShare * 100, anchor, "< 3");
-    BenchSummary::Row("window: CPU idle in the lobby", "% core", ours.lobbyShare * 100, gl.lobbyShare * 100, anchor, "< 3");
+    BenchSummary::Row("window: CPU idle on the table", "% core", ours.bettingShare * 100, gl.bettingShare * 100, anchor,
+                      "< 3");
+    BenchSummary::Row("window: CPU idle in the lobby", "% core", ours.lobbyShare * 100, gl.lobbyShare * 100, anchor,
+                      "< 3");
     BenchSummary::Row("window: CPU during the result sequence", "% core", ours.resultShare * 100, gl.resultShare * 100,
                       anchor, "< 50");
     BenchSummary::Row("window: client resident memory (peak)", "MB", ours.peakMb, gl.peakMb, anchor, "< 100");

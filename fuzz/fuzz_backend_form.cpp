@@ -14,12 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (data[0] % 3) {
-    case 0:
-        static_cast<void>(Backend::FormData::Parse("application/x-www-form-urlencoded", rest));
-        break;
-    case 1:
-        static_cast<void>(Backend::FormData::Parse("multipart/form-data; boundary=XyZ", rest));
-        break;
+    case 0: static_cast<void>(Backend::FormData::Parse("application/x-www-form-urlencoded", rest)); break;
+    case 1: static_cast<void>(Backend::FormData::Parse("multipart/form-data; boundary=XyZ", rest)); break;
     default: {
         // "<content type>\n<body>"
         const auto newline = rest.find('\n');

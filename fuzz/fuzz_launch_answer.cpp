@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto answer = Engine::Json::Read<SocketIO::SplashScreenScript::BalanceREsponse>(text, Engine::Json::ReadMode::Plain);
+    auto answer =
+        Engine::Json::Read<SocketIO::SplashScreenScript::BalanceREsponse>(text, Engine::Json::ReadMode::Plain);
     // The launch keeps a number's spelling as sent.
     auto spelled = Engine::Json::NumberText(text, {"result", "currentBalance"});
     if (answer && spelled)

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const Backend::SocketCredentials credentials = Backend::SocketCredentials::WithKey(std::string(32, 'f'));
     const std::string_view token(reinterpret_cast<const char*>(data), size);
     const auto verdict = credentials.Verify(token, 1'700'000'000'000);
-    if (verdict.check == Backend::CredentialCheck::Valid
-        && credentials.Mint(verdict.userId, verdict.expiresAtMs - 1000, 1) != token)
+    if (verdict.check == Backend::CredentialCheck::Valid &&
+        credentials.Mint(verdict.userId, verdict.expiresAtMs - 1000, 1) != token)
         std::abort();
     return 0;
 }

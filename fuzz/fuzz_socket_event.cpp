@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (*packet->socketType == Engine::Sio::SocketType::Event)
         ParseEvent(packet->json);
     if (*packet->socketType == Engine::Sio::SocketType::Ack)
-        static_cast<void>(Utility::ReadAcknowledgement<Zorel::Gameplay::RootDailyUsers>(std::string_view(packet->json)));
+        static_cast<void>(
+            Utility::ReadAcknowledgement<Zorel::Gameplay::RootDailyUsers>(std::string_view(packet->json)));
     return 0;
 }

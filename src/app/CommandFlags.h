@@ -3,13 +3,13 @@
 // backend's round options) and the client's start, shared by main and the
 // play command. Parsed here and nowhere else.
 
-#include "backend/Backend.h"
-#include "frontend/headless/ClientOptions.h"
+#include <optional>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
-#include <optional>
-#include <string>
+#include "backend/Backend.h"
+#include "frontend/headless/ClientOptions.h"
 
 namespace App {
 

@@ -1,9 +1,9 @@
 #include "app/PlayCommand.h"
 
-#include "frontend/headless/ClientSession.h"
-
 #include <cstdio>
 #include <string>
+
+#include "frontend/headless/ClientSession.h"
 
 namespace App {
 

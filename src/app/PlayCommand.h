@@ -4,9 +4,9 @@
 // launch extras that name servers (--url, --socketUrl) the client alone,
 // on them.
 
-#include "app/CommandFlags.h"
-
 #include <string>
+
+#include "app/CommandFlags.h"
 
 namespace App {
 

@@ -9,14 +9,14 @@
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #endif
 
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
 #include "app/CommandFlags.h"
 #include "app/PlayCommand.h"
 #include "backend/Backend.h"
 #include "frontend/headless/ClientSession.h"
-
-#include <CLI/CLI.hpp>
-
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -33,7 +33,8 @@ int main(int argc, char** argv)
     App::AddClientFlags(*client, clientOptions, extras, forceHeadless);
 
     auto* backend = app.add_subcommand("backend", "the reference backend alone");
-    backend->add_option("--data-dir", backendOptions.dataDir, "folder of the backend's database, certificates and outbox");
+    backend->add_option("--data-dir", backendOptions.dataDir,
+                        "folder of the backend's database, certificates and outbox");
     App::AddBackendFlags(*backend, backendOptions, true);
     backend->add_option("--listen", backendOptions.listenAddress,
                         "address of the game socket and web services (default 127.0.0.1); beyond loopback the game "

@@ -1,5 +1,12 @@
 #include "backend/AccountService.h"
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
+
 #include "backend/FormData.h"
 #include "backend/HttpAnswers.h"
 #include "backend/Pictures.h"
@@ -7,15 +14,7 @@
 #include "backend/RequestFields.h"
 #include "backend/SecureFile.h"
 #include "backend/Validation.h"
-
 #include "engine/base/Log.h"
-
-#include <algorithm>
-#include <array>
-#include <filesystem>
-#include <set>
-#include <system_error>
-#include <vector>
 
 namespace Backend {
 
@@ -30,15 +29,9 @@ constexpr size_t kMaxPassword = 128;
 const char* const kConfirmPath = "/user/confirmWithdrawal";
 
 // A structural problem of the request itself: HTTP 400, nothing changed.
-HttpResponse BadRequest(const std::string& problem)
-{
-    return HttpAnswers::Account(400, problem, {}, 400);
-}
+HttpResponse BadRequest(const std::string& problem) { return HttpAnswers::Account(400, problem, {}, 400); }
 
-HttpResponse Refused(int status, const std::string& message)
-{
-    return HttpAnswers::Account(status, message);
-}
+HttpResponse Refused(int status, const std::string& message) { return HttpAnswers::Account(status, message); }
 
 std::string Upper(std::string text)
 {
@@ -61,12 +54,13 @@ std::string MaskUpi(const std::string& address)
 std::string Page(const std::string& title, const std::string& body)
 {
     return "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
-           "<title>"
-        + Validation::EscapeHtml(title)
-        + "</title><style>body{font-family:sans-serif;margin:2em;background:#fff8e7;color:#5a3a22}"
-          "button{font-size:1.2em;padding:.6em 1.4em;border-radius:.6em;border:0;background:#22c55e;color:#fff}</style>"
-          "</head><body><h1>"
-        + Validation::EscapeHtml(title) + "</h1>" + body + "</body></html>";
+           "<title>" +
+           Validation::EscapeHtml(title) +
+           "</title><style>body{font-family:sans-serif;margin:2em;background:#fff8e7;color:#5a3a22}"
+           "button{font-size:1.2em;padding:.6em "
+           "1.4em;border-radius:.6em;border:0;background:#22c55e;color:#fff}</style>"
+           "</head><body><h1>" +
+           Validation::EscapeHtml(title) + "</h1>" + body + "</body></html>";
 }
 
 // The sign-in answer's `user`: the keys the client has always read, then
@@ -109,8 +103,7 @@ AccountService::AccountService(Database& database, Credentials& credentials_, Ou
                                AccountServiceOptions options_, WallClock wall_)
     : players(database), accounts(database), credentials(credentials_), outbox(outbox_), options(std::move(options_)),
       wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
-{
-}
+{}
 
 size_t AccountService::BodyLimit(std::string_view, std::string_view path)
 {
@@ -142,7 +135,8 @@ HttpResponse AccountService::Handle(const HttpRequest& request)
         {"/user/getfetchBank", nullptr, nullptr, &AccountService::FetchAccounts},
         {kConfirmPath, &AccountService::Confirm},
     }};
-    const auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) { return r.path == request.path; });
+    const auto route =
+        std::find_if(routes.begin(), routes.end(), [&](const Route& r) { return r.path == request.path; });
     const bool upload = request.path == "/uploadImage";
     if (route == routes.end() && !upload)
         return HttpAnswers::NotFound();
@@ -215,7 +209,8 @@ HttpResponse AccountService::SignUp(RequestFields& fields)
         return HttpAnswers::Account(500, "The one-time password could not be sent", notRegistered, 500);
     std::string sent = "We sent a one-time password to " + *email;
     if (outbox.ShowsCodesOnTerminal())
-        sent += ". This development server keeps its mail in " + outbox.File() + " and printed the code in its terminal.";
+        sent +=
+            ". This development server keeps its mail in " + outbox.File() + " and printed the code in its terminal.";
     return HttpAnswers::Account(200, sent, notRegistered);
 }
 
@@ -230,11 +225,10 @@ HttpResponse AccountService::VerifyEmail(RequestFields& fields)
     auto email = Validation::NormalizeEmail(*emailText);
     if (!email)
         return HttpAnswers::Account(401, "Enter a valid e-mail address", registered);
-    switch (accounts.CheckOtp(*email, "signup", credentials.HashOtp(*email, "signup", *otp), wall(), options.maxOtpAttempts)) {
-    case OtpCheck::Accepted:
-        break;
-    case OtpCheck::Wrong:
-        return HttpAnswers::Account(401, "The one-time password is wrong", registered);
+    switch (accounts.CheckOtp(*email, "signup", credentials.HashOtp(*email, "signup", *otp), wall(),
+                              options.maxOtpAttempts)) {
+    case OtpCheck::Accepted: break;
+    case OtpCheck::Wrong: return HttpAnswers::Account(401, "The one-time password is wrong", registered);
     case OtpCheck::Expired:
         return HttpAnswers::Account(401, "The one-time password has expired; sign up again", registered);
     case OtpCheck::Missing:
@@ -244,9 +238,9 @@ HttpResponse AccountService::VerifyEmail(RequestFields& fields)
     if (!pending)
         return HttpAnswers::Account(401, "No sign-up is waiting for this e-mail address", registered);
     std::string refusal;
-    auto created = players.CreateAccount(NewAccount{pending->email, pending->username, pending->phone,
-                                                    pending->passwordHash, options.startingBalance},
-                                         wall(), &refusal);
+    auto created = players.CreateAccount(
+        NewAccount{pending->email, pending->username, pending->phone, pending->passwordHash, options.startingBalance},
+        wall(), &refusal);
     if (!created)
         return HttpAnswers::Account(401, refusal, registered);
     accounts.DropPendingSignup(*email);
@@ -308,14 +302,12 @@ HttpResponse AccountService::ResetPassword(RequestFields& fields, const std::str
     // Checked before the one-time password, so a weak choice does not use it up.
     if (password->size() < kMinPassword)
         return Refused(401, "The password needs at least 6 characters");
-    switch (accounts.CheckOtp(*email, "reset", credentials.HashOtp(*email, "reset", *otp), wall(), options.maxOtpAttempts)) {
-    case OtpCheck::Accepted:
-        break;
-    case OtpCheck::Expired:
-        return Refused(401, "The one-time password has expired; ask for a new one");
+    switch (accounts.CheckOtp(*email, "reset", credentials.HashOtp(*email, "reset", *otp), wall(),
+                              options.maxOtpAttempts)) {
+    case OtpCheck::Accepted: break;
+    case OtpCheck::Expired: return Refused(401, "The one-time password has expired; ask for a new one");
     case OtpCheck::Wrong:
-    case OtpCheck::Missing:
-        return Refused(401, "The one-time password is wrong");
+    case OtpCheck::Missing: return Refused(401, "The one-time password is wrong");
     }
     auto player = players.ByEmail(*email);
     auto hash = Credentials::HashPassword(*password);
@@ -421,18 +413,19 @@ HttpResponse AccountService::Withdraw(RequestFields& fields, std::optional<int64
         return Refused(400, outcome.message);
     const std::string link = options.publicBase + kConfirmPath + "?id=" + std::to_string(outcome.id) + "&code=" + code;
     const bool mailed = outbox.Send(player->email, "Confirm your Zorel withdrawal", code,
-                                    "A withdrawal of " + std::to_string(*amount) + " coins to " + outcome.destination
-                                        + " was requested. To confirm it, open " + link
-                                        + ". If you did not ask for it, ignore this mail: the coins return to your "
-                                          "balance within 24 hours.");
+                                    "A withdrawal of " + std::to_string(*amount) + " coins to " + outcome.destination +
+                                        " was requested. To confirm it, open " + link +
+                                        ". If you did not ask for it, ignore this mail: the coins return to your "
+                                        "balance within 24 hours.");
     // Without the mail nobody can confirm; the coins come back at expiry.
     if (!mailed)
         return HttpAnswers::Account(500, "The confirmation mail could not be sent", {}, 500);
     // The balance after the hold, so the client shows the server's figure.
     boost::json::object extra;
     extra["balance"] = outcome.balance;
-    return HttpAnswers::Account(200, "Withdrawal of " + std::to_string(*amount)
-                                    + " coins requested; confirm it with the link we sent to " + player->email,
+    return HttpAnswers::Account(200,
+                                "Withdrawal of " + std::to_string(*amount) +
+                                    " coins requested; confirm it with the link we sent to " + player->email,
                                 std::move(extra));
 }
 
@@ -470,7 +463,8 @@ HttpResponse AccountService::FetchAccounts(RequestFields& fields, std::optional<
 HttpResponse AccountService::ConfirmPage(const HttpRequest& request)
 {
     const auto invalid = [] {
-        return HttpAnswers::Html(400, Page("This link is not valid", "<p>Open the link exactly as the mail gives it.</p>"));
+        return HttpAnswers::Html(400,
+                                 Page("This link is not valid", "<p>Open the link exactly as the mail gives it.</p>"));
     };
     auto query = FormData::ParseUrlEncoded(request.query);
     if (!query)
@@ -480,10 +474,10 @@ HttpResponse AccountService::ConfirmPage(const HttpRequest& request)
     auto code = fields.Text("code", 64);
     if (!fields.Ok() || !Validation::IsToken(*code))
         return invalid();
-    const std::string form = "<form method=\"post\" action=\"" + std::string(kConfirmPath)
-        + "\"><input type=\"hidden\" name=\"id\" value=\"" + std::to_string(*id)
-        + "\"><input type=\"hidden\" name=\"code\" value=\"" + Validation::EscapeHtml(*code)
-        + "\"><p><button type=\"submit\">Confirm the withdrawal</button></p></form>";
+    const std::string form = "<form method=\"post\" action=\"" + std::string(kConfirmPath) +
+                             "\"><input type=\"hidden\" name=\"id\" value=\"" + std::to_string(*id) +
+                             "\"><input type=\"hidden\" name=\"code\" value=\"" + Validation::EscapeHtml(*code) +
+                             "\"><p><button type=\"submit\">Confirm the withdrawal</button></p></form>";
     return HttpAnswers::Html(200, Page("Confirm your withdrawal", form));
 }
 
@@ -492,7 +486,8 @@ HttpResponse AccountService::Confirm(RequestFields& fields)
     auto id = fields.WholeText("id", 1, INT64_MAX);
     auto code = fields.Text("code", 64);
     if (!fields.Ok())
-        return HttpAnswers::Html(400, Page("This confirmation is not valid", "<p>" + Validation::EscapeHtml(fields.Problem()) + "</p>"));
+        return HttpAnswers::Html(
+            400, Page("This confirmation is not valid", "<p>" + Validation::EscapeHtml(fields.Problem()) + "</p>"));
     switch (accounts.ConfirmWithdrawal(*id, credentials.HashOtp("withdrawal", "confirm", *code), wall(),
                                        options.confirmLifetimeMs)) {
     case ConfirmCheck::Confirmed:
@@ -500,10 +495,10 @@ HttpResponse AccountService::Confirm(RequestFields& fields)
         return HttpAnswers::Html(200, Page("Withdrawal confirmed", "<p>Your withdrawal will be paid out.</p>"));
     case ConfirmCheck::Expired:
         return HttpAnswers::Html(410, Page("This link has expired", "<p>The coins went back to your balance.</p>"));
-    case ConfirmCheck::Wrong:
-        break;
+    case ConfirmCheck::Wrong: break;
     }
-    return HttpAnswers::Html(400, Page("This confirmation is not valid", "<p>Open the link exactly as the mail gives it.</p>"));
+    return HttpAnswers::Html(
+        400, Page("This confirmation is not valid", "<p>Open the link exactly as the mail gives it.</p>"));
 }
 
 // ---- Upload ------------------------------------------------------------------------

@@ -12,6 +12,10 @@
 // still only holds the coins until the owner confirms it through a link
 // mailed to that address.
 
+#include <mutex>
+#include <string>
+#include <string_view>
+
 #include "backend/AccountStore.h"
 #include "backend/Clocks.h"
 #include "backend/Credentials.h"
@@ -21,10 +25,6 @@
 #include "backend/Outbox.h"
 #include "backend/PlayerStore.h"
 #include "backend/SessionTokens.h"
-
-#include <mutex>
-#include <string>
-#include <string_view>
 
 namespace Backend {
 

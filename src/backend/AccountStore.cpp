@@ -1,25 +1,25 @@
 #include "backend/AccountStore.h"
 
-#include "backend/Validation.h"
+#include <vector>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-
 #include <sodium.h>
 
-#include <vector>
+#include "backend/Validation.h"
 
 namespace Backend {
 
 std::optional<PendingSignup> AccountStore::PendingFor(const std::string& email)
 {
     auto found = database.Run("pending sign-up", [&](SQLite::Database& db) -> std::optional<PendingSignup> {
-        SQLite::Statement query(db, "SELECT email, username, phone, password_hash FROM pending_signups WHERE email = ?");
+        SQLite::Statement query(db,
+                                "SELECT email, username, phone, password_hash FROM pending_signups WHERE email = ?");
         query.bind(1, email);
         if (!query.executeStep())
             return std::nullopt;
-        return PendingSignup{query.getColumn(0).getString(), query.getColumn(1).getString(), query.getColumn(2).getString(),
-                             query.getColumn(3).getString()};
+        return PendingSignup{query.getColumn(0).getString(), query.getColumn(1).getString(),
+                             query.getColumn(2).getString(), query.getColumn(3).getString()};
     });
     return found ? *found : std::nullopt;
 }
@@ -27,8 +27,9 @@ std::optional<PendingSignup> AccountStore::PendingFor(const std::string& email)
 bool AccountStore::SavePendingSignup(const PendingSignup& signup, int64_t nowMs)
 {
     auto done = database.Run("save sign-up", [&](SQLite::Database& db) {
-        SQLite::Statement upsert(db, "INSERT OR REPLACE INTO pending_signups(email, username, phone, password_hash, created_at) "
-                                     "VALUES(?, ?, ?, ?, ?)");
+        SQLite::Statement upsert(
+            db, "INSERT OR REPLACE INTO pending_signups(email, username, phone, password_hash, created_at) "
+                "VALUES(?, ?, ?, ?, ?)");
         upsert.bind(1, signup.email);
         upsert.bind(2, signup.username);
         upsert.bind(3, signup.phone);
@@ -91,8 +92,8 @@ OtpCheck AccountStore::CheckOtp(const std::string& email, const std::string& pur
             transaction.commit();
             return OtpCheck::Expired;
         }
-        const bool same = storedHash.size() == otpHash.size()
-            && sodium_memcmp(storedHash.data(), otpHash.data(), otpHash.size()) == 0;
+        const bool same = storedHash.size() == otpHash.size() &&
+                          sodium_memcmp(storedHash.data(), otpHash.data(), otpHash.size()) == 0;
         if (same) {
             erase.exec();
         } else {
@@ -110,8 +111,9 @@ OtpCheck AccountStore::CheckOtp(const std::string& email, const std::string& pur
 bool AccountStore::SaveUpi(int64_t playerId, const UpiAccount& account, int64_t nowMs)
 {
     auto done = database.Run("save UPI", [&](SQLite::Database& db) {
-        SQLite::Statement upsert(db, "INSERT OR REPLACE INTO payout_upi(player_id, actual_name, upi_address, updated_at) "
-                                     "VALUES(?, ?, ?, ?)");
+        SQLite::Statement upsert(db,
+                                 "INSERT OR REPLACE INTO payout_upi(player_id, actual_name, upi_address, updated_at) "
+                                 "VALUES(?, ?, ?, ?)");
         upsert.bind(1, playerId);
         upsert.bind(2, account.actualName);
         upsert.bind(3, account.upiAddress);
@@ -125,8 +127,9 @@ bool AccountStore::SaveUpi(int64_t playerId, const UpiAccount& account, int64_t 
 bool AccountStore::SaveBank(int64_t playerId, const BankAccount& account, int64_t nowMs)
 {
     auto done = database.Run("save bank account", [&](SQLite::Database& db) {
-        SQLite::Statement upsert(db, "INSERT OR REPLACE INTO payout_bank(player_id, actual_name, ifsc_code, account_number, "
-                                     "updated_at) VALUES(?, ?, ?, ?, ?)");
+        SQLite::Statement upsert(
+            db, "INSERT OR REPLACE INTO payout_bank(player_id, actual_name, ifsc_code, account_number, "
+                "updated_at) VALUES(?, ?, ?, ?, ?)");
         upsert.bind(1, playerId);
         upsert.bind(2, account.actualName);
         upsert.bind(3, account.ifscCode);
@@ -153,23 +156,26 @@ std::optional<UpiAccount> AccountStore::UpiOf(int64_t playerId)
 std::optional<BankAccount> AccountStore::BankOf(int64_t playerId)
 {
     auto found = database.Run("read bank account", [&](SQLite::Database& db) -> std::optional<BankAccount> {
-        SQLite::Statement query(db, "SELECT actual_name, ifsc_code, account_number FROM payout_bank WHERE player_id = ?");
+        SQLite::Statement query(db,
+                                "SELECT actual_name, ifsc_code, account_number FROM payout_bank WHERE player_id = ?");
         query.bind(1, playerId);
         if (!query.executeStep())
             return std::nullopt;
-        return BankAccount{query.getColumn(0).getString(), query.getColumn(1).getString(), query.getColumn(2).getString()};
+        return BankAccount{query.getColumn(0).getString(), query.getColumn(1).getString(),
+                           query.getColumn(2).getString()};
     });
     return found ? *found : std::nullopt;
 }
 
 WithdrawalOutcome AccountStore::RequestWithdrawal(int64_t playerId, int64_t amount, int64_t minimum,
-                                                 const std::string& confirmHash, int64_t nowMs)
+                                                  const std::string& confirmHash, int64_t nowMs)
 {
     auto outcome = database.Run("withdrawal", [&](SQLite::Database& db) -> WithdrawalOutcome {
         SQLite::Transaction transaction(db);
-        SQLite::Statement query(db, "SELECT p.balance, u.upi_address, b.ifsc_code, b.account_number FROM players p "
-                                    "LEFT JOIN payout_upi u ON u.player_id = p.id LEFT JOIN payout_bank b ON b.player_id = p.id "
-                                    "WHERE p.id = ?");
+        SQLite::Statement query(
+            db, "SELECT p.balance, u.upi_address, b.ifsc_code, b.account_number FROM players p "
+                "LEFT JOIN payout_upi u ON u.player_id = p.id LEFT JOIN payout_bank b ON b.player_id = p.id "
+                "WHERE p.id = ?");
         query.bind(1, playerId);
         if (!query.executeStep())
             return WithdrawalOutcome{false, "Unknown account", 0, 0, {}};
@@ -178,9 +184,11 @@ WithdrawalOutcome AccountStore::RequestWithdrawal(int64_t playerId, int64_t amou
         if (!query.getColumn(1).isNull())
             destination = "UPI " + query.getColumn(1).getString();
         else if (!query.getColumn(2).isNull())
-            destination = "bank " + query.getColumn(2).getString() + " " + Validation::Mask(query.getColumn(3).getString(), 4);
+            destination =
+                "bank " + query.getColumn(2).getString() + " " + Validation::Mask(query.getColumn(3).getString(), 4);
         if (amount < minimum)
-            return WithdrawalOutcome{false, "The smallest withdrawal is " + std::to_string(minimum) + " coins", balance, 0, {}};
+            return WithdrawalOutcome{
+                false, "The smallest withdrawal is " + std::to_string(minimum) + " coins", balance, 0, {}};
         if (amount > balance)
             return WithdrawalOutcome{false, "Not enough coins for this withdrawal", balance, 0, {}};
         if (destination.empty())
@@ -189,8 +197,9 @@ WithdrawalOutcome AccountStore::RequestWithdrawal(int64_t playerId, int64_t amou
         take.bind(1, amount);
         take.bind(2, playerId);
         take.exec();
-        SQLite::Statement insert(db, "INSERT INTO withdrawals(player_id, amount, destination, confirm_hash, created_at) "
-                                     "VALUES(?, ?, ?, ?, ?)");
+        SQLite::Statement insert(db,
+                                 "INSERT INTO withdrawals(player_id, amount, destination, confirm_hash, created_at) "
+                                 "VALUES(?, ?, ?, ?, ?)");
         insert.bind(1, playerId);
         insert.bind(2, amount);
         insert.bind(3, destination);
@@ -215,7 +224,8 @@ int RefundSelected(SQLite::Database& db, SQLite::Statement& select)
     };
     std::vector<Row> rows;
     while (select.executeStep())
-        rows.push_back(Row{select.getColumn(0).getInt64(), select.getColumn(1).getInt64(), select.getColumn(2).getInt64()});
+        rows.push_back(
+            Row{select.getColumn(0).getInt64(), select.getColumn(1).getInt64(), select.getColumn(2).getInt64()});
     SQLite::Statement credit(db, "UPDATE players SET balance = balance + ? WHERE id = ?");
     SQLite::Statement mark(db, "UPDATE withdrawals SET state = 'refunded' WHERE id = ? AND state = 'unconfirmed'");
     for (const Row& row : rows) {
@@ -232,7 +242,8 @@ int RefundSelected(SQLite::Database& db, SQLite::Statement& select)
 
 } // namespace
 
-ConfirmCheck AccountStore::ConfirmWithdrawal(int64_t id, const std::string& confirmHash, int64_t nowMs, int64_t lifetimeMs)
+ConfirmCheck AccountStore::ConfirmWithdrawal(int64_t id, const std::string& confirmHash, int64_t nowMs,
+                                             int64_t lifetimeMs)
 {
     auto check = database.Run("confirm withdrawal", [&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
@@ -241,12 +252,13 @@ ConfirmCheck AccountStore::ConfirmWithdrawal(int64_t id, const std::string& conf
         if (!query.executeStep())
             return ConfirmCheck::Wrong;
         const auto stored = query.getColumn(0);
-        const std::string storedHash(static_cast<const char*>(stored.getBlob()), static_cast<size_t>(stored.getBytes()));
+        const std::string storedHash(static_cast<const char*>(stored.getBlob()),
+                                     static_cast<size_t>(stored.getBytes()));
         const std::string state = query.getColumn(1).getString();
         const int64_t createdAt = query.getColumn(2).getInt64();
         query.reset();
-        const bool same = storedHash.size() == confirmHash.size()
-            && sodium_memcmp(storedHash.data(), confirmHash.data(), confirmHash.size()) == 0;
+        const bool same = storedHash.size() == confirmHash.size() &&
+                          sodium_memcmp(storedHash.data(), confirmHash.data(), confirmHash.size()) == 0;
         if (!same)
             return ConfirmCheck::Wrong;
         if (state == "pending")

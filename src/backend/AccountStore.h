@@ -3,11 +3,11 @@
 // one-time password, one-time passwords (as keyed hashes, never in clear),
 // payout accounts and withdrawal requests. Any thread (through Database).
 
-#include "backend/Database.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "backend/Database.h"
 
 namespace Backend {
 
@@ -70,8 +70,8 @@ public:
     // confirmation (`confirmHash` of the code mailed to them). Refused,
     // changing nothing, below `minimum`, beyond the balance or without an
     // account.
-    WithdrawalOutcome RequestWithdrawal(int64_t playerId, int64_t amount, int64_t minimum, const std::string& confirmHash,
-                                        int64_t nowMs);
+    WithdrawalOutcome RequestWithdrawal(int64_t playerId, int64_t amount, int64_t minimum,
+                                        const std::string& confirmHash, int64_t nowMs);
     // Confirms withdrawal `id` when `confirmHash` is its code's (constant
     // time) and it is younger than `lifetimeMs`; an expired one is refunded.
     ConfirmCheck ConfirmWithdrawal(int64_t id, const std::string& confirmHash, int64_t nowMs, int64_t lifetimeMs);

@@ -1,5 +1,18 @@
 #include "backend/Backend.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <boost/json/object.hpp>
+#include <pthread.h>
+
 #include "backend/AccountService.h"
 #include "backend/AccountStore.h"
 #include "backend/BalanceService.h"
@@ -17,22 +30,8 @@
 #include "backend/TlsCertificates.h"
 #include "backend/Validation.h"
 #include "backend/WebService.h"
-
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
-
-#include <boost/json/object.hpp>
-
-#include <arpa/inet.h>
-#include <algorithm>
-#include <condition_variable>
-#include <csignal>
-#include <cstdio>
-#include <filesystem>
-#include <mutex>
-#include <pthread.h>
-#include <system_error>
-#include <thread>
 
 namespace Backend {
 
@@ -79,8 +78,7 @@ ListenAddress ReadListenAddress(const std::string& text)
     } else if (inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
         const bool wildcard = IN6_IS_ADDR_UNSPECIFIED(&v6);
         address.valid = true;
-        address.loopback = IN6_IS_ADDR_LOOPBACK(&v6)
-            || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+        address.loopback = IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
         address.urlHost = wildcard ? "[::1]" : "[" + text + "]";
         if (!address.loopback)
             address.certificateIps.push_back(wildcard ? "::1" : text);
@@ -110,8 +108,8 @@ bool CheckOptions(const BackendOptions& o, std::string* error)
         return Fail(error, "the listen address must be an IPv4 or IPv6 address, not '" + o.listenAddress + "'");
     if (!address.loopback && !o.credentials)
         return Fail(error, "listening beyond loopback needs credentials on");
-    if (o.credentialLifetimeSeconds < 1 || o.credentialLifetimeSeconds > 366LL * 24 * 60 * 60
-        || o.sessionLifetimeSeconds < 1 || o.sessionLifetimeSeconds > 366LL * 24 * 60 * 60)
+    if (o.credentialLifetimeSeconds < 1 || o.credentialLifetimeSeconds > 366LL * 24 * 60 * 60 ||
+        o.sessionLifetimeSeconds < 1 || o.sessionLifetimeSeconds > 366LL * 24 * 60 * 60)
         return Fail(error, "a credential lifetime must be within 1 second and a year");
     for (int port : {o.gamePort, o.balancePort, o.accountPort, o.webPort}) {
         if (port < 0 || port > 65535)
@@ -119,8 +117,8 @@ bool CheckOptions(const BackendOptions& o, std::string* error)
     }
     if (o.dataDir.empty())
         return Fail(error, "the data folder is not set");
-    if (!(o.bettingSeconds >= 0.1 && o.bettingSeconds <= 3600) || !(o.drawSeconds >= 0 && o.drawSeconds <= 3600)
-        || !(o.pauseSeconds >= 0 && o.pauseSeconds <= 3600))
+    if (!(o.bettingSeconds >= 0.1 && o.bettingSeconds <= 3600) || !(o.drawSeconds >= 0 && o.drawSeconds <= 3600) ||
+        !(o.pauseSeconds >= 0 && o.pauseSeconds <= 3600))
         return Fail(error, "round durations must be within 0..3600 seconds (betting at least 0.1)");
     if (o.demoPlayer && !Validation::IsToken(*o.demoPlayer, 64))
         return Fail(error, "the demo player id must be 1..64 letters, digits, '-' or '_'");
@@ -160,7 +158,8 @@ struct Backend::Impl {
 
     std::string GameUrl() const
     {
-        return Base(address.loopback ? "ws" : "wss", ports.game, address.urlHost) + "/socket.io/?EIO=3&transport=websocket";
+        return Base(address.loopback ? "ws" : "wss", ports.game, address.urlHost) +
+               "/socket.io/?EIO=3&transport=websocket";
     }
     bool OpenStorage(std::string* error);
     bool Listen(std::string* error);
@@ -206,7 +205,8 @@ bool Backend::Impl::OpenStorage(std::string* error)
     PlayerStore players(*database);
     if (!players.EnsureCoinSellers(Sellers(), RealWallMs()))
         return Fail(error, "cannot store the coin sellers");
-    if (options.demoPlayer && !players.Ensure(*options.demoPlayer, "Demo player", options.startingBalance, RealWallMs()))
+    if (options.demoPlayer &&
+        !players.Ensure(*options.demoPlayer, "Demo player", options.startingBalance, RealWallMs()))
         return Fail(error, "cannot create the demo player");
     return true;
 }
@@ -223,16 +223,19 @@ bool Backend::Impl::Listen(std::string* error)
     };
     // The services are made once the ports are known (their pages and
     // pictures name them); nothing is served before Start().
-    auto balanceListen = http("balance", options.balancePort, std::nullopt,
-                              [this](const HttpRequest& request) { return balance->Handle(request); }, &BalanceService::BodyLimit);
+    auto balanceListen = http(
+        "balance", options.balancePort, std::nullopt,
+        [this](const HttpRequest& request) { return balance->Handle(request); }, &BalanceService::BodyLimit);
     if (!balanceListen)
         return Fail(error, balanceListen.Error());
-    auto accountListen = http("account", options.accountPort, std::nullopt,
-                              [this](const HttpRequest& request) { return account->Handle(request); }, &AccountService::BodyLimit);
+    auto accountListen = http(
+        "account", options.accountPort, std::nullopt,
+        [this](const HttpRequest& request) { return account->Handle(request); }, &AccountService::BodyLimit);
     if (!accountListen)
         return Fail(error, accountListen.Error());
-    auto webListen = http("web", options.webPort, tls, [this](const HttpRequest& request) { return web->Handle(request); },
-                          &WebService::BodyLimit);
+    auto webListen = http(
+        "web", options.webPort, tls, [this](const HttpRequest& request) { return web->Handle(request); },
+        &WebService::BodyLimit);
     if (!webListen)
         return Fail(error, webListen.Error());
     balanceServer = std::move(balanceListen.Value());
@@ -248,8 +251,8 @@ bool Backend::Impl::Listen(std::string* error)
         gameOptions.tls = tls;
     gameOptions.port = static_cast<uint16_t>(options.gamePort);
     gameOptions.threads = options.gameThreads > 0
-        ? options.gameThreads
-        : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+                              ? options.gameThreads
+                              : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
     gameOptions.clock = RealSteadyNow;
     gameOptions.pingIntervalMs = options.pingIntervalMs;
     gameOptions.pingTimeoutMs = options.pingTimeoutMs;
@@ -285,8 +288,8 @@ void Backend::Impl::CreateServices()
     web = std::make_unique<WebService>(*database, webOptions);
 
     GameHubOptions hubOptions;
-    hubOptions.durations = RoundDurations{Seconds(options.bettingSeconds), Seconds(options.drawSeconds),
-                                          Seconds(options.pauseSeconds)};
+    hubOptions.durations =
+        RoundDurations{Seconds(options.bettingSeconds), Seconds(options.drawSeconds), Seconds(options.pauseSeconds)};
     hubOptions.seed = options.seed;
     hubOptions.pictureBase = pictureBase;
     hubOptions.weeklyPrize = options.weeklyPrize;
@@ -297,10 +300,7 @@ void Backend::Impl::CreateServices()
 
 Backend::Backend(std::unique_ptr<Impl> impl_) : impl(std::move(impl_)) {}
 
-Backend::~Backend()
-{
-    Stop();
-}
+Backend::~Backend() { Stop(); }
 
 std::unique_ptr<Backend> Backend::Start(const BackendOptions& options, std::string* error)
 {
@@ -319,15 +319,9 @@ std::unique_ptr<Backend> Backend::Start(const BackendOptions& options, std::stri
     return std::unique_ptr<Backend>(new Backend(std::move(impl)));
 }
 
-BackendPorts Backend::Ports() const
-{
-    return impl->ports;
-}
+BackendPorts Backend::Ports() const { return impl->ports; }
 
-std::string Backend::CaFile() const
-{
-    return impl->tls.caFile;
-}
+std::string Backend::CaFile() const { return impl->tls.caFile; }
 
 std::string Backend::ListeningLine() const
 {
@@ -398,10 +392,7 @@ void Backend::BroadcastToAll(const std::string& event, const std::string& jsonOb
     impl->gameServer->Broadcast(MakeFrame(SocketProtocol::EventFrame(event, *payload)));
 }
 
-size_t Backend::GameConnections() const
-{
-    return impl->gameServer->Connections();
-}
+size_t Backend::GameConnections() const { return impl->gameServer->Connections(); }
 
 int RunBackendMain(const BackendOptions& options)
 {

@@ -19,15 +19,14 @@
 // Everything it keeps (players, bets, accounts, orders, certificates, keys,
 // the mail outbox) lives in `dataDir`.
 
-#include "backend/SessionTokens.h"
-#include "backend/SocketCredentials.h"
-
-#include "backend/RoundSeeds.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "backend/RoundSeeds.h"
+#include "backend/SessionTokens.h"
+#include "backend/SocketCredentials.h"
 
 namespace Backend {
 

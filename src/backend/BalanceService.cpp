@@ -6,10 +6,7 @@
 
 namespace Backend {
 
-size_t BalanceService::BodyLimit(std::string_view, std::string_view)
-{
-    return 4 * 1024;
-}
+size_t BalanceService::BodyLimit(std::string_view, std::string_view) { return 4 * 1024; }
 
 HttpResponse BalanceService::Handle(const HttpRequest& request)
 {

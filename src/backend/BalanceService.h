@@ -3,11 +3,11 @@
 // `userId` answers the player's balance and ids, or status 400 with a
 // message for a player it does not know. Any server thread.
 
+#include <string_view>
+
 #include "backend/Database.h"
 #include "backend/HttpMessage.h"
 #include "backend/PlayerStore.h"
-
-#include <string_view>
 
 namespace Backend {
 

@@ -28,8 +28,7 @@ BetStatements::BetStatements(SQLite::Database& db)
                  "tomato = excluded.tomato, roll = excluded.roll, hotdog = excluded.hotdog, "
                  "pizza = excluded.pizza, chicken = excluded.chicken, bat = excluded.bat, "
                  "updated_at = excluded.updated_at")
-{
-}
+{}
 
 std::optional<int64_t> BetStatements::Balance(int64_t playerId)
 {

@@ -5,15 +5,15 @@
 // Database::Run (its lock guards the statements with the connection),
 // within a transaction the caller opened and commits.
 
-#include "backend/DrawTable.h"
-#include "backend/RoundStore.h"
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <cstdint>
-#include <optional>
-#include <string>
+#include "backend/DrawTable.h"
+#include "backend/RoundStore.h"
 
 namespace Backend {
 

@@ -1,23 +1,19 @@
 #include "backend/BetWriter.h"
 
-#include "engine/base/Log.h"
+#include <algorithm>
+#include <exception>
 
 #include <SQLiteCpp/Transaction.h>
 
-#include <algorithm>
-#include <exception>
+#include "engine/base/Log.h"
 
 namespace Backend {
 
 BetWriter::BetWriter(Database& database_, size_t maxBatch_, std::function<void()> afterBatch_)
     : database(database_), maxBatch(std::max<size_t>(1, maxBatch_)), afterBatch(std::move(afterBatch_))
-{
-}
+{}
 
-BetWriter::~BetWriter()
-{
-    Stop();
-}
+BetWriter::~BetWriter() { Stop(); }
 
 void BetWriter::Start()
 {
@@ -43,10 +39,7 @@ void BetWriter::Stop()
     running = false;
 }
 
-void BetWriter::Place(PlacedBet bet, Reply reply)
-{
-    Submit(Request{std::move(bet), {}, false, std::move(reply)});
-}
+void BetWriter::Place(PlacedBet bet, Reply reply) { Submit(Request{std::move(bet), {}, false, std::move(reply)}); }
 
 void BetWriter::Refuse(int64_t playerId, std::string message, Reply reply)
 {
@@ -117,7 +110,8 @@ void BetWriter::Run()
     done.notify_all();
 }
 
-std::optional<std::vector<BetOutcome>> BetWriter::Transact(const std::vector<Request>& batch, size_t first, size_t count)
+std::optional<std::vector<BetOutcome>> BetWriter::Transact(const std::vector<Request>& batch, size_t first,
+                                                           size_t count)
 {
     return database.Run("place bets", [&](SQLite::Database& db) {
         if (!statements)
@@ -128,7 +122,8 @@ std::optional<std::vector<BetOutcome>> BetWriter::Transact(const std::vector<Req
         for (size_t i = first; i < first + count; ++i) {
             const Request& request = batch[i];
             if (request.refuse)
-                outcomes.push_back(BetOutcome{false, request.refusal, statements->Balance(request.bet.playerId).value_or(0)});
+                outcomes.push_back(
+                    BetOutcome{false, request.refusal, statements->Balance(request.bet.playerId).value_or(0)});
             else
                 outcomes.push_back(statements->Place(request.bet));
         }

@@ -10,9 +10,6 @@
 // Before Start() (tests) and after Stop() every request runs at once on
 // the caller's thread, through the same statements.
 
-#include "backend/BetStatements.h"
-#include "backend/Database.h"
-
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +20,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "backend/BetStatements.h"
+#include "backend/Database.h"
 
 namespace Backend {
 

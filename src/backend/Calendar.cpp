@@ -16,24 +16,12 @@ int64_t FloorDiv(int64_t value, int64_t divisor)
 
 } // namespace
 
-int64_t DayIndex(int64_t unixMs)
-{
-    return FloorDiv(unixMs, kDayMs);
-}
+int64_t DayIndex(int64_t unixMs) { return FloorDiv(unixMs, kDayMs); }
 
-int64_t WeekIndex(int64_t unixMs)
-{
-    return FloorDiv(DayIndex(unixMs) + kEpochWeekday, 7);
-}
+int64_t WeekIndex(int64_t unixMs) { return FloorDiv(DayIndex(unixMs) + kEpochWeekday, 7); }
 
-int64_t WeekStartMs(int64_t unixMs)
-{
-    return (WeekIndex(unixMs) * 7 - kEpochWeekday) * kDayMs;
-}
+int64_t WeekStartMs(int64_t unixMs) { return (WeekIndex(unixMs) * 7 - kEpochWeekday) * kDayMs; }
 
-int64_t WeekEndMs(int64_t unixMs)
-{
-    return WeekStartMs(unixMs) + 7 * kDayMs;
-}
+int64_t WeekEndMs(int64_t unixMs) { return WeekStartMs(unixMs) + 7 * kDayMs; }
 
 } // namespace Backend::Calendar

@@ -3,21 +3,18 @@
 // a steady one for round timing and the wall clock (milliseconds since the
 // Unix epoch) for days, weeks and expiries.
 
-#include "backend/RoundTimeline.h"
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
+
+#include "backend/RoundTimeline.h"
 
 namespace Backend {
 
 using SteadyClock = std::function<SteadyTime()>;
 using WallClock = std::function<int64_t()>;
 
-inline SteadyTime RealSteadyNow()
-{
-    return std::chrono::steady_clock::now();
-}
+inline SteadyTime RealSteadyNow() { return std::chrono::steady_clock::now(); }
 
 inline int64_t RealWallMs()
 {

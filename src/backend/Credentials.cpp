@@ -1,9 +1,9 @@
 #include "backend/Credentials.h"
 
+#include <sodium.h>
+
 #include "backend/Random.h"
 #include "backend/SecureFile.h"
-
-#include <sodium.h>
 
 namespace Backend {
 
@@ -32,8 +32,7 @@ std::optional<std::string> Credentials::HashPassword(std::string_view password)
     Random::Init();
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
         return std::nullopt;
     return std::string(hash);
 }
@@ -46,10 +45,7 @@ bool Credentials::VerifyPassword(const std::string& hash, std::string_view passw
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-std::string Credentials::NewOtp()
-{
-    return Random::Digits(6);
-}
+std::string Credentials::NewOtp() { return Random::Digits(6); }
 
 std::string Credentials::HashOtp(std::string_view email, std::string_view purpose, std::string_view otp) const
 {

@@ -7,10 +7,6 @@
 // the process loses none (synchronous=NORMAL: a power cut may lose the
 // last commits, never corrupt the file).
 
-#include "engine/base/Log.h"
-
-#include <SQLiteCpp/Database.h>
-
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -18,6 +14,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include <SQLiteCpp/Database.h>
+
+#include "engine/base/Log.h"
 
 namespace Backend {
 

@@ -1,8 +1,8 @@
 #include "backend/DrawTable.h"
 
-#include "backend/Sha256.h"
-
 #include <string>
+
+#include "backend/Sha256.h"
 
 namespace Backend {
 

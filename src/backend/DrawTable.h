@@ -45,8 +45,7 @@ public:
     static constexpr int kGroupMultiplier = 2;
 
     // Attempt values at or above this are rejected: 1000 x 4294967.
-    static constexpr uint32_t kRollLimit =
-        static_cast<uint32_t>((uint64_t{1} << 32) / kTotalWeight * kTotalWeight);
+    static constexpr uint32_t kRollLimit = static_cast<uint32_t>((uint64_t{1} << 32) / kTotalWeight * kTotalWeight);
     // Never reached in practice (each attempt is rejected with a chance of
     // 7e-8); it keeps the loop bounded. The last attempt is then used as is.
     static constexpr int kMaxAttempts = 64;

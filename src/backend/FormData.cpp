@@ -203,8 +203,8 @@ std::string PercentEncode(std::string_view text)
     std::string out;
     for (char c : text) {
         auto u = static_cast<unsigned char>(c);
-        bool unreserved = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '.'
-            || u == '_' || u == '~';
+        bool unreserved = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+                          u == '.' || u == '_' || u == '~';
         if (unreserved) {
             out += c;
         } else {

@@ -22,10 +22,12 @@ public:
     // Parses `body` by its Content-Type header: urlencoded (also when the
     // header is empty) or multipart/form-data with its boundary. No form, and
     // `error` set, for any other type or a malformed body.
-    static std::optional<FormData> Parse(std::string_view contentType, std::string_view body, std::string* error = nullptr);
+    static std::optional<FormData> Parse(std::string_view contentType, std::string_view body,
+                                         std::string* error = nullptr);
     // "a=1&b=x+y%21"; a malformed escape fails the whole form.
     static std::optional<FormData> ParseUrlEncoded(std::string_view text, std::string* error = nullptr);
-    static std::optional<FormData> ParseMultipart(std::string_view boundary, std::string_view body, std::string* error = nullptr);
+    static std::optional<FormData> ParseMultipart(std::string_view boundary, std::string_view body,
+                                                  std::string* error = nullptr);
 
     // The first part called `name`, or none.
     const FormPart* Find(std::string_view name) const;

@@ -1,16 +1,15 @@
 #include "backend/GameHub.h"
 
+#include <chrono>
+#include <limits>
+
+#include <boost/json/array.hpp>
+
 #include "backend/Calendar.h"
 #include "backend/RequestFields.h"
 #include "backend/SocketProtocol.h"
 #include "backend/Validation.h"
-
 #include "engine/base/Log.h"
-
-#include <boost/json/array.hpp>
-
-#include <chrono>
-#include <limits>
 
 namespace Backend {
 
@@ -49,13 +48,13 @@ int SecondsOf(SteadyDuration duration)
 
 GameHub::GameHub(Database& database_, GameHubOptions options_, SteadyClock steady_, WallClock wall_)
     : players(database_), rounds(database_), bets(database_, 1000, [this] { SendBetReplies(); }),
-      options(std::move(options_)),
-      payloads(options.pictureBase), steady(steady_ ? std::move(steady_) : SteadyClock(RealSteadyNow)),
+      options(std::move(options_)), payloads(options.pictureBase),
+      steady(steady_ ? std::move(steady_) : SteadyClock(RealSteadyNow)),
       wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
 {
     options.durations = Bounded(options.durations);
-    const std::array<std::array<const char*, 3>, 2> names = {{{"4", "OnWinNo", "topWinner"},
-                                                              {"5", "OnWinNoJungle", "topWinnerJungle"}}};
+    const std::array<std::array<const char*, 3>, 2> names = {
+        {{"4", "OnWinNo", "topWinner"}, {"5", "OnWinNoJungle", "topWinnerJungle"}}};
     const SteadyTime now = steady();
     for (size_t i = 0; i < rooms.size(); ++i) {
         Room& room = rooms[i];
@@ -72,15 +71,9 @@ GameHub::GameHub(Database& database_, GameHubOptions options_, SteadyClock stead
     }
 }
 
-GameHub::~GameHub()
-{
-    Stop();
-}
+GameHub::~GameHub() { Stop(); }
 
-void GameHub::Attach(GameOutput& output_)
-{
-    output = &output_;
-}
+void GameHub::Attach(GameOutput& output_) { output = &output_; }
 
 void GameHub::Start()
 {
@@ -254,10 +247,8 @@ void GameHub::Step(size_t room, RoundStep step, int64_t round)
         EmitToRoom(room, "OnTimeUp", timeUp);
         return;
     }
-    case RoundStep::Result:
-        return FinishRound(room, round);
-    case RoundStep::NextRound:
-        return StartRound(room, round);
+    case RoundStep::Result: return FinishRound(room, round);
+    case RoundStep::NextRound: return StartRound(room, round);
     }
 }
 
@@ -276,8 +267,7 @@ void GameHub::StartRound(size_t room, int64_t round)
         std::lock_guard lock(rooms[room].mutex);
         commitment = SeedLocked(rooms[room], round).commitment;
     }
-    EmitToRoom(room, "OnTimerStart",
-               GamePayloads::RoundStart(round, SecondsOf(options.durations.betting), commitment));
+    EmitToRoom(room, "OnTimerStart", GamePayloads::RoundStart(round, SecondsOf(options.durations.betting), commitment));
 }
 
 void GameHub::FinishRound(size_t room, int64_t round)
@@ -303,8 +293,8 @@ void GameHub::FinishRound(size_t room, int64_t round)
     bets.Flush();
     auto settled = rounds.Settle(r.gameId, round, result.winNo, nowMs);
     if (!settled)
-        Engine::Log::Line("game: round " + std::to_string(round) + " of game " + r.gameId
-                          + " could not be settled; its bets stay open and are refunded at the next start");
+        Engine::Log::Line("game: round " + std::to_string(round) + " of game " + r.gameId +
+                          " could not be settled; its bets stay open and are refunded at the next start");
     result.bets = settled ? std::move(*settled) : std::vector<SettledBet>{};
     {
         std::lock_guard lock(r.mutex);
@@ -351,8 +341,8 @@ void GameHub::OnEvent(uint64_t link, const SocketEvent& event)
     if (event.name == "OnHistoryRecord")
         return OnHistory(link);
     // "test" and anything else: nothing to do but say so.
-    Engine::Log::Line("game: connection " + std::to_string(link) + " sent \"" + Validation::Printable(event.name)
-                      + "\", which the server does not handle");
+    Engine::Log::Line("game: connection " + std::to_string(link) + " sent \"" + Validation::Printable(event.name) +
+                      "\", which the server does not handle");
 }
 
 void GameHub::OnClosed(uint64_t link)
@@ -395,8 +385,8 @@ void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
     auto userId = fields.Text("userId", 64);
     auto gameId = fields.Text("gameId", 8);
     if (!event.hasPayload || !fields.Ok() || userId->empty()) {
-        Engine::Log::Line("game: RegisterPlayer refused: "
-                          + (fields.Ok() ? std::string("userId is empty") : fields.Problem()));
+        Engine::Log::Line("game: RegisterPlayer refused: " +
+                          (fields.Ok() ? std::string("userId is empty") : fields.Problem()));
         return;
     }
     Room* room = RoomOf(*gameId);
@@ -409,8 +399,8 @@ void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
     const std::string refusal = CredentialRefusal(link, *userId);
     const auto player = refusal.empty() ? players.ByKey(*userId) : std::nullopt;
     if (!refusal.empty()) {
-        Engine::Log::Line("game: connection " + std::to_string(link) + " registered as " + Validation::Printable(*userId)
-                          + " watches only: " + refusal);
+        Engine::Log::Line("game: connection " + std::to_string(link) + " registered as " +
+                          Validation::Printable(*userId) + " watches only: " + refusal);
         boost::json::object refused;
         refused["status"] = 403;
         refused["message"] = refusal;

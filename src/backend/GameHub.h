@@ -10,6 +10,18 @@
 //
 // Sections: options · lifecycle · GameInput · state for tests · private.
 
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
 #include "backend/BetWriter.h"
 #include "backend/Clocks.h"
 #include "backend/Database.h"
@@ -22,18 +34,6 @@
 #include "backend/RoundStore.h"
 #include "backend/RoundTimeline.h"
 #include "backend/SocketCredentials.h"
-
-#include <array>
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <thread>
-#include <unordered_map>
-#include <vector>
 
 namespace Backend {
 

@@ -2,11 +2,11 @@
 // What the socket transport hands to the game logic: each client event and
 // the end of each connection, by connection id.
 
-#include "backend/SocketProtocol.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "backend/SocketProtocol.h"
 
 namespace Backend {
 

@@ -14,10 +14,7 @@ namespace Backend {
 // One encoded text frame, shared by every connection it goes to.
 using Frame = std::shared_ptr<const std::string>;
 
-inline Frame MakeFrame(std::string text)
-{
-    return std::make_shared<const std::string>(std::move(text));
-}
+inline Frame MakeFrame(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
 
 class GameOutput {
 public:

@@ -1,13 +1,13 @@
 #include "backend/GamePayloads.h"
 
-#include "backend/DrawTable.h"
-#include "backend/SocketProtocol.h"
+#include <algorithm>
 
 #include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/string_view.hpp>
 
-#include <algorithm>
+#include "backend/DrawTable.h"
+#include "backend/SocketProtocol.h"
 
 namespace Backend {
 
@@ -139,7 +139,8 @@ std::string GamePayloads::ResultFrames::For(int64_t playerId) const
     return frame;
 }
 
-GamePayloads::ResultFrames GamePayloads::ResultFramesOf(std::string_view event, const ResultInput& input, size_t head) const
+GamePayloads::ResultFrames GamePayloads::ResultFramesOf(std::string_view event, const ResultInput& input,
+                                                        size_t head) const
 {
     ResultInput top = input;
     top.bets.resize(std::min(head, input.bets.size()));
@@ -191,7 +192,8 @@ boost::json::object GamePayloads::BoardEntry(const BoardRow& row) const
     return entry;
 }
 
-boost::json::object GamePayloads::TopWinners(const std::optional<BoardRow>& weekly, const std::optional<BoardRow>& daily) const
+boost::json::object GamePayloads::TopWinners(const std::optional<BoardRow>& weekly,
+                                             const std::optional<BoardRow>& daily) const
 {
     boost::json::object top;
     top["weekly"] = BoardEntry(weekly.value_or(BoardRow{}));

@@ -3,17 +3,17 @@
 // client reads (join snapshot, bet reply, round result, top winners, the
 // leaderboards). Pure; any thread.
 
-#include "backend/Player.h"
-#include "backend/RoundStore.h"
-
-#include <boost/json/object.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <boost/json/object.hpp>
+
+#include "backend/Player.h"
+#include "backend/RoundStore.h"
 
 namespace Backend {
 

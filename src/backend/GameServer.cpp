@@ -1,14 +1,12 @@
 #include "backend/GameServer.h"
 
-#include "backend/Listener.h"
-#include "backend/Random.h"
-#include "backend/SocketCredentials.h"
-#include "backend/Validation.h"
-
-#include "engine/base/Log.h"
-#include "engine/json/Json.h"
-
 #include "engine/net/AsioDiagnostics.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -21,11 +19,12 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/json/object.hpp>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <unordered_map>
+#include "backend/Listener.h"
+#include "backend/Random.h"
+#include "backend/SocketCredentials.h"
+#include "backend/Validation.h"
+#include "engine/base/Log.h"
+#include "engine/json/Json.h"
 
 namespace Backend {
 
@@ -101,20 +100,20 @@ public:
 
     Session(tcp::socket&& socket, GameServer::Impl& server_, uint64_t id_) requires(!Tls)
         : ws(std::move(socket)), silence(ws.get_executor()), server(server_), id(id_)
-    {
-    }
+    {}
     Session(tcp::socket&& socket, ssl::context& context, GameServer::Impl& server_, uint64_t id_) requires Tls
-        : ws(std::move(socket), context), silence(ws.get_executor()), server(server_), id(id_)
-    {
-    }
+        : ws(std::move(socket), context),
+          silence(ws.get_executor()),
+          server(server_),
+          id(id_)
+    {}
 
     void Run() { net::dispatch(ws.get_executor(), beast::bind_front_handler(&Session::OnRun, Self())); }
 
     void Send(Frame frame) override
     {
-        net::post(ws.get_executor(), [self = Self(), frame = std::move(frame)]() mutable {
-            self->Enqueue(std::move(frame));
-        });
+        net::post(ws.get_executor(),
+                  [self = Self(), frame = std::move(frame)]() mutable { self->Enqueue(std::move(frame)); });
     }
 
     void Close() override
@@ -169,7 +168,8 @@ private:
         if (!websocket::is_upgrade(request))
             return Refuse(http::status::bad_request, 3, "Bad request");
         if (!SocketProtocol::IsGameTarget(request.target(), &problem)) {
-            Engine::Log::Line("game: refused a connection to " + Validation::Printable(request.target(), 200) + ": " + problem);
+            Engine::Log::Line("game: refused a connection to " + Validation::Printable(request.target(), 200) + ": " +
+                              problem);
             return Refuse(http::status::bad_request, problem == "unsupported protocol version" ? 5 : 0, problem);
         }
         if (!Admitted(request.target()))
@@ -237,10 +237,7 @@ private:
         ReadNext();
     }
 
-    void ReadNext()
-    {
-        ws.async_read(buffer, beast::bind_front_handler(&Session::OnRead, Self()));
-    }
+    void ReadNext() { ws.async_read(buffer, beast::bind_front_handler(&Session::OnRead, Self())); }
 
     void OnRead(beast::error_code ec, size_t)
     {
@@ -267,19 +264,12 @@ private:
         FrameAction action = SocketProtocol::Receive(text);
         action.event.arrived = arrived;
         switch (action.kind) {
-        case FrameKind::Ignore:
-            return;
-        case FrameKind::Reply:
-            return Enqueue(MakeFrame(std::move(action.reply)));
-        case FrameKind::Ping:
-            Enqueue(MakeFrame(std::move(action.reply)));
-            return ArmSilenceTimer();
-        case FrameKind::Close:
-            return BeginClose();
-        case FrameKind::Malformed:
-            return Malformed(action.problem);
-        case FrameKind::Event:
-            return Deliver(action.event);
+        case FrameKind::Ignore: return;
+        case FrameKind::Reply: return Enqueue(MakeFrame(std::move(action.reply)));
+        case FrameKind::Ping: Enqueue(MakeFrame(std::move(action.reply))); return ArmSilenceTimer();
+        case FrameKind::Close: return BeginClose();
+        case FrameKind::Malformed: return Malformed(action.problem);
+        case FrameKind::Event: return Deliver(action.event);
         }
     }
 
@@ -455,10 +445,7 @@ void GameServer::Impl::Forget(uint64_t id)
 
 GameServer::GameServer(std::unique_ptr<Impl> impl_) : impl(std::move(impl_)) {}
 
-GameServer::~GameServer()
-{
-    Stop();
-}
+GameServer::~GameServer() { Stop(); }
 
 Engine::Result<std::unique_ptr<GameServer>> GameServer::Listen(const GameServerOptions& options, GameInput& input)
 {
@@ -470,13 +457,11 @@ Engine::Result<std::unique_ptr<GameServer>> GameServer::Listen(const GameServerO
     impl->input = &input;
     impl->listener = std::move(listener.Value());
     impl->handover.emplace(net::make_strand(impl->listener->Context()));
-    return Engine::Result<std::unique_ptr<GameServer>>::Success(std::unique_ptr<GameServer>(new GameServer(std::move(impl))));
+    return Engine::Result<std::unique_ptr<GameServer>>::Success(
+        std::unique_ptr<GameServer>(new GameServer(std::move(impl))));
 }
 
-uint16_t GameServer::Port() const
-{
-    return impl->listener->Port();
-}
+uint16_t GameServer::Port() const { return impl->listener->Port(); }
 
 void GameServer::Start()
 {
@@ -508,10 +493,7 @@ void GameServer::Stop()
     impl->listener->Join();
 }
 
-size_t GameServer::Connections() const
-{
-    return impl->open.load();
-}
+size_t GameServer::Connections() const { return impl->open.load(); }
 
 void GameServer::Broadcast(const Frame& frame)
 {

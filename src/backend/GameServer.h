@@ -8,18 +8,18 @@
 // the GameInput. It is the game's GameOutput. Own threads; Beast stays
 // inside GameServer.cpp.
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "backend/GameInput.h"
 #include "backend/GameOutput.h"
 #include "backend/TlsCertificates.h"
 #include "engine/base/Result.h"
-
-#include <chrono>
-#include <cstddef>
-#include <functional>
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace Backend {
 

@@ -34,20 +34,15 @@ HttpResponse HttpAnswers::Html(int httpStatus, std::string page)
 {
     HttpResponse response{httpStatus, "text/html; charset=utf-8", std::move(page), {}};
     // The page runs no script and embeds nothing from elsewhere.
-    response.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+    response.headers.emplace_back("Content-Security-Policy",
+                                  "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
     response.headers.emplace_back("X-Frame-Options", "DENY");
     return response;
 }
 
-HttpResponse HttpAnswers::Png(std::string bytes)
-{
-    return HttpResponse{200, "image/png", std::move(bytes), {}};
-}
+HttpResponse HttpAnswers::Png(std::string bytes) { return HttpResponse{200, "image/png", std::move(bytes), {}}; }
 
-HttpResponse HttpAnswers::NotFound()
-{
-    return Account(404, "No such service", {}, 404);
-}
+HttpResponse HttpAnswers::NotFound() { return Account(404, "No such service", {}, 404); }
 
 HttpResponse HttpAnswers::MethodNotAllowed(std::string_view allowed)
 {

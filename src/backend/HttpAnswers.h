@@ -3,13 +3,13 @@
 // envelope ({status, message, ...}) or the web services' envelope
 // ({"response":{status, message, data}}), pages and pictures. Pure.
 
-#include "backend/HttpMessage.h"
+#include <string>
+#include <string_view>
 
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
-#include <string>
-#include <string_view>
+#include "backend/HttpMessage.h"
 
 namespace Backend {
 
@@ -18,7 +18,8 @@ public:
     // Any JSON value as the body.
     static HttpResponse Json(int httpStatus, const boost::json::value& body);
     // {"status":status,"message":message} plus `extra`'s members.
-    static HttpResponse Account(int status, std::string_view message, boost::json::object extra = {}, int httpStatus = 200);
+    static HttpResponse Account(int status, std::string_view message, boost::json::object extra = {},
+                                int httpStatus = 200);
     // {"response":{"status":ok,"message":message,"data":data}}.
     static HttpResponse Envelope(bool ok, std::string_view message, boost::json::value data = boost::json::object(),
                                  int httpStatus = 200);

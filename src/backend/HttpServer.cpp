@@ -2,8 +2,7 @@
 
 #include "engine/net/AsioDiagnostics.h"
 
-#include "backend/Listener.h"
-#include "engine/base/Log.h"
+#include <array>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -13,7 +12,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
-#include <array>
+#include "backend/Listener.h"
+#include "engine/base/Log.h"
 
 namespace Backend {
 
@@ -64,12 +64,11 @@ public:
 
     Session(tcp::socket&& socket, std::shared_ptr<const Shared> shared_) requires(!Tls)
         : stream(std::move(socket)), shared(std::move(shared_))
-    {
-    }
+    {}
     Session(tcp::socket&& socket, ssl::context& context, std::shared_ptr<const Shared> shared_) requires Tls
-        : stream(std::move(socket), context), shared(std::move(shared_))
-    {
-    }
+        : stream(std::move(socket), context),
+          shared(std::move(shared_))
+    {}
 
     void Run()
     {
@@ -105,7 +104,8 @@ private:
         // its path is known; the per-path limit is set once the header is in.
         parser->body_limit(boost::none);
         Lowest().expires_after(kIoTimeout);
-        http::async_read_header(stream, buffer, *parser, beast::bind_front_handler(&Session::OnHeader, this->shared_from_this()));
+        http::async_read_header(stream, buffer, *parser,
+                                beast::bind_front_handler(&Session::OnHeader, this->shared_from_this()));
     }
 
     void OnHeader(beast::error_code ec, size_t)
@@ -123,11 +123,13 @@ private:
             return Reply(HttpResponse{400, "application/json", JsonError("The request body is too large"), {}}, false);
         parser->body_limit(limit);
         if (beast::iequals(header[http::field::expect], "100-continue")) {
-            auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, header.version());
-            http::async_write(stream, *interim, [self = this->shared_from_this(), interim](beast::error_code writeError, size_t) {
-                if (!writeError)
-                    self->ReadBody();
-            });
+            auto interim =
+                std::make_shared<http::response<http::empty_body>>(http::status::continue_, header.version());
+            http::async_write(stream, *interim,
+                              [self = this->shared_from_this(), interim](beast::error_code writeError, size_t) {
+                                  if (!writeError)
+                                      self->ReadBody();
+                              });
             return;
         }
         ReadBody();
@@ -136,7 +138,8 @@ private:
     void ReadBody()
     {
         Lowest().expires_after(kIoTimeout);
-        http::async_read(stream, buffer, *parser, beast::bind_front_handler(&Session::OnRead, this->shared_from_this()));
+        http::async_read(stream, buffer, *parser,
+                         beast::bind_front_handler(&Session::OnRead, this->shared_from_this()));
     }
 
     void OnRead(beast::error_code ec, size_t)
@@ -178,14 +181,13 @@ private:
         response->keep_alive(keepAlive);
         response->prepare_payload();
         Lowest().expires_after(kIoTimeout);
-        http::async_write(stream, *response,
-                          [self = this->shared_from_this(), response](beast::error_code ec, size_t) {
-                              if (ec)
-                                  return;
-                              if (!response->keep_alive())
-                                  return self->Close();
-                              self->ReadHeader();
-                          });
+        http::async_write(stream, *response, [self = this->shared_from_this(), response](beast::error_code ec, size_t) {
+            if (ec)
+                return;
+            if (!response->keep_alive())
+                return self->Close();
+            self->ReadHeader();
+        });
     }
 
     void Close()
@@ -208,11 +210,12 @@ private:
         if (lingered >= kLingerLimit)
             return;
         Lowest().expires_after(kLingerTimeout);
-        Lowest().async_read_some(net::buffer(scratch), [self = this->shared_from_this()](beast::error_code ec, size_t n) {
-            self->lingered += n;
-            if (!ec)
-                self->Linger();
-        });
+        Lowest().async_read_some(net::buffer(scratch),
+                                 [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                                     self->lingered += n;
+                                     if (!ec)
+                                         self->Linger();
+                                 });
     }
 
     Stream stream;
@@ -234,10 +237,7 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(std::unique_ptr<Impl> impl_) : impl(std::move(impl_)) {}
 
-HttpServer::~HttpServer()
-{
-    Stop();
-}
+HttpServer::~HttpServer() { Stop(); }
 
 Engine::Result<std::unique_ptr<HttpServer>> HttpServer::Listen(const HttpServerOptions& options, HttpHandler handler,
                                                                HttpBodyLimit bodyLimit)
@@ -248,13 +248,11 @@ Engine::Result<std::unique_ptr<HttpServer>> HttpServer::Listen(const HttpServerO
     auto impl = std::make_unique<Impl>();
     impl->shared = std::make_shared<const Shared>(Shared{options.name, std::move(handler), std::move(bodyLimit)});
     impl->listener = std::move(listener.Value());
-    return Engine::Result<std::unique_ptr<HttpServer>>::Success(std::unique_ptr<HttpServer>(new HttpServer(std::move(impl))));
+    return Engine::Result<std::unique_ptr<HttpServer>>::Success(
+        std::unique_ptr<HttpServer>(new HttpServer(std::move(impl))));
 }
 
-uint16_t HttpServer::Port() const
-{
-    return impl->listener->Port();
-}
+uint16_t HttpServer::Port() const { return impl->listener->Port(); }
 
 void HttpServer::Start()
 {

@@ -3,14 +3,14 @@
 // told otherwise, with its own threads, answering every request through one handler. Bodies are
 // bounded per path before they are read; slow or silent peers time out.
 
-#include "backend/HttpMessage.h"
-#include "backend/TlsCertificates.h"
-#include "engine/base/Result.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "backend/HttpMessage.h"
+#include "backend/TlsCertificates.h"
+#include "engine/base/Result.h"
 
 namespace Backend {
 

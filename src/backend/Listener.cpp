@@ -1,12 +1,12 @@
 #include "backend/Listener.h"
 
-#include "engine/base/Log.h"
+#include <algorithm>
+#include <exception>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include <algorithm>
-#include <exception>
+#include "engine/base/Log.h"
 
 namespace Backend {
 

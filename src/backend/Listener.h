@@ -7,14 +7,6 @@
 
 #include "engine/net/AsioDiagnostics.h"
 
-#include "backend/TlsCertificates.h"
-#include "engine/base/Result.h"
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
-#include <boost/asio/steady_timer.hpp>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -23,6 +15,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "backend/TlsCertificates.h"
+#include "engine/base/Result.h"
 
 namespace Backend {
 

@@ -1,13 +1,12 @@
 #include "backend/Outbox.h"
 
-#include "backend/SecureFile.h"
-
-#include "engine/base/Log.h"
-#include "engine/json/Json.h"
+#include <cstdio>
 
 #include <boost/json/object.hpp>
 
-#include <cstdio>
+#include "backend/SecureFile.h"
+#include "engine/base/Log.h"
+#include "engine/json/Json.h"
 
 namespace Backend {
 
@@ -26,8 +25,8 @@ bool Outbox::Send(const std::string& to, const std::string& subject, const std::
     }
     Engine::Log::Line(sent ? "outbox: mail to " + to + ": " + subject : "outbox: " + error);
     if (showCodes && !otp.empty())
-        std::fprintf(stderr, "zorel: development mail to %s (%s): code %s (all mail: %s)\n", to.c_str(), subject.c_str(),
-                     otp.c_str(), file.c_str());
+        std::fprintf(stderr, "zorel: development mail to %s (%s): code %s (all mail: %s)\n", to.c_str(),
+                     subject.c_str(), otp.c_str(), file.c_str());
     return sent;
 }
 

@@ -1,12 +1,12 @@
 #include "backend/PlayerStore.h"
 
-#include "backend/Random.h"
-#include "backend/Validation.h"
+#include <charconv>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
-#include <charconv>
+#include "backend/Random.h"
+#include "backend/Validation.h"
 
 namespace Backend {
 
@@ -38,10 +38,7 @@ Player ReadPlayer(SQLite::Statement& row)
     return p;
 }
 
-std::string Select(const char* where)
-{
-    return std::string("SELECT ") + kColumns + " FROM players WHERE " + where;
-}
+std::string Select(const char* where) { return std::string("SELECT ") + kColumns + " FROM players WHERE " + where; }
 
 std::optional<Player> QueryOne(SQLite::Database& db, const char* where, const std::string& key)
 {
@@ -77,8 +74,9 @@ std::optional<int64_t> CanonicalId(std::string_view key)
 int64_t InsertPlayer(SQLite::Database& db, int64_t id, const std::string& key, const std::string& name, int64_t balance,
                      int64_t nowMs)
 {
-    SQLite::Statement insert(db, "INSERT INTO players(id, user_key, name, balance, profile_id, picture, refer_id, created_at) "
-                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement insert(
+        db, "INSERT INTO players(id, user_key, name, balance, profile_id, picture, refer_id, created_at) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
     if (id > 0)
         insert.bind(1, id);
     else
@@ -139,7 +137,8 @@ std::optional<Player> PlayerStore::ByPhone(std::string_view phone)
     return FindOne("player by phone", "phone = ? AND password_hash IS NOT NULL", std::string(phone));
 }
 
-std::optional<Player> PlayerStore::Ensure(std::string_view userKey, std::string_view name, int64_t balance, int64_t nowMs)
+std::optional<Player> PlayerStore::Ensure(std::string_view userKey, std::string_view name, int64_t balance,
+                                          int64_t nowMs)
 {
     auto result = database.Run("create player", [&](SQLite::Database& db) -> std::optional<Player> {
         const std::string key(userKey);
@@ -245,7 +244,8 @@ std::optional<Player> PlayerStore::UpdateProfile(int64_t id, const std::optional
                                                  const std::string& picture)
 {
     auto result = database.Run("update profile", [&](SQLite::Database& db) -> std::optional<Player> {
-        SQLite::Statement update(db, "UPDATE players SET name = COALESCE(?, name), profile_id = ?, picture = ? WHERE id = ?");
+        SQLite::Statement update(
+            db, "UPDATE players SET name = COALESCE(?, name), profile_id = ?, picture = ? WHERE id = ?");
         if (name)
             update.bind(1, *name);
         else
@@ -260,7 +260,8 @@ std::optional<Player> PlayerStore::UpdateProfile(int64_t id, const std::optional
     return result ? *result : std::nullopt;
 }
 
-std::optional<SafeBalances> PlayerStore::MoveSafe(int64_t id, SafeAction action, int64_t amount, std::string* refusalOut)
+std::optional<SafeBalances> PlayerStore::MoveSafe(int64_t id, SafeAction action, int64_t amount,
+                                                  std::string* refusalOut)
 {
     std::string local;
     std::string* refusal = refusalOut ? refusalOut : &local;
@@ -277,7 +278,8 @@ std::optional<SafeBalances> PlayerStore::MoveSafe(int64_t id, SafeAction action,
             return std::nullopt;
         }
         const int64_t toSafe = action == SafeAction::Deposit ? amount : -amount;
-        SQLite::Statement update(db, "UPDATE players SET balance = balance - ?, safe_balance = safe_balance + ? WHERE id = ?");
+        SQLite::Statement update(
+            db, "UPDATE players SET balance = balance - ?, safe_balance = safe_balance + ? WHERE id = ?");
         update.bind(1, toSafe);
         update.bind(2, toSafe);
         update.bind(3, id);

@@ -2,14 +2,14 @@
 // Players, their balances and the safe locker. All amounts are whole coins;
 // every change is one committed transaction. Any thread (through Database).
 
-#include "backend/Database.h"
-#include "backend/Player.h"
-
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "backend/Database.h"
+#include "backend/Player.h"
 
 namespace Backend {
 

@@ -1,11 +1,10 @@
 #include "backend/RequestFields.h"
 
-#include "backend/Validation.h"
+#include <cmath>
 
+#include "backend/Validation.h"
 #include "engine/base/Values.h"
 #include "engine/json/Json.h"
-
-#include <cmath>
 
 namespace Backend {
 
@@ -94,8 +93,8 @@ std::optional<int64_t> RequestFields::Whole(std::string_view key, int64_t low, i
         number = value->get_int64();
     else if (value->is_uint64() && value->get_uint64() <= static_cast<uint64_t>(INT64_MAX))
         number = static_cast<int64_t>(value->get_uint64());
-    else if (value->is_double() && std::trunc(value->get_double()) == value->get_double()
-             && std::fabs(value->get_double()) < 9.0e15)
+    else if (value->is_double() && std::trunc(value->get_double()) == value->get_double() &&
+             std::fabs(value->get_double()) < 9.0e15)
         number = static_cast<int64_t>(value->get_double());
     return InRange(key, number, low, high);
 }

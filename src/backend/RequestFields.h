@@ -4,14 +4,14 @@
 // too long is remembered, so a handler reads every field and then refuses
 // once with a message naming it. Not thread-safe; one per request.
 
-#include "backend/FormData.h"
-
-#include <boost/json/object.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <boost/json/object.hpp>
+
+#include "backend/FormData.h"
 
 namespace Backend {
 

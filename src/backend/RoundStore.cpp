@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "backend/BetStatements.h"
-#include "backend/Calendar.h"
-
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+
+#include "backend/BetStatements.h"
+#include "backend/Calendar.h"
 
 namespace Backend {
 
@@ -21,10 +21,7 @@ int64_t PeriodIndex(Period period, int64_t nowMs)
 }
 
 // The period column is picked from two fixed names, never from input.
-const char* PeriodColumn(Period period)
-{
-    return period == Period::Day ? "day" : "week";
-}
+const char* PeriodColumn(Period period) { return period == Period::Day ? "day" : "week"; }
 
 } // namespace
 
@@ -79,19 +76,21 @@ BetOutcome RoundStore::PlaceBets(const std::string& gameId, int64_t round, int64
     return outcome ? std::move(*outcome) : BetOutcome{false, "Bets could not be stored", 0};
 }
 
-std::optional<std::vector<SettledBet>> RoundStore::Settle(const std::string& gameId, int64_t round, int winNo, int64_t nowMs)
+std::optional<std::vector<SettledBet>> RoundStore::Settle(const std::string& gameId, int64_t round, int winNo,
+                                                          int64_t nowMs)
 {
     auto settled = database.Run("settle round", [&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
-        SQLite::Statement record(db, "INSERT OR REPLACE INTO rounds(game_id, round_no, win_no, settled_at) VALUES(?, ?, ?, ?)");
+        SQLite::Statement record(
+            db, "INSERT OR REPLACE INTO rounds(game_id, round_no, win_no, settled_at) VALUES(?, ?, ?, ?)");
         record.bind(1, gameId);
         record.bind(2, round);
         record.bind(3, winNo);
         record.bind(4, nowMs);
         record.exec();
 
-        SQLite::Statement open(db, std::string("SELECT player_id, ") + kItemColumns
-                                       + " FROM bets WHERE game_id = ? AND round_no = ? AND state = 0");
+        SQLite::Statement open(db, std::string("SELECT player_id, ") + kItemColumns +
+                                       " FROM bets WHERE game_id = ? AND round_no = ? AND state = 0");
         open.bind(1, gameId);
         open.bind(2, round);
         SQLite::Statement pay(db, "UPDATE bets SET win = ?, state = 1, day = ?, week = ? "
@@ -142,9 +141,10 @@ int RoundStore::RefundOpenBets()
 {
     auto refunded = database.Run("refund open bets", [&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
-        SQLite::Statement credit(db, "UPDATE players SET balance = balance + "
-                                     "(SELECT COALESCE(SUM(bat), 0) FROM bets WHERE bets.player_id = players.id AND state = 0) "
-                                     "WHERE id IN (SELECT player_id FROM bets WHERE state = 0)");
+        SQLite::Statement credit(
+            db, "UPDATE players SET balance = balance + "
+                "(SELECT COALESCE(SUM(bat), 0) FROM bets WHERE bets.player_id = players.id AND state = 0) "
+                "WHERE id IN (SELECT player_id FROM bets WHERE state = 0)");
         credit.exec();
         SQLite::Statement mark(db, "UPDATE bets SET state = 2 WHERE state = 0");
         const int count = mark.exec();
@@ -157,8 +157,9 @@ int RoundStore::RefundOpenBets()
 std::unordered_map<int64_t, int64_t> RoundStore::WinsByPlayer(const std::string& gameId, Period period, int64_t nowMs)
 {
     auto wins = database.Run("wins by player", [&](SQLite::Database& db) {
-        SQLite::Statement query(db, std::string("SELECT player_id, SUM(win) FROM bets WHERE game_id = ? AND state = 1 AND ")
-                                        + PeriodColumn(period) + " = ? GROUP BY player_id");
+        SQLite::Statement query(
+            db, std::string("SELECT player_id, SUM(win) FROM bets WHERE game_id = ? AND state = 1 AND ") +
+                    PeriodColumn(period) + " = ? GROUP BY player_id");
         query.bind(1, gameId);
         query.bind(2, PeriodIndex(period, nowMs));
         std::unordered_map<int64_t, int64_t> sums;
@@ -172,9 +173,10 @@ std::unordered_map<int64_t, int64_t> RoundStore::WinsByPlayer(const std::string&
 int64_t RoundStore::WinsOf(const std::string& gameId, int64_t playerId, Period period, int64_t nowMs)
 {
     auto sum = database.Run("wins of player", [&](SQLite::Database& db) -> int64_t {
-        SQLite::Statement query(db, std::string("SELECT COALESCE(SUM(win), 0) FROM bets WHERE game_id = ? AND state = 1 AND "
-                                                "player_id = ? AND ")
-                                        + PeriodColumn(period) + " = ?");
+        SQLite::Statement query(
+            db, std::string("SELECT COALESCE(SUM(win), 0) FROM bets WHERE game_id = ? AND state = 1 AND "
+                            "player_id = ? AND ") +
+                    PeriodColumn(period) + " = ?");
         query.bind(1, gameId);
         query.bind(2, playerId);
         query.bind(3, PeriodIndex(period, nowMs));
@@ -183,14 +185,16 @@ int64_t RoundStore::WinsOf(const std::string& gameId, int64_t playerId, Period p
     return sum.value_or(0);
 }
 
-std::vector<BoardRow> RoundStore::Board(const std::string& gameId, Period period, int64_t nowMs, int limit, int periodsBack)
+std::vector<BoardRow> RoundStore::Board(const std::string& gameId, Period period, int64_t nowMs, int limit,
+                                        int periodsBack)
 {
     auto rows = database.Run("leaderboard", [&](SQLite::Database& db) {
-        SQLite::Statement query(db, std::string("SELECT b.player_id, p.user_key, p.name, p.picture, SUM(b.win) AS total "
-                                                "FROM bets b JOIN players p ON p.id = b.player_id "
-                                                "WHERE b.game_id = ? AND b.state = 1 AND b.")
-                                        + PeriodColumn(period)
-                                        + " = ? GROUP BY b.player_id HAVING total > 0 ORDER BY total DESC, b.player_id LIMIT ?");
+        SQLite::Statement query(
+            db, std::string("SELECT b.player_id, p.user_key, p.name, p.picture, SUM(b.win) AS total "
+                            "FROM bets b JOIN players p ON p.id = b.player_id "
+                            "WHERE b.game_id = ? AND b.state = 1 AND b.") +
+                    PeriodColumn(period) +
+                    " = ? GROUP BY b.player_id HAVING total > 0 ORDER BY total DESC, b.player_id LIMIT ?");
         query.bind(1, gameId);
         query.bind(2, PeriodIndex(period, nowMs) - periodsBack);
         query.bind(3, limit);

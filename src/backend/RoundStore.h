@@ -3,14 +3,14 @@
 // them, and the daily and weekly sums the leaderboards show. Any thread
 // (through Database).
 
-#include "backend/Database.h"
-#include "backend/DrawTable.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "backend/Database.h"
+#include "backend/DrawTable.h"
 
 namespace Backend {
 
@@ -55,7 +55,8 @@ public:
     // difference to the totals placed before (a resend of the same totals
     // costs nothing; lower totals give coins back). Refused, changing
     // nothing, when the balance does not cover the difference.
-    BetOutcome PlaceBets(const std::string& gameId, int64_t round, int64_t playerId, const ItemTotals& totals, int64_t nowMs);
+    BetOutcome PlaceBets(const std::string& gameId, int64_t round, int64_t playerId, const ItemTotals& totals,
+                         int64_t nowMs);
     // Pays every open bet of the round for `winNo` and records the round.
     // Answers every bet of the round, highest win first; none on failure
     // (nothing paid then).
@@ -69,7 +70,8 @@ public:
     int64_t WinsOf(const std::string& gameId, int64_t playerId, Period period, int64_t nowMs);
     // The best winners of the period `periodsBack` periods before the one
     // holding `nowMs`, highest first, winners only.
-    std::vector<BoardRow> Board(const std::string& gameId, Period period, int64_t nowMs, int limit, int periodsBack = 0);
+    std::vector<BoardRow> Board(const std::string& gameId, Period period, int64_t nowMs, int limit,
+                                int periodsBack = 0);
 
 private:
     Database& database;

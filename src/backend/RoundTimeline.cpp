@@ -11,8 +11,7 @@ constexpr auto kLateRestart = std::chrono::seconds(1);
 RoundTimeline::RoundTimeline(RoundDurations durations_, int64_t firstRound, SteadyTime start)
     : durations(durations_), round(firstRound), phaseEnd(start + durations_.betting), bettingStart(start),
       bettingEnd(phaseEnd)
-{
-}
+{}
 
 std::optional<RoundStep> RoundTimeline::Advance(SteadyTime now)
 {
@@ -28,8 +27,7 @@ std::optional<RoundStep> RoundTimeline::Advance(SteadyTime now)
         phase = RoundPhase::Showing;
         phaseEnd = from + durations.showing;
         return RoundStep::Result;
-    case RoundPhase::Showing:
-        break;
+    case RoundPhase::Showing: break;
     }
     phase = RoundPhase::Betting;
     phaseEnd = from + durations.betting;
@@ -39,10 +37,7 @@ std::optional<RoundStep> RoundTimeline::Advance(SteadyTime now)
     return RoundStep::NextRound;
 }
 
-bool RoundTimeline::BettingOpen(SteadyTime now) const
-{
-    return phase == RoundPhase::Betting && now < phaseEnd;
-}
+bool RoundTimeline::BettingOpen(SteadyTime now) const { return phase == RoundPhase::Betting && now < phaseEnd; }
 
 bool RoundTimeline::TakesBetArrivedAt(SteadyTime arrival) const
 {

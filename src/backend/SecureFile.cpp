@@ -1,12 +1,13 @@
 #include "backend/SecureFile.h"
 
-#include "backend/Random.h"
-
 #include <cerrno>
 #include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "backend/Random.h"
 
 namespace Backend::SecureFile {
 

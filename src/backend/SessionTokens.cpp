@@ -1,8 +1,8 @@
 #include "backend/SessionTokens.h"
 
-#include "backend/Validation.h"
-
 #include <algorithm>
+
+#include "backend/Validation.h"
 
 namespace Backend {
 
@@ -24,8 +24,7 @@ SessionTokens::SessionTokens(const SocketCredentials& signer, int64_t sessionLif
                              int64_t socketLifetimeSeconds_)
     : sessions(signer.ForPurpose(kPurpose)), sockets(signer), sessionLifetimeSeconds(sessionLifetimeSeconds_),
       mintSocket(mintSocket_), socketLifetimeSeconds(socketLifetimeSeconds_)
-{
-}
+{}
 
 std::string SessionTokens::Mint(int64_t playerId, int64_t nowMs) const
 {
@@ -35,8 +34,8 @@ std::string SessionTokens::Mint(int64_t playerId, int64_t nowMs) const
 std::optional<std::string_view> SessionTokens::BearerToken(std::string_view authorization)
 {
     constexpr std::string_view scheme = "Bearer";
-    if (authorization.size() <= scheme.size() || !SameLetters(authorization.substr(0, scheme.size()), scheme)
-        || authorization[scheme.size()] != ' ')
+    if (authorization.size() <= scheme.size() || !SameLetters(authorization.substr(0, scheme.size()), scheme) ||
+        authorization[scheme.size()] != ' ')
         return std::nullopt;
     std::string_view token = authorization.substr(scheme.size());
     token.remove_prefix(std::min(token.find_first_not_of(' '), token.size()));
@@ -57,15 +56,10 @@ SessionCheck SessionTokens::Check(std::string_view authorization, int64_t nowMs)
     const auto token = BearerToken(authorization);
     const CredentialVerdict verdict = token ? sessions.Verify(*token, nowMs) : CredentialVerdict{};
     switch (verdict.check) {
-    case CredentialCheck::Valid:
-        break;
-    case CredentialCheck::Expired:
-        check.problem = "Your session has expired; sign in again";
-        return check;
+    case CredentialCheck::Valid: break;
+    case CredentialCheck::Expired: check.problem = "Your session has expired; sign in again"; return check;
     case CredentialCheck::Malformed:
-    case CredentialCheck::Forged:
-        check.problem = "Your session is not valid here; sign in again";
-        return check;
+    case CredentialCheck::Forged: check.problem = "Your session is not valid here; sign in again"; return check;
     }
     // Only this server mints them, always from a decimal id; anything else
     // under a good signature would be a fault, and is refused as one.

@@ -17,15 +17,15 @@
 // player, so the lobby can launch the game as that player the way a host
 // application would. Thread-safe (immutable after construction).
 
-#include "backend/Player.h"
-#include "backend/SocketCredentials.h"
-
-#include <boost/json/object.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <boost/json/object.hpp>
+
+#include "backend/Player.h"
+#include "backend/SocketCredentials.h"
 
 namespace Backend {
 

@@ -1,8 +1,8 @@
 #include "backend/Sha256.h"
 
-#include "backend/Random.h"
-
 #include <sodium.h>
+
+#include "backend/Random.h"
 
 namespace Backend::Sha256 {
 

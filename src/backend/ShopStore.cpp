@@ -1,11 +1,10 @@
 #include "backend/ShopStore.h"
 
-#include "backend/Random.h"
-
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-
 #include <sodium.h>
+
+#include "backend/Random.h"
 
 namespace Backend {
 
@@ -44,7 +43,8 @@ std::optional<Order> ShopStore::OpenOrder(const std::string& orderId, int64_t pl
             *refusal = "This order id is already used";
             return std::nullopt;
         }
-        SQLite::Statement insert(db, "INSERT INTO orders(order_id, player_id, amount, token, created_at) VALUES(?, ?, ?, ?, ?)");
+        SQLite::Statement insert(
+            db, "INSERT INTO orders(order_id, player_id, amount, token, created_at) VALUES(?, ?, ?, ?, ?)");
         insert.bind(1, orderId);
         insert.bind(2, playerId);
         insert.bind(3, amount);
@@ -69,12 +69,13 @@ PayOutcome ShopStore::MarkPaid(const std::string& orderId, const std::string& to
     auto outcome = database.Run("pay order", [&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
         auto order = QueryOrder(db, orderId);
-        if (!order || order->token.size() != token.size()
-            || sodium_memcmp(order->token.data(), token.data(), token.size()) != 0)
+        if (!order || order->token.size() != token.size() ||
+            sodium_memcmp(order->token.data(), token.data(), token.size()) != 0)
             return PayOutcome::Refused;
         if (order->state != OrderState::Open)
             return PayOutcome::AlreadyPaid;
-        SQLite::Statement update(db, "UPDATE orders SET state = 'paid', paid_at = ? WHERE order_id = ? AND state = 'open'");
+        SQLite::Statement update(db,
+                                 "UPDATE orders SET state = 'paid', paid_at = ? WHERE order_id = ? AND state = 'open'");
         update.bind(1, nowMs);
         update.bind(2, orderId);
         update.exec();
@@ -88,7 +89,8 @@ std::optional<Credit> ShopStore::CreditPaidOrders(int64_t playerId, int64_t nowM
 {
     return database.Run("credit orders", [&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
-        SQLite::Statement sum(db, "SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM orders WHERE player_id = ? AND state = 'paid'");
+        SQLite::Statement sum(
+            db, "SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM orders WHERE player_id = ? AND state = 'paid'");
         sum.bind(1, playerId);
         sum.executeStep();
         Credit credit;
@@ -96,7 +98,8 @@ std::optional<Credit> ShopStore::CreditPaidOrders(int64_t playerId, int64_t nowM
         credit.coins = sum.getColumn(1).getInt64();
         sum.reset();
         if (credit.orders > 0) {
-            SQLite::Statement mark(db, "UPDATE orders SET state = 'credited', credited_at = ? WHERE player_id = ? AND state = 'paid'");
+            SQLite::Statement mark(
+                db, "UPDATE orders SET state = 'credited', credited_at = ? WHERE player_id = ? AND state = 'paid'");
             mark.bind(1, nowMs);
             mark.bind(2, playerId);
             mark.exec();
@@ -114,7 +117,7 @@ std::optional<Credit> ShopStore::CreditPaidOrders(int64_t playerId, int64_t nowM
 }
 
 DiamondPurchase ShopStore::BuyDiamonds(int64_t playerId, const std::string& purchaseId, int diamondId, int64_t price,
-                                      int64_t qty, int64_t nowMs)
+                                       int64_t qty, int64_t nowMs)
 {
     auto result = database.Run("buy diamonds", [&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
@@ -129,16 +132,17 @@ DiamondPurchase ShopStore::BuyDiamonds(int64_t playerId, const std::string& purc
         SQLite::Statement earlier(db, "SELECT player_id FROM diamond_purchases WHERE purchase_id = ?");
         earlier.bind(1, purchaseId);
         if (earlier.executeStep()) {
-            purchase.outcome = earlier.getColumn(0).getInt64() == playerId ? DiamondOutcome::AlreadyBought
-                                                                           : DiamondOutcome::Refused;
+            purchase.outcome =
+                earlier.getColumn(0).getInt64() == playerId ? DiamondOutcome::AlreadyBought : DiamondOutcome::Refused;
             return purchase;
         }
         if (price > purchase.balance) {
             purchase.outcome = DiamondOutcome::NotEnoughCoins;
             return purchase;
         }
-        SQLite::Statement record(db, "INSERT INTO diamond_purchases(purchase_id, player_id, diamond_id, price, qty, created_at) "
-                                     "VALUES(?, ?, ?, ?, ?, ?)");
+        SQLite::Statement record(
+            db, "INSERT INTO diamond_purchases(purchase_id, player_id, diamond_id, price, qty, created_at) "
+                "VALUES(?, ?, ?, ?, ?, ?)");
         record.bind(1, purchaseId);
         record.bind(2, playerId);
         record.bind(3, diamondId);
@@ -146,7 +150,8 @@ DiamondPurchase ShopStore::BuyDiamonds(int64_t playerId, const std::string& purc
         record.bind(5, qty);
         record.bind(6, nowMs);
         record.exec();
-        SQLite::Statement update(db, "UPDATE players SET balance = balance - ?, diamond_balance = diamond_balance + ? WHERE id = ?");
+        SQLite::Statement update(
+            db, "UPDATE players SET balance = balance - ?, diamond_balance = diamond_balance + ? WHERE id = ?");
         update.bind(1, price);
         update.bind(2, qty);
         update.bind(3, playerId);
@@ -160,11 +165,12 @@ DiamondPurchase ShopStore::BuyDiamonds(int64_t playerId, const std::string& purc
     return result.value_or(DiamondPurchase{DiamondOutcome::Failed, 0, 0});
 }
 
-bool ShopStore::RecordDiamondRequest(const std::string& userRef, const std::string& diamondId, const std::string& freeFireId,
-                                     int64_t nowMs)
+bool ShopStore::RecordDiamondRequest(const std::string& userRef, const std::string& diamondId,
+                                     const std::string& freeFireId, int64_t nowMs)
 {
     auto done = database.Run("diamond request", [&](SQLite::Database& db) {
-        SQLite::Statement insert(db, "INSERT INTO diamond_requests(user_ref, diamond_id, free_fire_id, created_at) VALUES(?, ?, ?, ?)");
+        SQLite::Statement insert(
+            db, "INSERT INTO diamond_requests(user_ref, diamond_id, free_fire_id, created_at) VALUES(?, ?, ?, ?)");
         insert.bind(1, userRef);
         insert.bind(2, diamondId);
         insert.bind(3, freeFireId);

@@ -4,10 +4,10 @@
 // each step once, so coins are credited only for a paid order and never
 // twice. Any thread (through Database).
 
-#include "backend/Database.h"
-
 #include <optional>
 #include <string>
+
+#include "backend/Database.h"
 
 namespace Backend {
 
@@ -58,8 +58,8 @@ public:
     // `purchaseId`: the same id again answers AlreadyBought and changes
     // nothing; an id of another player is Refused; a balance that does not
     // cover the price is NotEnoughCoins.
-    DiamondPurchase BuyDiamonds(int64_t playerId, const std::string& purchaseId, int diamondId, int64_t price, int64_t qty,
-                                int64_t nowMs);
+    DiamondPurchase BuyDiamonds(int64_t playerId, const std::string& purchaseId, int diamondId, int64_t price,
+                                int64_t qty, int64_t nowMs);
 
     bool RecordDiamondRequest(const std::string& userRef, const std::string& diamondId, const std::string& freeFireId,
                               int64_t nowMs);

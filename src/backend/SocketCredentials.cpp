@@ -1,12 +1,12 @@
 #include "backend/SocketCredentials.h"
 
-#include "backend/Random.h"
-#include "backend/SecureFile.h"
+#include <algorithm>
+#include <charconv>
 
 #include <sodium.h>
 
-#include <algorithm>
-#include <charconv>
+#include "backend/Random.h"
+#include "backend/SecureFile.h"
 
 namespace Backend {
 
@@ -20,7 +20,8 @@ constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
 std::string Base64(std::string_view bytes)
 {
     std::string out(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), kVariant);
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      kVariant);
     out.resize(out.size() - 1); // the terminating zero
     return out;
 }
@@ -30,15 +31,15 @@ std::string Base64(std::string_view bytes)
 // token must have one spelling only.
 std::optional<std::string> FromBase64(std::string_view text, size_t maxBytes)
 {
-    if (text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") != std::string_view::npos)
+    if (text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") !=
+        std::string_view::npos)
         return std::nullopt;
     std::string out(maxBytes, '\0');
     size_t length = 0;
     const char* end = nullptr;
     if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                          &length, &end, kVariant)
-            != 0
-        || end != text.data() + text.size())
+                          &length, &end, kVariant) != 0 ||
+        end != text.data() + text.size())
         return std::nullopt;
     out.resize(length);
     if (Base64(out) != text)
@@ -58,8 +59,9 @@ std::string Signed(std::string_view purpose, std::string_view userId, std::strin
 std::string Mac(const std::string& key, const std::string& message)
 {
     std::string mac(crypto_auth_hmacsha256_BYTES, '\0');
-    crypto_auth_hmacsha256(reinterpret_cast<unsigned char*>(mac.data()), reinterpret_cast<const unsigned char*>(message.data()),
-                           message.size(), reinterpret_cast<const unsigned char*>(key.data()));
+    crypto_auth_hmacsha256(reinterpret_cast<unsigned char*>(mac.data()),
+                           reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                           reinterpret_cast<const unsigned char*>(key.data()));
     return mac;
 }
 
@@ -120,15 +122,14 @@ CredentialVerdict SocketCredentials::Verify(std::string_view token, int64_t nowM
     auto mac = FromBase64(token.substr(second + 1), crypto_auth_hmacsha256_BYTES);
     int64_t expiry = 0;
     const auto parsed = std::from_chars(expiryText.data(), expiryText.data() + expiryText.size(), expiry);
-    if (!userId || userId->empty() || !mac || mac->size() != crypto_auth_hmacsha256_BYTES || expiryText.empty()
-        || expiryText.size() > kMaxExpiryDigits || parsed.ec != std::errc() || parsed.ptr != expiryText.data() + expiryText.size()
-        || expiry < 0)
+    if (!userId || userId->empty() || !mac || mac->size() != crypto_auth_hmacsha256_BYTES || expiryText.empty() ||
+        expiryText.size() > kMaxExpiryDigits || parsed.ec != std::errc() ||
+        parsed.ptr != expiryText.data() + expiryText.size() || expiry < 0)
         return verdict;
     const std::string message = Signed(purpose, *userId, expiryText);
     if (crypto_auth_hmacsha256_verify(reinterpret_cast<const unsigned char*>(mac->data()),
                                       reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                                      reinterpret_cast<const unsigned char*>(key.data()))
-        != 0) {
+                                      reinterpret_cast<const unsigned char*>(key.data())) != 0) {
         verdict.check = CredentialCheck::Forged;
         return verdict;
     }
@@ -145,14 +146,10 @@ CredentialVerdict SocketCredentials::Verify(std::string_view token, int64_t nowM
 const char* SocketCredentials::Describe(CredentialCheck check)
 {
     switch (check) {
-    case CredentialCheck::Valid:
-        return "valid";
-    case CredentialCheck::Malformed:
-        return "not a player credential";
-    case CredentialCheck::Forged:
-        return "not signed by this server";
-    case CredentialCheck::Expired:
-        return "expired";
+    case CredentialCheck::Valid: return "valid";
+    case CredentialCheck::Malformed: return "not a player credential";
+    case CredentialCheck::Forged: return "not signed by this server";
+    case CredentialCheck::Expired: return "expired";
     }
     return "not valid";
 }

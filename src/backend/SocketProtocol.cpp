@@ -1,11 +1,10 @@
 #include "backend/SocketProtocol.h"
 
-#include "backend/Validation.h"
+#include <boost/json/array.hpp>
 
+#include "backend/Validation.h"
 #include "engine/json/Json.h"
 #include "engine/net/SocketIOPacket.h"
-
-#include <boost/json/array.hpp>
 
 namespace Backend {
 
@@ -52,7 +51,8 @@ FrameAction ReadEvent(const Sio::Packet& packet)
     if (array.size() == 2 && !array[1].is_null()) {
         auto payload = PayloadObject(array[1]);
         if (!payload)
-            return Malformed("event \"" + Validation::Printable(action.event.name) + "\" with a payload that is not an object");
+            return Malformed("event \"" + Validation::Printable(action.event.name) +
+                             "\" with a payload that is not an object");
         action.event.payload = std::move(*payload);
         action.event.hasPayload = true;
     }
@@ -66,17 +66,13 @@ FrameAction ReadMessage(const Sio::Packet& packet)
     if (packet.nsp != "/")
         return Malformed("namespace " + Validation::Printable(packet.nsp) + " does not exist");
     switch (*packet.socketType) {
-    case Sio::SocketType::Connect:
-        return FrameAction{};
-    case Sio::SocketType::Disconnect:
-        return FrameAction{FrameKind::Close, {}, {}, {}};
-    case Sio::SocketType::Event:
-        return ReadEvent(packet);
+    case Sio::SocketType::Connect: return FrameAction{};
+    case Sio::SocketType::Disconnect: return FrameAction{FrameKind::Close, {}, {}, {}};
+    case Sio::SocketType::Event: return ReadEvent(packet);
     case Sio::SocketType::Ack:
         // The server never asks for acknowledgements, so none is awaited.
         return Malformed("unexpected acknowledgement");
-    default:
-        return Malformed("Socket.IO packet type not supported");
+    default: return Malformed("Socket.IO packet type not supported");
     }
 }
 
@@ -89,7 +85,8 @@ std::string SocketProtocol::OpenFrame(std::string_view sid, int pingIntervalMs, 
     open["upgrades"] = boost::json::array();
     open["pingInterval"] = pingIntervalMs;
     open["pingTimeout"] = pingTimeoutMs;
-    return Sio::Encode(Sio::Packet{Sio::EngineType::Open, std::nullopt, "/", std::nullopt, Engine::Json::Serialize(open), 0});
+    return Sio::Encode(
+        Sio::Packet{Sio::EngineType::Open, std::nullopt, "/", std::nullopt, Engine::Json::Serialize(open), 0});
 }
 
 std::string SocketProtocol::ConnectFrame()
@@ -126,14 +123,10 @@ FrameAction SocketProtocol::Receive(std::string_view text)
         // The pong echoes the ping's data ("2probe" -> "3probe").
         return FrameAction{FrameKind::Ping, "3" + packet->json, {}, {}};
     case Sio::EngineType::Pong:
-    case Sio::EngineType::Noop:
-        return FrameAction{};
-    case Sio::EngineType::Close:
-        return FrameAction{FrameKind::Close, {}, {}, {}};
-    case Sio::EngineType::Message:
-        return ReadMessage(*packet);
-    default:
-        return Malformed("Engine.IO packet type not taken on a WebSocket");
+    case Sio::EngineType::Noop: return FrameAction{};
+    case Sio::EngineType::Close: return FrameAction{FrameKind::Close, {}, {}, {}};
+    case Sio::EngineType::Message: return ReadMessage(*packet);
+    default: return Malformed("Engine.IO packet type not taken on a WebSocket");
     }
 }
 
@@ -148,7 +141,8 @@ bool SocketProtocol::IsGameTarget(std::string_view target, std::string* problem)
     const std::string_view path = target.substr(0, question);
     if (path != "/socket.io/" && path != "/socket.io")
         return fail("unknown path");
-    const std::string_view query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+    const std::string_view query =
+        question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
     bool revision3 = false;
     bool websocket = false;
     size_t pos = 0;

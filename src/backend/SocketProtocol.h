@@ -4,14 +4,14 @@
 // frame from a client asks of it. Pure, so every rule is testable without
 // a socket; the Beast session (GameServer.cpp) only carries the frames.
 
-#include <boost/json/object.hpp>
-#include <boost/json/value.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
 
 namespace Backend {
 
@@ -21,8 +21,7 @@ struct SocketEvent {
     // The event as a client sent it, not stamped (tests, fuzzing).
     SocketEvent(std::string name_, boost::json::object payload_, bool hasPayload_, std::optional<int64_t> ackId_)
         : name(std::move(name_)), payload(std::move(payload_)), hasPayload(hasPayload_), ackId(ackId_)
-    {
-    }
+    {}
 
     std::string name;
     // The event's object argument; empty when it carried none.

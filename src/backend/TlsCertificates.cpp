@@ -1,8 +1,9 @@
 #include "backend/TlsCertificates.h"
 
-#include "backend/SecureFile.h"
-
-#include "engine/base/Log.h"
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -11,10 +12,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <ctime>
-#include <filesystem>
-#include <memory>
-#include <system_error>
+#include "backend/SecureFile.h"
+#include "engine/base/Log.h"
 
 namespace Backend {
 
@@ -35,10 +34,7 @@ constexpr long kCaDays = 3650;
 constexpr long kServerDays = 825;
 constexpr long kRenewBeforeDays = 7;
 
-KeyPtr NewKey()
-{
-    return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
-}
+KeyPtr NewKey() { return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")); }
 
 bool AddExtension(X509* cert, X509* issuer, int nid, const char* value)
 {
@@ -56,8 +52,8 @@ bool AddExtension(X509* cert, X509* issuer, int nid, const char* value)
 bool SetRandomSerial(X509* cert)
 {
     std::unique_ptr<BIGNUM, Free> serial(BN_new());
-    return serial && BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1
-        && BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) != nullptr;
+    return serial && BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1 &&
+           BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) != nullptr;
 }
 
 // A certificate for `key` named `commonName`, valid for `days`, without
@@ -93,8 +89,9 @@ std::string CertificatePem(X509* cert)
 std::string KeyPem(EVP_PKEY* key)
 {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    return bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1 ? FromBio(bio.get())
-                                                                                                     : std::string();
+    return bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1
+               ? FromBio(bio.get())
+               : std::string();
 }
 
 CertPtr ReadCertificate(const std::string& file)
@@ -136,8 +133,8 @@ bool Reusable(const TlsFiles& files, const std::vector<std::string>& ips)
             return false;
     }
     EVP_PKEY* caKey = X509_get0_pubkey(ca.get());
-    return caKey && X509_verify(server.get(), caKey) == 1 && X509_check_private_key(server.get(), key.get()) == 1
-        && ValidFor(server.get(), kRenewBeforeDays * kDay) && ValidFor(ca.get(), kRenewBeforeDays * kDay);
+    return caKey && X509_verify(server.get(), caKey) == 1 && X509_check_private_key(server.get(), key.get()) == 1 &&
+           ValidFor(server.get(), kRenewBeforeDays * kDay) && ValidFor(ca.get(), kRenewBeforeDays * kDay);
 }
 
 bool Create(const TlsFiles& files, const std::vector<std::string>& ips, std::string* error)
@@ -155,21 +152,21 @@ bool Create(const TlsFiles& files, const std::vector<std::string>& ips, std::str
     if (!caKey || !serverKey)
         return fail("key generation failed");
     CertPtr ca = NewCertificate(caKey.get(), "Zorel backend local CA", kCaDays);
-    if (!ca || X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get())) != 1
-        || !AddExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0")
-        || !AddExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign")
-        || !AddExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash")
-        || X509_sign(ca.get(), caKey.get(), EVP_sha256()) == 0)
+    if (!ca || X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get())) != 1 ||
+        !AddExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0") ||
+        !AddExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign") ||
+        !AddExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash") ||
+        X509_sign(ca.get(), caKey.get(), EVP_sha256()) == 0)
         return fail("the CA certificate");
     CertPtr server = NewCertificate(serverKey.get(), "127.0.0.1", kServerDays);
-    if (!server || X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) != 1
-        || !AddExtension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE")
-        || !AddExtension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment")
-        || !AddExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth")
-        || !AddExtension(server.get(), ca.get(), NID_subject_alt_name, names.c_str())
-        || !AddExtension(server.get(), ca.get(), NID_subject_key_identifier, "hash")
-        || !AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always")
-        || X509_sign(server.get(), caKey.get(), EVP_sha256()) == 0)
+    if (!server || X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) != 1 ||
+        !AddExtension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE") ||
+        !AddExtension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment") ||
+        !AddExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth") ||
+        !AddExtension(server.get(), ca.get(), NID_subject_alt_name, names.c_str()) ||
+        !AddExtension(server.get(), ca.get(), NID_subject_key_identifier, "hash") ||
+        !AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always") ||
+        X509_sign(server.get(), caKey.get(), EVP_sha256()) == 0)
         return fail("the server certificate");
     const std::string keyPem = KeyPem(serverKey.get());
     const std::string caPem = CertificatePem(ca.get());
@@ -178,8 +175,8 @@ bool Create(const TlsFiles& files, const std::vector<std::string>& ips, std::str
         return fail("PEM encoding failed");
     // The key first, so that a crash in between never leaves a certificate
     // whose key is missing in a way that looks reusable.
-    return SecureFile::WritePrivate(files.keyFile, keyPem, error) && SecureFile::Write(files.certificateFile, serverPem, error)
-        && SecureFile::Write(files.caFile, caPem, error);
+    return SecureFile::WritePrivate(files.keyFile, keyPem, error) &&
+           SecureFile::Write(files.certificateFile, serverPem, error) && SecureFile::Write(files.caFile, caPem, error);
 }
 
 } // namespace

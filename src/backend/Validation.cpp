@@ -6,20 +6,11 @@ namespace Backend::Validation {
 
 namespace {
 
-bool IsAsciiLetter(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool IsAsciiDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-bool IsAsciiAlnum(unsigned char c)
-{
-    return IsAsciiLetter(c) || IsAsciiDigit(c);
-}
+bool IsAsciiAlnum(unsigned char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
 
 template <class Pred>
 bool AllOf(std::string_view text, Pred pred)
@@ -100,7 +91,9 @@ std::optional<std::string> NormalizeEmail(std::string_view text)
     std::string_view domain = std::string_view(email).substr(at + 1);
     if (local.empty() || local.size() > 64 || local.front() == '.' || local.back() == '.')
         return std::nullopt;
-    if (!AllOf(local, [](unsigned char c) { return IsAsciiAlnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-'; }))
+    if (!AllOf(local, [](unsigned char c) {
+            return IsAsciiAlnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+        }))
         return std::nullopt;
     if (domain.find('.') == std::string_view::npos)
         return std::nullopt;
@@ -138,8 +131,8 @@ bool IsUpiAddress(std::string_view text)
     std::string_view handle = text.substr(at + 1);
     if (name.size() < 2 || name.size() > 256 || handle.size() < 2 || handle.size() > 64)
         return false;
-    return AllOf(name, [](unsigned char c) { return IsAsciiAlnum(c) || c == '.' || c == '_' || c == '-'; })
-        && AllOf(handle, IsAsciiLetter);
+    return AllOf(name, [](unsigned char c) { return IsAsciiAlnum(c) || c == '.' || c == '_' || c == '-'; }) &&
+           AllOf(handle, IsAsciiLetter);
 }
 
 bool IsIfsc(std::string_view text)
@@ -147,14 +140,14 @@ bool IsIfsc(std::string_view text)
     if (text.size() != 11 || text[4] != '0')
         return false;
     auto upperLetter = [](unsigned char c) { return c >= 'A' && c <= 'Z'; };
-    return AllOf(text.substr(0, 4), upperLetter)
-        && AllOf(text.substr(5), [&](unsigned char c) { return upperLetter(c) || IsAsciiDigit(c); });
+    return AllOf(text.substr(0, 4), upperLetter) &&
+           AllOf(text.substr(5), [&](unsigned char c) { return upperLetter(c) || IsAsciiDigit(c); });
 }
 
 bool IsToken(std::string_view text, size_t maxLength)
 {
-    return !text.empty() && text.size() <= maxLength
-        && AllOf(text, [](unsigned char c) { return IsAsciiAlnum(c) || c == '_' || c == '-'; });
+    return !text.empty() && text.size() <= maxLength &&
+           AllOf(text, [](unsigned char c) { return IsAsciiAlnum(c) || c == '_' || c == '-'; });
 }
 
 std::string Mask(std::string_view text, size_t visible)

@@ -1,5 +1,13 @@
 #include "backend/WebService.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <ctime>
+#include <string>
+
+#include <boost/json/array.hpp>
+
 #include "backend/Credentials.h"
 #include "backend/FormData.h"
 #include "backend/HttpAnswers.h"
@@ -7,14 +15,6 @@
 #include "backend/RequestFields.h"
 #include "backend/SecureFile.h"
 #include "backend/Validation.h"
-
-#include <boost/json/array.hpp>
-
-#include <algorithm>
-#include <array>
-#include <charconv>
-#include <string>
-#include <ctime>
 
 namespace Backend {
 
@@ -74,12 +74,12 @@ std::string IsoTime(int64_t unixMs)
 std::string Page(const std::string& title, const std::string& body)
 {
     return "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
-           "<title>"
-        + Validation::EscapeHtml(title)
-        + "</title><style>body{font-family:sans-serif;margin:2em;background:#fff8e7;color:#5a3a22;text-align:center}"
-          "button{font-size:1.4em;padding:.7em 2em;border-radius:.7em;border:0;background:#22c55e;color:#fff}"
-          ".amount{font-size:2em;font-weight:bold}</style></head><body><h1>"
-        + Validation::EscapeHtml(title) + "</h1>" + body + "</body></html>";
+           "<title>" +
+           Validation::EscapeHtml(title) +
+           "</title><style>body{font-family:sans-serif;margin:2em;background:#fff8e7;color:#5a3a22;text-align:center}"
+           "button{font-size:1.4em;padding:.7em 2em;border-radius:.7em;border:0;background:#22c55e;color:#fff}"
+           ".amount{font-size:2em;font-weight:bold}</style></head><body><h1>" +
+           Validation::EscapeHtml(title) + "</h1>" + body + "</body></html>";
 }
 
 boost::json::object SafeData(int64_t balance, int64_t safe)
@@ -93,14 +93,11 @@ boost::json::object SafeData(int64_t balance, int64_t safe)
 } // namespace
 
 WebService::WebService(Database& database, WebServiceOptions options_, WallClock wall_)
-    : players(database), shop(database), options(std::move(options_)), wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
-{
-}
+    : players(database), shop(database), options(std::move(options_)),
+      wall(wall_ ? std::move(wall_) : WallClock(RealWallMs))
+{}
 
-size_t WebService::BodyLimit(std::string_view, std::string_view)
-{
-    return kBodyLimit;
-}
+size_t WebService::BodyLimit(std::string_view, std::string_view) { return kBodyLimit; }
 
 HttpResponse WebService::Handle(const HttpRequest& request)
 {
@@ -171,7 +168,7 @@ std::optional<Player> WebService::PlayerFor(const std::optional<int64_t>& named,
     // refused rather than quietly redirected, so nothing moves either way.
     if (named && *named != *caller.playerId) {
         refusal = HttpAnswers::Envelope(false, "This request names another player than the one signed in",
-                                         boost::json::object(), 403);
+                                        boost::json::object(), 403);
         return std::nullopt;
     }
     auto player = players.ById(*caller.playerId);
@@ -241,7 +238,8 @@ HttpResponse WebService::Safe(RequestFields& fields, const Caller& caller)
     if (!player)
         return unknown;
     std::string refusal;
-    auto moved = players.MoveSafe(player->id, *action == "TAKE" ? SafeAction::Take : SafeAction::Deposit, *amount, &refusal);
+    auto moved =
+        players.MoveSafe(player->id, *action == "TAKE" ? SafeAction::Take : SafeAction::Deposit, *amount, &refusal);
     if (!moved)
         return No(refusal, SafeData(player->balance, player->safeBalance));
     return Yes(*amount == 0 ? "Safe balances" : "Coins moved", SafeData(moved->balance, moved->safeBalance));
@@ -329,7 +327,8 @@ HttpResponse WebService::BuyDiamond(RequestFields& fields, const Caller& caller)
         return Invalid(fields.Problem());
     if (!Validation::IsToken(*purchaseId))
         return Invalid("purchase_id is not valid");
-    const auto pack = std::find_if(kPacks.begin(), kPacks.end(), [&](const DiamondPack& p) { return p.id == *diamondId; });
+    const auto pack =
+        std::find_if(kPacks.begin(), kPacks.end(), [&](const DiamondPack& p) { return p.id == *diamondId; });
     if (pack == kPacks.end())
         return No("There is no such diamond pack");
     HttpResponse refusal;
@@ -344,14 +343,10 @@ HttpResponse WebService::BuyDiamond(RequestFields& fields, const Caller& caller)
     data["diamond_balance"] = bought.diamonds;
     switch (bought.outcome) {
     case DiamondOutcome::Bought:
-    case DiamondOutcome::AlreadyBought:
-        return Yes(std::to_string(pack->quantity) + " diamonds added", std::move(data));
-    case DiamondOutcome::NotEnoughCoins:
-        return No("Insufficient Balance", std::move(data));
-    case DiamondOutcome::Refused:
-        return No("This purchase id is already used", std::move(data));
-    case DiamondOutcome::Failed:
-        break;
+    case DiamondOutcome::AlreadyBought: return Yes(std::to_string(pack->quantity) + " diamonds added", std::move(data));
+    case DiamondOutcome::NotEnoughCoins: return No("Insufficient Balance", std::move(data));
+    case DiamondOutcome::Refused: return No("This purchase id is already used", std::move(data));
+    case DiamondOutcome::Failed: break;
     }
     return HttpAnswers::Envelope(false, "The purchase could not be stored", boost::json::object(), 500);
 }
@@ -374,10 +369,10 @@ HttpResponse WebService::UpdateProfile(RequestFields& fields, const Caller& call
     // A new avatar becomes the picture others see; a name change keeps the
     // picture the player has (an uploaded one included).
     const std::string picture = avatar != player->profileId || player->picture.empty()
-        ? "avatar/" + std::to_string(avatar) + ".png"
-        : player->picture;
-    auto updated = players.UpdateProfile(player->id, name->empty() ? std::nullopt : std::optional<std::string>(*name), avatar,
-                                         picture);
+                                    ? "avatar/" + std::to_string(avatar) + ".png"
+                                    : player->picture;
+    auto updated = players.UpdateProfile(player->id, name->empty() ? std::nullopt : std::optional<std::string>(*name),
+                                         avatar, picture);
     if (!updated)
         return HttpAnswers::Envelope(false, "The profile could not be stored", boost::json::object(), 500);
     boost::json::object data;
@@ -466,23 +461,28 @@ HttpResponse WebService::PaymentPage(const HttpRequest& request)
     auto amount = fields.WholeText("amount", 1, options.maxOrder);
     auto orderId = fields.Text("order_id", 64);
     if (!fields.Ok() || !Validation::IsToken(*orderId))
-        return HttpAnswers::Html(400, Page("This payment link is not valid",
-                                           "<p>" + Validation::EscapeHtml(fields.Ok() ? "order_id is not valid" : fields.Problem()) + "</p>"));
+        return HttpAnswers::Html(
+            400,
+            Page("This payment link is not valid",
+                 "<p>" + Validation::EscapeHtml(fields.Ok() ? "order_id is not valid" : fields.Problem()) + "</p>"));
     auto player = PlayerOf(userId);
     if (!player)
         return HttpAnswers::Html(404, Page("Unknown player", "<p>Sign in again and reopen the shop.</p>"));
     std::string refusal;
     auto order = shop.OpenOrder(*orderId, player->id, *amount, wall(), &refusal);
     if (!order)
-        return HttpAnswers::Html(409, Page("This order cannot be paid", "<p>" + Validation::EscapeHtml(refusal) + "</p>"));
-    const std::string coins = "<p class=\"amount\">" + std::to_string(order->amount) + " coins</p><p>Order "
-        + Validation::EscapeHtml(order->orderId) + " for " + Validation::EscapeHtml(player->name) + "</p>";
+        return HttpAnswers::Html(409,
+                                 Page("This order cannot be paid", "<p>" + Validation::EscapeHtml(refusal) + "</p>"));
+    const std::string coins = "<p class=\"amount\">" + std::to_string(order->amount) + " coins</p><p>Order " +
+                              Validation::EscapeHtml(order->orderId) + " for " + Validation::EscapeHtml(player->name) +
+                              "</p>";
     if (order->state != OrderState::Open)
         return HttpAnswers::Html(200, Page("This order is paid", coins + "<p>Close this page to get your coins.</p>"));
-    const std::string form = "<form method=\"post\" action=\"/dralo_game/Home/pay\">"
-                             "<input type=\"hidden\" name=\"order_id\" value=\""
-        + Validation::EscapeHtml(order->orderId) + "\"><input type=\"hidden\" name=\"token\" value=\""
-        + Validation::EscapeHtml(order->token) + "\"><button type=\"submit\" id=\"pay\">Pay</button></form>";
+    const std::string form =
+        "<form method=\"post\" action=\"/dralo_game/Home/pay\">"
+        "<input type=\"hidden\" name=\"order_id\" value=\"" +
+        Validation::EscapeHtml(order->orderId) + "\"><input type=\"hidden\" name=\"token\" value=\"" +
+        Validation::EscapeHtml(order->token) + "\"><button type=\"submit\" id=\"pay\">Pay</button></form>";
     return HttpAnswers::Html(200, Page("Buy coins", coins + form));
 }
 
@@ -495,14 +495,14 @@ HttpResponse WebService::Pay(const HttpRequest& request)
     auto orderId = fields.Text("order_id", 64);
     auto token = fields.Text("token", 64);
     if (!fields.Ok())
-        return HttpAnswers::Html(400, Page("This payment is not valid", "<p>" + Validation::EscapeHtml(fields.Problem()) + "</p>"));
+        return HttpAnswers::Html(
+            400, Page("This payment is not valid", "<p>" + Validation::EscapeHtml(fields.Problem()) + "</p>"));
     switch (shop.MarkPaid(*orderId, *token, wall())) {
     case PayOutcome::Paid:
         return HttpAnswers::Html(200, Page("Payment received", "<p>Close this page to get your coins.</p>"));
     case PayOutcome::AlreadyPaid:
         return HttpAnswers::Html(200, Page("This order is paid", "<p>Close this page to get your coins.</p>"));
-    case PayOutcome::Refused:
-        break;
+    case PayOutcome::Refused: break;
     }
     return HttpAnswers::Html(400, Page("This payment is not valid", "<p>Reopen the shop and try again.</p>"));
 }

@@ -7,6 +7,11 @@
 // JSON, lacks a field or has one of the wrong type is answered with HTTP
 // 400 and changes nothing. Any server thread.
 
+#include <string>
+#include <string_view>
+
+#include <boost/json/object.hpp>
+
 #include "backend/Clocks.h"
 #include "backend/Database.h"
 #include "backend/HttpMessage.h"
@@ -14,11 +19,6 @@
 #include "backend/PlayerStore.h"
 #include "backend/SessionTokens.h"
 #include "backend/ShopStore.h"
-
-#include <boost/json/object.hpp>
-
-#include <string>
-#include <string_view>
 
 namespace Backend {
 

@@ -1,9 +1,9 @@
 #include "device/AndroidToastMsg.h"
 
-#include "engine/host/HostBridge.h"
-
 #include <memory>
 #include <string>
+
+#include "engine/host/HostBridge.h"
 
 namespace {
 

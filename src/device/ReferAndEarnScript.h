@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/ui/Text.h"
 #include "engine/core/InstanceSlot.h"
+#include "engine/core/ui/Text.h"
 
 class ReferAndEarnScript : public Engine::Component {
 public:

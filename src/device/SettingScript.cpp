@@ -1,12 +1,11 @@
 #include "device/SettingScript.h"
 
 #include "device/SoundControls.h"
-#include "state/DBPlayerPrefs.h"
 #include "device/SoundSettings.h"
+#include "engine/core/SceneManager.h"
+#include "state/DBPlayerPrefs.h"
 #include "state/UserDetail.h"
 #include "state/UtilityModel.h"
-
-#include "engine/core/SceneManager.h"
 
 namespace DravenuPlugin {
 

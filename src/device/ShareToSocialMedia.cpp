@@ -1,10 +1,10 @@
 #include "device/ShareToSocialMedia.h"
 
+#include <cstdio>
+
 #include "engine/base/Log.h"
 #include "engine/host/HostBridge.h"
 #include "state/HostSettings.h"
-
-#include <cstdio>
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "device/SoundControls.h"
 
-#include "device/UtilitySound.h"
 #include "device/SoundSettings.h"
-#include "state/UtilityModel.h"
-
+#include "device/UtilitySound.h"
 #include "engine/base/Log.h"
+#include "state/UtilityModel.h"
 
 namespace DravenuPlugin {
 

@@ -30,9 +30,15 @@ bool ReadOr(Read read, bool fallback)
 
 } // namespace
 
-bool SoundSettings::Music() { return ReadOr([] { return UtilityModel::GetMusic(); }, UtilityModel::Is_Music); }
+bool SoundSettings::Music()
+{
+    return ReadOr([] { return UtilityModel::GetMusic(); }, UtilityModel::Is_Music);
+}
 
-bool SoundSettings::Sound() { return ReadOr([] { return UtilityModel::GetSound(); }, UtilityModel::Is_Sound); }
+bool SoundSettings::Sound()
+{
+    return ReadOr([] { return UtilityModel::GetSound(); }, UtilityModel::Is_Sound);
+}
 
 bool SoundSettings::Vibration()
 {

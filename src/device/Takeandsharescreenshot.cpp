@@ -1,14 +1,14 @@
 #include "device/Takeandsharescreenshot.h"
 
+#include <fstream>
+#include <system_error>
+#include <vector>
+
 #include "engine/base/DataFolders.h"
 #include "engine/base/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/host/HostBridge.h"
 #include "engine/image/ScreenCapture.h"
-
-#include <fstream>
-#include <system_error>
-#include <vector>
 
 std::filesystem::path Takeandsharescreenshot::SharePath()
 {
@@ -53,7 +53,8 @@ Engine::Routine Takeandsharescreenshot::TakeScreenShotAndShare()
     co_await Engine::WaitForEndOfFrame();
     std::string png;
     {
-        Engine::Image frame = Engine::ScreenCapture::ReadScreenPixels(Engine::Screen::width(), Engine::Screen::height());
+        Engine::Image frame =
+            Engine::ScreenCapture::ReadScreenPixels(Engine::Screen::width(), Engine::Screen::height());
         std::vector<uint8_t> encoded = Engine::EncodePng(frame);
         png.assign(encoded.begin(), encoded.end());
     }

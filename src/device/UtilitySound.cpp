@@ -1,9 +1,8 @@
 #include "device/UtilitySound.h"
 
 #include "device/SoundSettings.h"
-#include "state/UtilityModel.h"
-
 #include "engine/base/Log.h"
+#include "state/UtilityModel.h"
 
 namespace DravenuPlugin {
 

@@ -1,12 +1,11 @@
 #include "game/AndroidExit.h"
 
-#include "net/socket/SocketIOComponent.h"
-#include "state/GameOrigin.h"
-
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Input.h"
+#include "engine/core/SceneManager.h"
+#include "net/socket/SocketIOComponent.h"
+#include "state/GameOrigin.h"
 
 namespace Zorel::UI {
 

@@ -32,10 +32,7 @@ void CoinSeller::setDetails(std::string name, std::string mobileno)
     Engine::Log::Line(mobile);
 }
 
-void CoinSeller::LoadProfileImage(std::string url)
-{
-    StartCoroutine(loadProfileImageCour(std::move(url)));
-}
+void CoinSeller::LoadProfileImage(std::string url) { StartCoroutine(loadProfileImageCour(std::move(url))); }
 
 Engine::Routine CoinSeller::loadProfileImageCour(std::string imageurl)
 {
@@ -46,15 +43,9 @@ Engine::Routine CoinSeller::loadProfileImageCour(std::string imageurl)
         Engine::Log::Line("Error : " + error);
 }
 
-void CoinSeller::MessageCoinSeller()
-{
-    ContactSeller(Contact::Message);
-}
+void CoinSeller::MessageCoinSeller() { ContactSeller(Contact::Message); }
 
-void CoinSeller::callCoinSeller()
-{
-    ContactSeller(Contact::Call);
-}
+void CoinSeller::callCoinSeller() { ContactSeller(Contact::Call); }
 
 void CoinSeller::ContactSeller(Contact how) const
 {

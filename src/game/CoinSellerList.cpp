@@ -34,8 +34,8 @@ void AddRow(const Zorel_UiHandler_UserId& seller, Engine::GameObject* content, E
     const size_t index = content_clones.size();
     NameRow(*copy, "content_clones/" + std::to_string(index));
     // Rows stack downwards from the template's place, one row height apart.
-    copy->transform().localPosition.y = content->transform().localPosition.y -
-                                        static_cast<float>(index) * content->transform().size.y;
+    copy->transform().localPosition.y =
+        content->transform().localPosition.y - static_cast<float>(index) * content->transform().size.y;
     // Shown first: a hidden row could not start its picture download.
     copy->SetActive(true);
     content_clones.push_back(copy);
@@ -61,7 +61,7 @@ Engine::Http::Request CoinSellerList::ListRequest()
 }
 
 Engine::Routine CoinSellerList::buyCoinAPi(Engine::GameObject* content, Engine::GameObject* target_panel,
-                                          std::vector<Engine::GameObject*>* content_clones)
+                                           std::vector<Engine::GameObject*>* content_clones)
 {
     if (content_clones == nullptr || content_clones->empty())
         ShowStatus(target_panel, lookingText);
@@ -97,7 +97,8 @@ void CoinSellerList::AddRows(const Engine::Http::Response& response, Engine::Gam
         return;
     }
     Engine::Log::Line("Coin Buy " + response.body);
-    auto reply = Zorel::Utility::Utility::GetObjectOfType<Zorel_UiHandler_coinResponseClass>(std::string_view(response.body));
+    auto reply =
+        Zorel::Utility::Utility::GetObjectOfType<Zorel_UiHandler_coinResponseClass>(std::string_view(response.body));
     if (!reply)
         return;
     if (content == nullptr) {

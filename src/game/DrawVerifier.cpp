@@ -189,8 +189,8 @@ bool DrawVerifier::Commit(const std::string& gameId, int64_t round, const boost:
     for (const DrawCommitment& seen : state.open) {
         if (seen.gameId != gameId || seen.round != round)
             continue;
-        const bool same = seen.serverSeedHash == commitment.serverSeedHash && seen.drawWeights == commitment.drawWeights
-                          && seen.problem == commitment.problem;
+        const bool same = seen.serverSeedHash == commitment.serverSeedHash &&
+                          seen.drawWeights == commitment.drawWeights && seen.problem == commitment.problem;
         if (!same && note != nullptr)
             *note = "the server sent another commitment for " + RoundText(round) + "; the first one counts";
         return true;
@@ -204,7 +204,8 @@ bool DrawVerifier::Commit(const std::string& gameId, int64_t round, const boost:
     return true;
 }
 
-std::optional<DrawCheck> DrawVerifier::Reveal(const std::string& gameId, int64_t round, const boost::json::value& result)
+std::optional<DrawCheck> DrawVerifier::Reveal(const std::string& gameId, int64_t round,
+                                              const boost::json::value& result)
 {
     auto it = std::find_if(state.open.begin(), state.open.end(),
                            [&](const DrawCommitment& c) { return c.gameId == gameId && c.round == round; });
@@ -235,7 +236,8 @@ std::optional<DrawCheck> DrawVerifier::Reveal(const std::string& gameId, int64_t
         check.reason = "The server did not reveal the seed of " + RoundText(round) + ".";
     } else if (DrawRule::Sha256Hex(check.serverSeed) != check.serverSeedHash) {
         verdict = DrawVerdict::SeedMismatch;
-        check.reason = "The revealed seed of " + RoundText(round) + " does not match the commitment made before betting.";
+        check.reason =
+            "The revealed seed of " + RoundText(round) + " does not match the commitment made before betting.";
     } else {
         const auto drawn = DrawRule::Draw(check.serverSeed, round, check.drawWeights);
         check.drawn = drawn->outcome;
@@ -244,11 +246,11 @@ std::optional<DrawCheck> DrawVerifier::Reveal(const std::string& gameId, int64_t
         check.roll = drawn->roll;
         if (check.drawn != check.winNo) {
             verdict = DrawVerdict::ResultMismatch;
-            check.reason = "The seed of " + RoundText(round) + " draws " + std::string(ItemDisplayName(check.drawn))
-                           + ", but the server announced " + std::string(ItemDisplayName(check.winNo)) + ".";
+            check.reason = "The seed of " + RoundText(round) + " draws " + std::string(ItemDisplayName(check.drawn)) +
+                           ", but the server announced " + std::string(ItemDisplayName(check.winNo)) + ".";
         } else {
-            check.reason = "The seed of " + RoundText(round) + " matches the commitment and draws "
-                           + std::string(ItemDisplayName(check.drawn)) + ".";
+            check.reason = "The seed of " + RoundText(round) + " matches the commitment and draws " +
+                           std::string(ItemDisplayName(check.drawn)) + ".";
         }
     }
     check.verdict = VerdictText(verdict);

@@ -14,10 +14,7 @@ float WheelAngle(const Engine::GameObject& wheel)
     return angle < 0.0f ? angle + 360.0f : angle;
 }
 
-void SetWheelAngle(Engine::GameObject& wheel, float angle)
-{
-    wheel.transform().SetEulerAngles({0.0f, 0.0f, angle});
-}
+void SetWheelAngle(Engine::GameObject& wheel, float angle) { wheel.transform().SetEulerAngles({0.0f, 0.0f, angle}); }
 
 } // namespace
 
@@ -33,10 +30,7 @@ void InternetConnectivity::SpinWheel(int winningIndex)
     StartCoroutine(SpinRoutine(winningIndex));
 }
 
-float InternetConnectivity::Curve(float progress) const
-{
-    return spinCurve ? spinCurve(progress) : progress;
-}
+float InternetConnectivity::Curve(float progress) const { return spinCurve ? spinCurve(progress) : progress; }
 
 Engine::Routine InternetConnectivity::SpinRoutine(int winningIndex)
 {

@@ -44,15 +44,9 @@ std::string TwoDigits(int64_t value)
 
 } // namespace
 
-void LeaderBoardScreen::Awake()
-{
-    instance.Set(this);
-}
+void LeaderBoardScreen::Awake() { instance.Set(this); }
 
-void LeaderBoardScreen::OnDestroy()
-{
-    instance.ClearIf(this);
-}
+void LeaderBoardScreen::OnDestroy() { instance.ClearIf(this); }
 
 void LeaderBoardScreen::OnEnable()
 {
@@ -83,7 +77,8 @@ void LeaderBoardScreen::SendWinnerList(std::string json)
 {
     if (sendWinnerList) {
         // The acknowledgement may come long after the panel is gone.
-        sendWinnerList(std::move(json), Guard([this](const boost::json::value& arguments) { HandleAction(arguments); }));
+        sendWinnerList(std::move(json),
+                       Guard([this](const boost::json::value& arguments) { HandleAction(arguments); }));
         return;
     }
     SocketIO::SocketIOComponent* socket = SocketIO::SocketIOComponent::Instance.Get();
@@ -96,21 +91,16 @@ void LeaderBoardScreen::SendWinnerList(std::string json)
     socket->Emit(Zorel::Utility::Events::winnerList, json, std::move(ack));
 }
 
-void LeaderBoardScreen::HandleAction(const boost::json::value& obj)
-{
-    Handle(obj);
-}
+void LeaderBoardScreen::HandleAction(const boost::json::value& obj) { Handle(obj); }
 
-void LeaderBoardScreen::HandleAction(std::string_view obj)
-{
-    Handle(obj);
-}
+void LeaderBoardScreen::HandleAction(std::string_view obj) { Handle(obj); }
 
 template <class Payload>
 void LeaderBoardScreen::Handle(const Payload& obj)
 {
     std::string error;
-    auto record = Zorel::Utility::Utility::ReadAcknowledgement<RootDailyUsers>(obj, Engine::Json::ReadMode::Plain, &error);
+    auto record =
+        Zorel::Utility::Utility::ReadAcknowledgement<RootDailyUsers>(obj, Engine::Json::ReadMode::Plain, &error);
     if (!record) {
         Engine::Log::Line("LeaderBoardScreen: unreadable boards: " + error);
         return;
@@ -226,8 +216,8 @@ void LeaderBoardScreen::SetupLastWinner()
 
 std::string LeaderBoardScreen::CountdownText(int64_t seconds)
 {
-    return TwoDigits(seconds / 86400) + "d:" + TwoDigits(seconds % 86400 / 3600) + "h:" +
-           TwoDigits(seconds % 3600 / 60) + "m:" + TwoDigits(seconds % 60) + "s";
+    return TwoDigits(seconds / 86400) + "d:" + TwoDigits(seconds % 86400 / 3600) +
+           "h:" + TwoDigits(seconds % 3600 / 60) + "m:" + TwoDigits(seconds % 60) + "s";
 }
 
 Engine::Routine LeaderBoardScreen::Countdown(int totalSeconds)

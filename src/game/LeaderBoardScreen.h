@@ -112,7 +112,8 @@ public:
     // Loads a picture into `imageView`; an empty address starts nothing.
     // `onComplete` runs after a download attempt.
     void SetImageFromURL(std::string pictureURL, Engine::UI::Image* imageView, std::function<void()> onComplete = {});
-    Engine::Routine DownloadImage(std::string pictureURL, Engine::UI::Image* imageView, std::function<void()> onComplete);
+    Engine::Routine DownloadImage(std::string pictureURL, Engine::UI::Image* imageView,
+                                  std::function<void()> onComplete);
 
     // "DDd:HHh:MMm:SSs" for `seconds`, each part at least two digits.
     static std::string CountdownText(int64_t seconds);

@@ -81,10 +81,7 @@ RoundStatistics::Window RoundStatistics::Over(size_t lastRounds) const
     return window;
 }
 
-int RoundStatistics::SideOf(int winNo)
-{
-    return (winNo >= 0 && winNo <= 3) || winNo == 8 ? 8 : 9;
-}
+int RoundStatistics::SideOf(int winNo) { return (winNo >= 0 && winNo <= 3) || winNo == 8 ? 8 : 9; }
 
 template <class Same>
 RoundStatistics::Streak RoundStatistics::StreakOf(Same same) const

@@ -170,10 +170,10 @@ bool Zorel_BetTools::Book(const Layout& layout, const std::string& what)
         if (layout[item] <= 0)
             continue;
         auto made = ChipsOf(layout[item]);
-        if (!made || !SpotOpen(SpotOf(static_cast<int>(item)))
-            || placed[item] + layout[item] > std::numeric_limits<int32_t>::max()) {
-            Log::Line(what + " refused: " + std::to_string(layout[item]) + " cannot be placed on item "
-                      + std::to_string(item));
+        if (!made || !SpotOpen(SpotOf(static_cast<int>(item))) ||
+            placed[item] + layout[item] > std::numeric_limits<int32_t>::max()) {
+            Log::Line(what + " refused: " + std::to_string(layout[item]) + " cannot be placed on item " +
+                      std::to_string(item));
             return false;
         }
         chips[item] = std::move(*made);

@@ -33,15 +33,9 @@ void ShowImage(Engine::UI::Image* image, bool shown)
 
 } // namespace
 
-void Zorel_CardController::Awake()
-{
-    Instance.Set(this);
-}
+void Zorel_CardController::Awake() { Instance.Set(this); }
 
-void Zorel_CardController::OnDestroy()
-{
-    Instance.ClearIf(this);
-}
+void Zorel_CardController::OnDestroy() { Instance.ClearIf(this); }
 
 void Zorel_CardController::Start()
 {
@@ -122,10 +116,7 @@ Engine::Routine Zorel_CardController::SpinWheel(float totalRotationAngle)
     SetNeedleAngle(0.0f);
 }
 
-void Zorel_CardController::StopCardsBlink()
-{
-    _startCardBlink = false;
-}
+void Zorel_CardController::StopCardsBlink() { _startCardBlink = false; }
 
 void Zorel_CardController::CreateChip(Engine::RectTransform* bettingSpot, Engine::Vector3 target)
 {

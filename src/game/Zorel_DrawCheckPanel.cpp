@@ -64,12 +64,18 @@ std::string DrawSteps(const DrawCheck& check)
     const std::string message = "SEED:" + std::to_string(check.round) + ":" + std::to_string(check.attempt);
     return "Check it yourself (SEED is the seed above):\n"
            "1. printf %s SEED | sha256sum  = the commitment\n"
-           "2. printf %s " + message + " | sha256sum  starts " + check.attemptHex + "\n"
-           "3. 0x" + check.attemptHex + " = " + std::to_string(value) + ", below "
-           + std::to_string(DrawRule::RollLimit(static_cast<uint64_t>(total))) + "\n"
-           "4. " + std::to_string(value) + " mod " + std::to_string(total) + " = roll " + std::to_string(check.roll)
-           + "\n"
-           "5. rolls " + std::to_string(low) + "-" + std::to_string(high) + " are " + name + ": the draw is " + name;
+           "2. printf %s " +
+           message + " | sha256sum  starts " + check.attemptHex +
+           "\n"
+           "3. 0x" +
+           check.attemptHex + " = " + std::to_string(value) + ", below " +
+           std::to_string(DrawRule::RollLimit(static_cast<uint64_t>(total))) +
+           "\n"
+           "4. " +
+           std::to_string(value) + " mod " + std::to_string(total) + " = roll " + std::to_string(check.roll) +
+           "\n"
+           "5. rolls " +
+           std::to_string(low) + "-" + std::to_string(high) + " are " + name + ": the draw is " + name;
 }
 
 } // namespace
@@ -138,9 +144,9 @@ Engine::Routine Zorel_DrawCheckPanel::MarkStripAfter(double seconds, int64_t new
 void Zorel_DrawCheckPanel::ShowBadge(int64_t round)
 {
     auto* recorder = Zorel_RoundRecorder::Instance.Get();
-    const DrawCheck* check = recorder != nullptr ? recorder->Draws().CheckOf(
-                                                       Engine::PlayerPrefs::GetString(PrefKeys::GameId), round)
-                                                 : nullptr;
+    const DrawCheck* check = recorder != nullptr
+                                 ? recorder->Draws().CheckOf(Engine::PlayerPrefs::GetString(PrefKeys::GameId), round)
+                                 : nullptr;
     if (check == nullptr) {
         SetActive(drawCheckBadge, false);
         return;
@@ -188,17 +194,18 @@ std::vector<DrawCheck> Zorel_DrawCheckPanel::RecentChecks() const
 void Zorel_DrawCheckPanel::Render()
 {
     const auto checks = RecentChecks();
-    const auto failed = std::count_if(checks.begin(), checks.end(), [](const DrawCheck& c) {
-        return !DrawVerifier::IsVerified(c);
-    });
+    const auto failed =
+        std::count_if(checks.begin(), checks.end(), [](const DrawCheck& c) { return !DrawVerifier::IsVerified(c); });
     auto* recorder = Zorel_RoundRecorder::Instance.Get();
     if (checks.empty()) {
-        SetText(drawCheckSummary, recorder != nullptr && !recorder->ServerCommits() && recorder->CurrentRound() > 0
-                                      ? "This server does not commit to its draws:\nthere is nothing to check."
-                                      : "No round checked yet. Rounds this device\nsees open are checked at their result.");
+        SetText(drawCheckSummary,
+                recorder != nullptr && !recorder->ServerCommits() && recorder->CurrentRound() > 0
+                    ? "This server does not commit to its draws:\nthere is nothing to check."
+                    : "No round checked yet. Rounds this device\nsees open are checked at their result.");
     } else if (failed == 0) {
-        SetText(drawCheckSummary, std::to_string(checks.size()) + (checks.size() == 1 ? " round" : " rounds")
-                                      + " checked: every draw verified",
+        SetText(drawCheckSummary,
+                std::to_string(checks.size()) + (checks.size() == 1 ? " round" : " rounds") +
+                    " checked: every draw verified",
                 kVerified);
     } else {
         SetText(drawCheckSummary,
@@ -224,11 +231,11 @@ void Zorel_DrawCheckPanel::Render()
     const bool verified = DrawVerifier::IsVerified(check);
     SetText(drawCheckRound, "Round " + std::to_string(check.round));
     SetText(drawCheckVerdict, verified ? "\u2713 Verified" : "\u2717 NOT verified", verified ? kVerified : kFailed);
-    SetText(drawCheckCommitment, "Commitment, sent before betting opened:\n"
-                                     + (check.serverSeedHash.empty() ? std::string("(unreadable)")
-                                                                     : TwoLines(check.serverSeedHash)));
-    SetText(drawCheckSeed, "Seed, revealed with the result:\n"
-                               + (check.serverSeed.empty() ? std::string("(not revealed)") : TwoLines(check.serverSeed)));
+    SetText(drawCheckCommitment,
+            "Commitment, sent before betting opened:\n" +
+                (check.serverSeedHash.empty() ? std::string("(unreadable)") : TwoLines(check.serverSeedHash)));
+    SetText(drawCheckSeed, "Seed, revealed with the result:\n" +
+                               (check.serverSeed.empty() ? std::string("(not revealed)") : TwoLines(check.serverSeed)));
     SetText(drawCheckDraw, DrawSteps(check));
     SetText(drawCheckReason, check.reason, verified ? kPlain : kFailed);
 }

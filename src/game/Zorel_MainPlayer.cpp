@@ -17,22 +17,13 @@ constexpr Engine::Color kWinGreen{0.0f, 1.0f, 0.0f, 1.0f};
 // The label counts as arrived this close to the marker.
 constexpr float kArrivalDistance = 0.01f;
 
-float PlanarDistance(Engine::Vector3 a, Engine::Vector3 b)
-{
-    return Engine::Vector2::Distance(a.xy(), b.xy());
-}
+float PlanarDistance(Engine::Vector3 a, Engine::Vector3 b) { return Engine::Vector2::Distance(a.xy(), b.xy()); }
 
 } // namespace
 
-void Zorel_MainPlayer::Awake()
-{
-    Instance.Set(this);
-}
+void Zorel_MainPlayer::Awake() { Instance.Set(this); }
 
-void Zorel_MainPlayer::OnDestroy()
-{
-    Instance.ClearIf(this);
-}
+void Zorel_MainPlayer::OnDestroy() { Instance.ClearIf(this); }
 
 void Zorel_MainPlayer::Start()
 {
@@ -51,10 +42,7 @@ std::string Zorel_MainPlayer::LabelText(int winamount)
     return amount < 0 ? "-" + std::to_string(-amount) : "+" + std::to_string(amount);
 }
 
-void Zorel_MainPlayer::winner(int win)
-{
-    StartCoroutine(WinAnimation(win));
-}
+void Zorel_MainPlayer::winner(int win) { StartCoroutine(WinAnimation(win)); }
 
 Engine::Routine Zorel_MainPlayer::WinAnimation(int winamount)
 {
@@ -71,7 +59,8 @@ Engine::Routine Zorel_MainPlayer::WinAnimation(int winamount)
     auto& label = winCanvas->transform();
     while (PlanarDistance(label.position(), goal) > kArrivalDistance) {
         const Engine::Vector3 here = label.position();
-        label.SetPosition(Engine::Vector3::MoveTowards({here.x, here.y, 0.0f}, goal, speed * Engine::Time::deltaTime()));
+        label.SetPosition(
+            Engine::Vector3::MoveTowards({here.x, here.y, 0.0f}, goal, speed * Engine::Time::deltaTime()));
         co_await Engine::WaitForEndOfFrame{};
     }
     winCanvas->SetActive(false);

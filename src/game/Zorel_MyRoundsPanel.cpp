@@ -51,9 +51,9 @@ void Zorel_MyRoundsPanel::Render()
         myRoundsEmpty->SetActive(rows.empty());
     if (myRoundsCount != nullptr) {
         myRoundsCount->text = rows.empty() ? std::string()
-                                           : std::to_string(rows.size()) + (rows.size() == 1 ? " round" : " rounds")
-                                                 + " on this device, newest first (up to "
-                                                 + std::to_string(MyRounds::kKeptPerPlayer) + " kept)";
+                                           : std::to_string(rows.size()) + (rows.size() == 1 ? " round" : " rounds") +
+                                                 " on this device, newest first (up to " +
+                                                 std::to_string(MyRounds::kKeptPerPlayer) + " kept)";
     }
     if (myRoundsList != nullptr) {
         myRoundsList->SetItemCount(static_cast<int>(rows.size()));

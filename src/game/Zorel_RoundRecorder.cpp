@@ -108,8 +108,8 @@ void Zorel_RoundRecorder::Load()
     myRounds.Load(PlayerPrefs::GetString(MyRoundsKey));
     accepted = Engine::Json::Read<AcceptedBets>(PlayerPrefs::GetString(AcceptedBetsKey), Engine::Json::ReadMode::Plain);
     // The player and the game stay the same for the life of the screen.
-    if (accepted && (accepted->userId != CurrentUser() || accepted->gameId != CurrentGame()
-                     || MyRounds::Total(accepted->bets) <= 0))
+    if (accepted && (accepted->userId != CurrentUser() || accepted->gameId != CurrentGame() ||
+                     MyRounds::Total(accepted->bets) <= 0))
         accepted.reset();
 }
 
@@ -210,8 +210,8 @@ void Zorel_RoundRecorder::CheckDraw(int64_t round, const boost::json::value& res
     if (!check)
         return;
     SaveDraws();
-    Log::Line("Draw check: round " + std::to_string(round)
-              + (DrawVerifier::IsVerified(*check) ? " verified: " : " NOT VERIFIED: ") + check->reason);
+    Log::Line("Draw check: round " + std::to_string(round) +
+              (DrawVerifier::IsVerified(*check) ? " verified: " : " NOT VERIFIED: ") + check->reason);
 }
 
 void Zorel_RoundRecorder::RecordMyRound(int64_t round, const boost::json::value& result)

@@ -27,15 +27,9 @@ using Zorel::UI::SetActive;
 using Zorel::UI::SetSprite;
 using Zorel::UI::SetText;
 
-void Zorel_RoundWinningHandler::Awake()
-{
-    Instance.Set(this);
-}
+void Zorel_RoundWinningHandler::Awake() { Instance.Set(this); }
 
-void Zorel_RoundWinningHandler::OnDestroy()
-{
-    Instance.ClearIf(this);
-}
+void Zorel_RoundWinningHandler::OnDestroy() { Instance.ClearIf(this); }
 
 void Zorel_RoundWinningHandler::Start()
 {
@@ -47,15 +41,9 @@ void Zorel_RoundWinningHandler::Start()
     timer->onCountDownStart = Engine::Bind(this, &Zorel_RoundWinningHandler::OnCountDownStartMark);
 }
 
-void Zorel_RoundWinningHandler::OnTimeUpMark()
-{
-    isTimeUp = true;
-}
+void Zorel_RoundWinningHandler::OnTimeUpMark() { isTimeUp = true; }
 
-void Zorel_RoundWinningHandler::OnCountDownStartMark()
-{
-    isTimeUp = false;
-}
+void Zorel_RoundWinningHandler::OnCountDownStartMark() { isTimeUp = false; }
 
 const std::string* Zorel_RoundWinningHandler::PictureOf(int winNumber) const
 {
@@ -240,7 +228,7 @@ void Zorel_RoundWinningHandler::ShowPanelFigures()
     const auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
     if (table != nullptr && table->betsRefused)
         SetText(No_Bet_text, table->refusalMessage.empty() ? std::string(refusedText)
-                                                            : std::string(refusedText) + "\n" + table->refusalMessage);
+                                                           : std::string(refusedText) + "\n" + table->refusalMessage);
     else
         SetText(No_Bet_text, std::string(noBetText));
     SetActive(No_Bet_Description, true);

@@ -74,8 +74,8 @@ void Zorel_ServerRequest::JoinGame()
     player.gameId = Engine::PlayerPrefs::GetString(PrefKeys::GameId);
     player.userId = player.playerId;
     const auto* live = socket.Get();
-    joinedOnOpenLink = live != nullptr && live->socket() != nullptr &&
-                       live->socket()->ReadyState() == Engine::WebSocket::State::Open;
+    joinedOnOpenLink =
+        live != nullptr && live->socket() != nullptr && live->socket()->ReadyState() == Engine::WebSocket::State::Open;
     if (live != nullptr && !joinedOnOpenLink) {
         // A registration on a link that is not open is lost; every open of
         // the link registers the player (see Update), so it waits for that.

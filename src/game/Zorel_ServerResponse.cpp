@@ -25,10 +25,10 @@ namespace Zorel::ServerStuff {
 
 using Engine::Log;
 using SocketIO::SocketIOEvent;
-using Zorel::Utility::Events;
 using Zorel::Gameplay::Zorel_RoundWinningHandler;
 using Zorel::Gameplay::Zorel_Timer;
 using Zorel::UI::Zorel_UiHandler;
+using Zorel::Utility::Events;
 
 namespace {
 

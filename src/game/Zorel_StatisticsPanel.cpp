@@ -39,8 +39,8 @@ std::string StreakText(const RoundStatistics& statistics)
         return "No results seen yet";
     const auto item = statistics.ItemStreak();
     const auto side = statistics.SideStreak();
-    return "Current streaks: " + std::string(ItemDisplayName(item.winNo)) + " \u00d7" + std::to_string(item.length)
-           + ", " + (side.winNo == 8 ? "veg side" : "non-veg side") + " \u00d7" + std::to_string(side.length);
+    return "Current streaks: " + std::string(ItemDisplayName(item.winNo)) + " \u00d7" + std::to_string(item.length) +
+           ", " + (side.winNo == 8 ? "veg side" : "non-veg side") + " \u00d7" + std::to_string(side.length);
 }
 
 } // namespace

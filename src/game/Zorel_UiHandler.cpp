@@ -21,17 +21,17 @@
 #include "game/BettingSpot.h"
 #include "game/CoinSellerList.h"
 #include "game/RoundBanner.h"
+#include "game/UiSetters.h"
 #include "game/Zorel_CardController.h"
 #include "game/Zorel_RoundWinningHandler.h"
 #include "game/Zorel_ServerRequest.h"
 #include "game/Zorel_ServerResponse.h"
 #include "game/Zorel_SocketHandler.h"
-#include "game/UiSetters.h"
 #include "game/Zorel_Timer.h"
 #include "net/socket/Events.h"
+#include "state/BalanceFigure.h"
 #include "state/BalanceRequest.h"
 #include "state/HostSettings.h"
-#include "state/BalanceFigure.h"
 #include "state/PrefKeys.h"
 
 namespace Zorel::UI {
@@ -61,7 +61,8 @@ constexpr std::string_view kOfflineMessage = "No network. Reconnecting...";
 constexpr std::string_view kBackOnlineMessage = "Back online. Rejoining...";
 
 // What the player is told when stored bets could not be placed.
-constexpr std::string_view kLateBetsNotice = "Your bets came too late for this round and were not placed. Nothing was charged.";
+constexpr std::string_view kLateBetsNotice =
+    "Your bets came too late for this round and were not placed. Nothing was charged.";
 constexpr std::string_view kOldBetsNotice = "Your bets of an earlier round were not placed. Nothing was charged.";
 
 // Log labels of the restored items, in item order.
@@ -116,8 +117,8 @@ std::optional<double> NumberAt(const boost::json::value& json, std::initializer_
 
 // The live total fields in item order.
 constexpr std::array<int Zorel_UiHandler::*, kBetSpotCount> kItemTotals = {
-    &Zorel_UiHandler::CarrotBets, &Zorel_UiHandler::PapayaBets, &Zorel_UiHandler::CabbageBets,
-    &Zorel_UiHandler::TomatoBets, &Zorel_UiHandler::RollBets,   &Zorel_UiHandler::HotDogBets,
+    &Zorel_UiHandler::CarrotBets, &Zorel_UiHandler::PapayaBets,  &Zorel_UiHandler::CabbageBets,
+    &Zorel_UiHandler::TomatoBets, &Zorel_UiHandler::RollBets,    &Zorel_UiHandler::HotDogBets,
     &Zorel_UiHandler::PizzaBets,  &Zorel_UiHandler::ChickenBets,
 };
 
@@ -532,8 +533,8 @@ void Zorel_UiHandler::soundONOFF()
 
 void Zorel_UiHandler::RefreshCoins()
 {
-    StartCoroutine(GetDataApi(HostSettings::Current().BalanceBase() + "/auth/login",
-                              PlayerPrefs::GetString(PrefKeys::userId)));
+    StartCoroutine(
+        GetDataApi(HostSettings::Current().BalanceBase() + "/auth/login", PlayerPrefs::GetString(PrefKeys::userId)));
 }
 
 Engine::Routine Zorel_UiHandler::GetDataApi(std::string URL, std::string userid)

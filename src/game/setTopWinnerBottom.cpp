@@ -27,25 +27,16 @@ void setTopWinnerBottom::Awake()
         dailyEmptyPicture = DailyDp->sprite;
 }
 
-void setTopWinnerBottom::OnDestroy()
-{
-    inst.ClearIf(this);
-}
+void setTopWinnerBottom::OnDestroy() { inst.ClearIf(this); }
 
 std::string setTopWinnerBottom::ShownName(const std::string& name)
 {
     return name.empty() ? std::string("Winner") : name;
 }
 
-void setTopWinnerBottom::SetwinnerData(const boost::json::value& e)
-{
-    Show(e);
-}
+void setTopWinnerBottom::SetwinnerData(const boost::json::value& e) { Show(e); }
 
-void setTopWinnerBottom::SetwinnerData(std::string_view e)
-{
-    Show(e);
-}
+void setTopWinnerBottom::SetwinnerData(std::string_view e) { Show(e); }
 
 template <class Payload>
 void setTopWinnerBottom::Show(const Payload& payload)

@@ -1,10 +1,6 @@
 #include "launch/SplashScreenScript.h"
 
 #include "device/AndroidToastMsg.h"
-#include "state/BalanceFigure.h"
-#include "state/BalanceRequest.h"
-#include "state/PrefKeys.h"
-
 #include "engine/base/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/ui/Text.h"
@@ -13,6 +9,9 @@
 #include "engine/json/Json.h"
 #include "engine/net/SocketIOPacket.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "state/BalanceFigure.h"
+#include "state/BalanceRequest.h"
+#include "state/PrefKeys.h"
 
 namespace SocketIO {
 
@@ -96,14 +95,16 @@ bool SplashScreenScript::GameServerUsable() const
     Engine::Log::Line("Launch: socketUrl asks for Engine.IO revision \"" + asked +
                       "\"; the game server must accept Engine.IO revision 3 (EIO=3): the game is not opened");
     Show("This game server cannot be used: it must accept Engine.IO revision 3 (EIO=3), and the game's address asks "
-         "for " + (asked.empty() ? std::string("another revision") : "revision " + asked) + ".");
+         "for " +
+         (asked.empty() ? std::string("another revision") : "revision " + asked) + ".");
     return false;
 }
 
 Engine::Routine SplashScreenScript::GetDataApi(std::string URL, std::string userid)
 {
     for (int attempt = 1;; ++attempt) {
-        Show(attempt == 1 ? "Loading..." : "Connecting to the balance service (attempt " + std::to_string(attempt) + ")...");
+        Show(attempt == 1 ? "Loading..."
+                          : "Connecting to the balance service (attempt " + std::to_string(attempt) + ")...");
         auto transfer = Engine::Http::Start(BalanceRequest(URL, userid));
         co_await Engine::WaitFor(transfer);
 
@@ -174,7 +175,8 @@ Engine::Routine SplashScreenScript::Refused(std::string message)
 Engine::Routine SplashScreenScript::WaitToRetry(std::string reason, int nextAttempt)
 {
     for (int left = kRetrySeconds; left > 0; --left) {
-        Show(reason + "\nTrying again in " + std::to_string(left) + " s (attempt " + std::to_string(nextAttempt) + ").");
+        Show(reason + "\nTrying again in " + std::to_string(left) + " s (attempt " + std::to_string(nextAttempt) +
+             ").");
         co_await Engine::WaitForSecondsRealtime(1.0);
     }
 }

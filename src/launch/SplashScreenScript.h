@@ -5,11 +5,11 @@
 // refused. It is also the restart point of the whole client: every return
 // to build position 0 runs this sequence again from the top.
 
-#include "engine/core/Component.h"
+#include <string>
 
 #include <boost/describe.hpp>
 
-#include <string>
+#include "engine/core/Component.h"
 
 namespace Engine::UI {
 class Text;

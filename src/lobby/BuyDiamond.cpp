@@ -1,5 +1,8 @@
 #include "lobby/BuyDiamond.h"
 
+#include <array>
+#include <cstdint>
+
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
 #include "engine/base/Values.h"
@@ -7,9 +10,6 @@
 #include "engine/http/PictureDownload.h"
 #include "engine/image/Textures.h"
 #include "lobby/DiamondOffer.h"
-
-#include <array>
-#include <cstdint>
 
 namespace LobbyScripts {
 
@@ -30,8 +30,8 @@ std::string ToLatin1(std::string_view text)
         size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         if (i + length > text.size())
             length = text.size() - i;
-        const bool twoByteLatin = length == 2 && lead <= 0xC3 &&
-                                  (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80;
+        const bool twoByteLatin =
+            length == 2 && lead <= 0xC3 && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80;
         if (twoByteLatin) {
             const auto low = static_cast<unsigned char>(text[i + 1]);
             out += static_cast<char>(((lead & 0x03u) << 6) | (low & 0x3Fu));

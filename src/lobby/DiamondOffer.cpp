@@ -1,5 +1,8 @@
 #include "lobby/DiamondOffer.h"
 
+#include <algorithm>
+#include <random>
+
 #include "device/AndroidToastMsg.h"
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
@@ -10,9 +13,6 @@
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/WebRequestHandler.h"
 #include "state/UserDetail.h"
-
-#include <algorithm>
-#include <random>
 
 namespace LobbyScripts {
 
@@ -156,8 +156,7 @@ void DiamondOffer::PlaceRow(Engine::GameObject& row, size_t index) const
     const size_t lineIndex = index / columns;
     const auto line = static_cast<float>(lineIndex);
     row.transform().localPosition = {from.localPosition.x + column * (from.size.x + rowSpacing.x),
-                                     from.localPosition.y - line * (from.size.y + rowSpacing.y),
-                                     from.localPosition.z};
+                                     from.localPosition.y - line * (from.size.y + rowSpacing.y), from.localPosition.z};
 }
 
 std::string DiamondOffer::PictureFor(size_t index) const

@@ -1,12 +1,10 @@
 #include "lobby/ForgetPasswordScript.h"
 
+#include "device/AndroidToastMsg.h"
+#include "engine/base/Log.h"
 #include "lobby/net/FormAnswers.h"
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/WebRequestHandler.h"
-
-#include "device/AndroidToastMsg.h"
-
-#include "engine/base/Log.h"
 
 namespace LobbyScripts {
 
@@ -75,10 +73,7 @@ void ForgetPasswordScript::OkBtn()
         client->ResetPasswordAPI(ResetPwdURL, TextOf(EmailId), TextOf(OTP), TextOf(ReEnterPassword));
 }
 
-void ForgetPasswordScript::OnResetCodeSent(std::string message)
-{
-    AndroidToastMsg::ShowAndroidToastMessage(message);
-}
+void ForgetPasswordScript::OnResetCodeSent(std::string message) { AndroidToastMsg::ShowAndroidToastMessage(message); }
 
 void ForgetPasswordScript::OnPasswordReset()
 {

@@ -1,6 +1,17 @@
 #include "lobby/HomeScript.h"
 
+#include <chrono>
+#include <utility>
+
 #include "device/AndroidToastMsg.h"
+#include "engine/base/Log.h"
+#include "engine/base/Values.h"
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
+#include "engine/core/SceneManager.h"
+#include "engine/host/HostBridge.h"
+#include "engine/json/Json.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "lobby/LoginScript.h"
 #include "lobby/PlayerSession.h"
 #include "lobby/net/Constants.h"
@@ -11,19 +22,6 @@
 #include "state/HostSettings.h"
 #include "state/PrefKeys.h"
 #include "state/UserDetail.h"
-
-#include "engine/base/Log.h"
-#include "engine/json/Json.h"
-
-#include "engine/base/Values.h"
-#include "engine/core/Application.h"
-#include "engine/core/Input.h"
-#include "engine/core/SceneManager.h"
-#include "engine/host/HostBridge.h"
-#include "engine/prefs/PlayerPrefs.h"
-
-#include <chrono>
-#include <utility>
 
 namespace LobbyScripts {
 
@@ -72,8 +70,8 @@ void HomeScript::Back()
     // NOTE: a quit cannot be taken back, so a panel closes first and the
     // bare home screen asks; a second back on the question closes it.
     const BackCloser* open = TopmostOpenPanel();
-    const bool asks = open != nullptr
-        && (open->close == nullptr || (open->asksWhenSignedOut && !PlayerSession::IsSignedIn()));
+    const bool asks =
+        open != nullptr && (open->close == nullptr || (open->asksWhenSignedOut && !PlayerSession::IsSignedIn()));
     if (open != nullptr && !asks) {
         if (open->close->IsInteractable())
             open->close->Press();
@@ -161,13 +159,13 @@ void HomeScript::ZorelBtn(std::string /*stringScene*/)
     // A socket credential that would lapse during the visit is renewed
     // first (the profile answer carries a fresh one); without one at all
     // (a server that hands out none) the game goes as it is.
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     if (!SessionCredential::SocketToken().empty() && !SessionCredential::SocketTokenUsable(now, kSocketTokenMargin)) {
         if (launchAfterRefresh)
             return;
-        if (Com::Kolvar::WebUtils::WebRequestHandler::instance.Get() == nullptr
-            || !Engine::HostBridge::Current()->IsReachable()) {
+        if (Com::Kolvar::WebUtils::WebRequestHandler::instance.Get() == nullptr ||
+            !Engine::HostBridge::Current()->IsReachable()) {
             AndroidToastMsg::ShowAndroidToastMessage("No connection: the game cannot be opened now");
             return;
         }

@@ -1,15 +1,14 @@
 #include "lobby/ImageUploaderProfile.h"
 
-#include "lobby/net/SessionCredential.h"
+#include <span>
+#include <vector>
 
 #include "device/PanelUi.h"
 #include "engine/base/Log.h"
 #include "engine/http/MainClient.h"
 #include "engine/json/Json.h"
 #include "lobby/net/BackEndData.h"
-
-#include <span>
-#include <vector>
+#include "lobby/net/SessionCredential.h"
 
 namespace LobbyScripts {
 
@@ -120,8 +119,8 @@ Engine::Routine ImageUploaderProfile::SendForm(Engine::Http::Multipart parts, st
         Engine::Log::Line("url:  " + url + "  Response  " + response.body);
         if (!response.body.empty()) {
             std::string error;
-            auto answer = Engine::Json::Read<BackEndData<emptyClass>>(response.body, Engine::Json::ReadMode::Plain,
-                                                                       &error);
+            auto answer =
+                Engine::Json::Read<BackEndData<emptyClass>>(response.body, Engine::Json::ReadMode::Plain, &error);
             Engine::Log::Line(answer ? answer->message : error);
         }
     }
@@ -138,8 +137,8 @@ void ImageUploaderProfile::Upload()
         RemoveSelf();
         return;
     }
-    const std::vector<uint8_t> bytes = ImageTypeProfile == ImageType::JPG ? Engine::EncodeJpeg(*imageTexture)
-                                                                           : Engine::EncodePng(*imageTexture);
+    const std::vector<uint8_t> bytes =
+        ImageTypeProfile == ImageType::JPG ? Engine::EncodeJpeg(*imageTexture) : Engine::EncodePng(*imageTexture);
     const std::string type = TypeName(ImageTypeProfile);
     Engine::Http::Multipart parts;
     parts.AddFile(fieldName, fileName + "." + type, "image/" + type, std::span<const uint8_t>(bytes));

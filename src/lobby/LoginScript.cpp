@@ -1,26 +1,24 @@
 #include "lobby/LoginScript.h"
 
+#include "device/AndroidToastMsg.h"
+#include "engine/base/Log.h"
+#include "engine/host/HostBridge.h"
+#include "engine/json/Json.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "lobby/ForgetPasswordScript.h"
 #include "lobby/HomeScript.h"
 #include "lobby/PasswordVerifier.h"
 #include "lobby/PlayerSession.h"
-#include "lobby/net/SecretMask.h"
 #include "lobby/SessionXMLScript.h"
 #include "lobby/net/Constants.h"
 #include "lobby/net/FormAnswers.h"
 #include "lobby/net/LoginRecords.h"
+#include "lobby/net/SecretMask.h"
 #include "lobby/net/ServiceUrls.h"
 #include "lobby/net/WebRequestHandler.h"
 #include "state/HostSettings.h"
 #include "state/PrefKeys.h"
 #include "state/UserDetail.h"
-
-#include "device/AndroidToastMsg.h"
-
-#include "engine/base/Log.h"
-#include "engine/host/HostBridge.h"
-#include "engine/json/Json.h"
-#include "engine/prefs/PlayerPrefs.h"
 
 namespace LobbyScripts {
 
@@ -328,7 +326,8 @@ void LoginScript::RequestGuestIdentity()
         return;
     guestRequestPending = true;
     GuestForm form{Engine::HostBridge::Current()->DeviceUniqueId(), "en"};
-    client->Post(Constants::GuestURL(), Engine::Json::Write(form), Engine::Bind(this, &LoginScript::OnGuestRequestProcessed));
+    client->Post(Constants::GuestURL(), Engine::Json::Write(form),
+                 Engine::Bind(this, &LoginScript::OnGuestRequestProcessed));
 }
 
 } // namespace LobbyScripts

@@ -1,9 +1,9 @@
 #include "lobby/PasswordVerifier.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <array>
+
+#include <sodium.h>
 
 #include "engine/base/Log.h"
 
@@ -36,8 +36,8 @@ std::string FromStored(std::string_view text)
 std::array<unsigned char, crypto_generichash_BYTES> Digest(std::string_view text)
 {
     std::array<unsigned char, crypto_generichash_BYTES> digest{};
-    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(text.data()),
-                       text.size(), nullptr, 0);
+    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                       nullptr, 0);
     return digest;
 }
 

@@ -1,16 +1,15 @@
 #include "lobby/PlayerSession.h"
 
-#include "lobby/HomeScript.h"
-#include "state/PrefKeys.h"
-#include "state/UserDetail.h"
+#include <algorithm>
+#include <limits>
 
 #include "engine/base/Log.h"
 #include "engine/base/Values.h"
 #include "engine/json/Json.h"
 #include "engine/prefs/PlayerPrefs.h"
-
-#include <algorithm>
-#include <limits>
+#include "lobby/HomeScript.h"
+#include "state/PrefKeys.h"
+#include "state/UserDetail.h"
 
 namespace LobbyScripts {
 
@@ -106,9 +105,9 @@ std::optional<SignedInUser> PlayerSession::Current()
     // The game knows accounts and guests by their decimal id unless the
     // server named another user id.
     const std::string userId = extras.userId.empty() ? std::to_string(UserDetail::UserId) : extras.userId;
-    return SignedInUser{UserDetail::UserId, UserDetail::ID,      userId,              UserDetail::Name,
-                        UserDetail::ProfileId, UserDetail::refer_id, UserDetail::MobileNo, extras.profilePic,
-                        extras.guest};
+    return SignedInUser{UserDetail::UserId,   UserDetail::ID,        userId,
+                        UserDetail::Name,     UserDetail::ProfileId, UserDetail::refer_id,
+                        UserDetail::MobileNo, extras.profilePic,     extras.guest};
 }
 
 void PlayerSession::SetBalances(int64_t balance, int64_t safe)

@@ -1,11 +1,10 @@
 #include "lobby/PlayingScript.h"
 
 #include "device/SoundControls.h"
+#include "engine/base/Log.h"
 #include "lobby/RulesScript.h"
 #include "lobby/ShopScript.h"
 #include "state/UtilityModel.h"
-
-#include "engine/base/Log.h"
 
 namespace LobbyScripts {
 

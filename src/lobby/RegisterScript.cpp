@@ -1,12 +1,11 @@
 #include "lobby/RegisterScript.h"
 
-#include "lobby/net/FormAnswers.h"
-#include "lobby/net/ServiceUrls.h"
-#include "lobby/net/WebRequestHandler.h"
-
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "lobby/net/FormAnswers.h"
+#include "lobby/net/ServiceUrls.h"
+#include "lobby/net/WebRequestHandler.h"
 
 namespace LobbyScripts {
 
@@ -40,7 +39,8 @@ void RegisterScript::Awake()
     RegisterURL = ServiceUrls::VerifyEmailURL();
     SetMessageVisible(false);
     if (MobileNo != nullptr)
-        MobileNo->onValueChanged += Engine::Callback<std::string>(Lifetime(), [this](std::string) { ValueChangeCheck(); });
+        MobileNo->onValueChanged +=
+            Engine::Callback<std::string>(Lifetime(), [this](std::string) { ValueChangeCheck(); });
     FormAnswers::SignUpAccepted += Engine::Bind(this, &RegisterScript::OnSignUpAccepted);
     FormAnswers::SignUpRefused += Engine::Bind(this, &RegisterScript::OnSignUpRefused);
     FormAnswers::EmailVerified += Engine::Bind(this, &RegisterScript::OnEmailVerified);

@@ -69,10 +69,7 @@ std::string SafeScript::Direction() const
     return turned ? Take : Deposit;
 }
 
-int32_t SafeScript::Available() const
-{
-    return Direction() == Take ? UserDetail::Safechip : UserDetail::Balance;
-}
+int32_t SafeScript::Available() const { return Direction() == Take ? UserDetail::Safechip : UserDetail::Balance; }
 
 std::optional<int64_t> SafeScript::SendableAmount(const std::string& typed, int64_t available)
 {

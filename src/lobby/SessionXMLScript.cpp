@@ -1,10 +1,5 @@
 #include "lobby/SessionXMLScript.h"
 
-#include "lobby/PasswordVerifier.h"
-#include "lobby/SessionFile.h"
-
-#include "lobby/LoginScript.h"
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,6 +8,9 @@
 
 #include "engine/base/DataFolders.h"
 #include "engine/base/Log.h"
+#include "lobby/LoginScript.h"
+#include "lobby/PasswordVerifier.h"
+#include "lobby/SessionFile.h"
 
 using LobbyScripts::LoginScript;
 

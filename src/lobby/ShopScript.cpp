@@ -78,8 +78,7 @@ std::string ShopScript::NewOrderId() { return UserDetail::ID + std::to_string(Or
 
 void ShopScript::AddChips()
 {
-    const std::string url =
-        ServiceUrls::AddMoneyPage(std::to_string(UserDetail::UserId), Chips, NewOrderId());
+    const std::string url = ServiceUrls::AddMoneyPage(std::to_string(UserDetail::UserId), Chips, NewOrderId());
     // The page and its own controls take over; the shop learns nothing of
     // the outcome.
     Engine::HostBridge::Current()->OpenWebView(url);

@@ -1,23 +1,23 @@
 #include "lobby/UploadFile.h"
 
-#include "engine/base/DataFolders.h"
-#include "engine/base/Log.h"
-#include "engine/host/HostBridge.h"
-#include "engine/http/Request.h"
-#include "device/AndroidToastMsg.h"
-#include "engine/json/Json.h"
-#include "lobby/ImageUploaderProfile.h"
-#include "lobby/PlayerSession.h"
-#include "lobby/net/ProfileRecords.h"
-#include "lobby/net/WebRequestHandler.h"
-#include "state/UserDetail.h"
-#include "lobby/net/Constants.h"
-
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <system_error>
 #include <vector>
+
+#include "device/AndroidToastMsg.h"
+#include "engine/base/DataFolders.h"
+#include "engine/base/Log.h"
+#include "engine/host/HostBridge.h"
+#include "engine/http/Request.h"
+#include "engine/json/Json.h"
+#include "lobby/ImageUploaderProfile.h"
+#include "lobby/PlayerSession.h"
+#include "lobby/net/Constants.h"
+#include "lobby/net/ProfileRecords.h"
+#include "lobby/net/WebRequestHandler.h"
+#include "state/UserDetail.h"
 
 namespace LobbyScripts {
 

@@ -153,8 +153,8 @@ void WithdrawPanelScript::withdrawalBtn()
     const std::optional<int64_t> amount = Engine::ParseInt64(typed);
     if (!amount || *amount < MinimumWithdrawal) {
         if (!typed.empty())
-            AndroidToastMsg::ShowAndroidToastMessage("The smallest withdrawal is " + std::to_string(MinimumWithdrawal)
-                                                     + " coins");
+            AndroidToastMsg::ShowAndroidToastMessage("The smallest withdrawal is " + std::to_string(MinimumWithdrawal) +
+                                                     " coins");
         return;
     }
     if (auto* client = Client())

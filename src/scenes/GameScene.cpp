@@ -155,8 +155,7 @@ void BuildSpot(GameObject* table, size_t k, TableParts& parts)
     const SpotItem& item = kSpotItems[k];
     GameObject* spot = Place(item.object, table, SpotCentre(k), kSpotSize);
     AddImage(spot, "spot_bg");
-    spot->AddComponent<BettingSpot>(
-        [&](BettingSpot& s) { s.spotType = static_cast<Zorel::Utility::Spots>(k); });
+    spot->AddComponent<BettingSpot>([&](BettingSpot& s) { s.spotType = static_cast<Zorel::Utility::Spots>(k); });
     // Betting is closed until the first countdown start opens the spots.
     spot->AddComponent<Engine::BoxCollider2D>()->SetEnabled(false);
     Picture(std::string(item.picture) + "Spot", spot, {0, 28}, {176, 176}, item.picture);
@@ -262,13 +261,13 @@ void BuildChipSpawner(GameObject* screen, GameObject* holder)
 {
     std::vector<GameObject*> templates;
     for (size_t i = 0; i < kChips.size(); ++i)
-        templates.push_back(Hidden(Picture(Indexed("chips", i), screen, {540, kChipRowY}, {72, 72}, kChips[i].picture)
-                                       ->gameObject()));
+        templates.push_back(
+            Hidden(Picture(Indexed("chips", i), screen, {540, kChipRowY}, {72, 72}, kChips[i].picture)->gameObject()));
     std::vector<GameObject*> places;
     for (size_t k = 0; k < kSpotItems.size(); ++k) {
         const Vector2 spot = SpotCentre(k);
-        places.push_back(Place(Indexed("spawnPostions", k), screen, {kTableCentre.x + spot.x, kTableCentre.y + spot.y},
-                               {0, 0}));
+        places.push_back(
+            Place(Indexed("spawnPostions", k), screen, {kTableCentre.x + spot.x, kTableCentre.y + spot.y}, {0, 0}));
     }
     holder->AddComponent<Zorel::Gameplay::Zorel_ChipSpawner>([&](Zorel::Gameplay::Zorel_ChipSpawner& s) {
         s.chips = templates;
@@ -287,8 +286,8 @@ void BuildTopBar(GameObject* screen, Zorel_UiHandler& ui)
     ui.balanceTxt = Label("balanceTxt", box, {35, 0}, {260, 80}, "0", 44, kGold);
     AddButton("RefreshCoins", screen, {720, 1860}, {100, 100}, "icon_refresh",
               OnTable(&ui, &Zorel_UiHandler::RefreshCoins));
-    auto* music =
-        AddButton("soundONOFF", screen, {840, 1860}, {100, 100}, "button_round", OnTable(&ui, &Zorel_UiHandler::soundONOFF));
+    auto* music = AddButton("soundONOFF", screen, {840, 1860}, {100, 100}, "button_round",
+                            OnTable(&ui, &Zorel_UiHandler::soundONOFF));
     ui.soundOn = Picture("soundOn", music->gameObject(), {0, 4}, {76, 76}, "icon_music_on")->gameObject();
     ui.soundOff = Hidden(Picture("soundOff", music->gameObject(), {0, 4}, {76, 76}, "icon_music_off")->gameObject());
 }
@@ -408,11 +407,11 @@ void BuildExitPopup(GameObject* screen)
     // the back key while its popup is hidden.
     // The table decides what back does here: it closes the topmost panel
     // first and asks only from the bare table.
-    auto* exit = Place("AndroidExit", screen, {0, 0}, {0, 0})->AddComponent<Zorel::UI::AndroidExit>(
-        [&](Zorel::UI::AndroidExit& e) {
-            e.exitPopup = popup;
-            e.backKeyOpens = false;
-        });
+    auto* exit = Place("AndroidExit", screen, {0, 0}, {0, 0})
+                     ->AddComponent<Zorel::UI::AndroidExit>([&](Zorel::UI::AndroidExit& e) {
+                         e.exitPopup = popup;
+                         e.backKeyOpens = false;
+                     });
     auto* yes = AddButton("onExityes", panel, {-150, -90}, {260, 100}, "button_green",
                           Engine::Bind(exit, &Zorel::UI::AndroidExit::onExityes));
     Label("onExityesText", yes->gameObject(), {0, 6}, {240, 70}, "Yes", 40);

@@ -57,10 +57,7 @@ constexpr Color kWinGreen{0.12f, 0.45f, 0.18f, 1.0f};
 constexpr std::array<const char*, 10> kItemPictures = {"carrot", "papaya", "cabbage", "tomato", "roll",
                                                        "hotdog", "pizza",  "chicken", "veg",    "nonveg"};
 
-std::string Indexed(const char* field, size_t index)
-{
-    return std::string(field) + "/" + std::to_string(index);
-}
+std::string Indexed(const char* field, size_t index) { return std::string(field) + "/" + std::to_string(index); }
 
 Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
                         int fontSize, Color color = Color::White())
@@ -139,9 +136,10 @@ WheelParts BuildWheel(GameObject* boards, int buildIndex)
         badges.push_back(badge);
         items.push_back(badge->gameObject());
         parts.rings.push_back(Hidden(Picture(Indexed("WinningRing", k), parts.wheel, SlotCentre(k, kSlotRadius),
-                                             {kBadgeSize * 1.3f, kBadgeSize * 1.3f}, "highlight_ring")->gameObject()));
-        auto* lamp = Picture(Indexed("owlimages", k), parts.wheel, SlotCentre(k, kWheelSize * 0.47f), {48, 48},
-                             "chase_light");
+                                             {kBadgeSize * 1.3f, kBadgeSize * 1.3f}, "highlight_ring")
+                                         ->gameObject()));
+        auto* lamp =
+            Picture(Indexed("owlimages", k), parts.wheel, SlotCentre(k, kWheelSize * 0.47f), {48, 48}, "chase_light");
         Hidden(lamp->gameObject());
         lamps.push_back(lamp);
     }
@@ -351,8 +349,8 @@ GameObject* BuildRankRowTemplate(GameObject* panel)
 }
 
 // A scrolling list whose rows hang from a container at the list's top.
-Engine::UI::ListView* BuildRankList(const char* viewName, const char* containerName, GameObject* panel, GameObject* rowTemplate, GameObject** container,
-                                    Engine::UI::ScrollRect** scroll)
+Engine::UI::ListView* BuildRankList(const char* viewName, const char* containerName, GameObject* panel,
+                                    GameObject* rowTemplate, GameObject** container, Engine::UI::ScrollRect** scroll)
 {
     // Just below the tabs and just above the player's own row.
     GameObject* viewObject = Place(viewName, panel, {0, -5}, {780, kRankRowHeight * kRankRowsShown});
@@ -408,8 +406,8 @@ GameObject* BuildLeaderBoard(GameObject* boards, Engine::UI::Button* opener)
     auto* screen = panel->AddComponent<LeaderBoardScreen>([&](LeaderBoardScreen& s) {
         s.WeeklyDynamicView = BuildRankList("WeeklyDynamicView", "WeeklyContainer", panel, rowTemplate,
                                             &s.WeeklyContainer, &s.scrollRect);
-        s.DailyDynamicView = BuildRankList("DailyDynamicView", "DailyContainer", panel, rowTemplate,
-                                           &s.DailyContainer, &s.scrollRectDaily);
+        s.DailyDynamicView = BuildRankList("DailyDynamicView", "DailyContainer", panel, rowTemplate, &s.DailyContainer,
+                                           &s.scrollRectDaily);
         s.m_ContentContainer = s.WeeklyContainer;
         s.m_ContentContainerDaily = s.DailyContainer;
         s.containerTopY = s.WeeklyContainer->transform().localPosition.y;
@@ -468,11 +466,10 @@ SellerPanel BuildCoinSellerPanel(GameObject* boards, Engine::UI::Button* opener)
     parts.rowTemplate = BuildSellerRowTemplate(parts.list);
     Hidden(Label(std::string(Zorel::UI::CoinSellerList::statusName), panel, {0, 150}, {760, 140}, "", 34, kBrown)
                ->gameObject());
-    auto* close = AddButton("DestroyList", panel, {400, 560}, {100, 100}, "icon_close",
-                            [] {
-                                if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
-                                    table->DestroyList();
-                            });
+    auto* close = AddButton("DestroyList", panel, {400, 560}, {100, 100}, "icon_close", [] {
+        if (auto* table = Zorel::UI::Zorel_UiHandler::Instance.GetOrLog())
+            table->DestroyList();
+    });
     close->onClick.AddListener(ShowCallback(panel, false));
     opener->onClick.AddListener([panel = Engine::WeakRef<GameObject>(panel)] {
         if (GameObject* shown = panel.Get())
@@ -526,7 +523,8 @@ void WireTable(GameObject* root, const WheelParts& wheel, const WinPopup& popup,
             if (GameObject* spot = root->FindChild(name); spot != nullptr && spot->GetComponent<BettingSpot>())
                 controller->TableObjs.push_back(spot);
         }
-        controller->betManager = root->GetComponentInChildren<Zorel::Gameplay::Zorel_BetManager>(Engine::Inactive::Include);
+        controller->betManager =
+            root->GetComponentInChildren<Zorel::Gameplay::Zorel_BetManager>(Engine::Inactive::Include);
         for (auto* input : root->GetComponentsInChildren<Zorel_InputHandler>(Engine::Inactive::Include))
             input->cardController = controller;
     }

@@ -124,9 +124,11 @@ void BuildDrawCheckPanel(GameObject* screen, GameObject* holder)
         auto* button = AddButton(Indexed("ShowCheck", i), panel, {x, 385}, {124, 64}, "tab_off",
                                  On(p, &Zorel_DrawCheckPanel::ShowCheck, static_cast<int>(i)));
         p->checkButtons.push_back(button->gameObject());
-        p->checkButtonTexts.push_back(Label(Indexed("ShowCheckText", i), button->gameObject(), {0, 0}, {120, 50}, "", 22));
+        p->checkButtonTexts.push_back(
+            Label(Indexed("ShowCheckText", i), button->gameObject(), {0, 0}, {120, 50}, "", 22));
     }
-    AddButton("CloseDrawCheck", panel, {400, 560}, {100, 100}, "icon_close", On(p, &Zorel_DrawCheckPanel::CloseDrawCheck));
+    AddButton("CloseDrawCheck", panel, {400, 560}, {100, 100}, "icon_close",
+              On(p, &Zorel_DrawCheckPanel::CloseDrawCheck));
 }
 
 // ---- Statistics ---------------------------------------------------------------------------
@@ -146,8 +148,8 @@ void BuildStatisticsRows(GameObject* panel, Zorel_StatisticsPanel& s)
         bar->type = Engine::UI::ImageType::Filled;
         bar->fillAmount = 0.0f;
         s.statBars.push_back(bar);
-        s.statCounts.push_back(Label(Indexed("statCounts", k), panel, {60, y}, {170, 44}, "0", 26, kBrown,
-                                     TextAnchor::MiddleLeft));
+        s.statCounts.push_back(
+            Label(Indexed("statCounts", k), panel, {60, y}, {170, 44}, "0", 26, kBrown, TextAnchor::MiddleLeft));
         s.statSince.push_back(Label(Indexed("statSince", k), panel, {300, y}, {230, 44}, "-", 24, kBrown));
     }
 }
@@ -170,7 +172,8 @@ void BuildStatisticsPanel(GameObject* screen, GameObject* holder)
               "Last " + std::to_string(rounds), 32);
         s->windowTabs.push_back(tab->GetComponent<Engine::UI::Image>());
     }
-    AddButton("CloseStatistics", panel, {400, 560}, {100, 100}, "icon_close", On(s, &Zorel_StatisticsPanel::CloseStatistics));
+    AddButton("CloseStatistics", panel, {400, 560}, {100, 100}, "icon_close",
+              On(s, &Zorel_StatisticsPanel::CloseStatistics));
 }
 
 // ---- My rounds ----------------------------------------------------------------------------------
@@ -192,8 +195,8 @@ GameObject* BuildRoundRowTemplate(GameObject* panel)
         for (size_t slot = 0; slot < kBetSlots; ++slot) {
             const float x = -350.0f + static_cast<float>(slot) * 96.0f;
             r.betImages.push_back(Picture(Indexed("betImages", slot), row, {x, -32}, {40, 40}, "carrot"));
-            r.betTexts.push_back(Label(Indexed("betTexts", slot), row, {x + 46, -32}, {56, 36}, "", 22, kBrown,
-                                       TextAnchor::MiddleLeft));
+            r.betTexts.push_back(
+                Label(Indexed("betTexts", slot), row, {x + 46, -32}, {56, 36}, "", 22, kBrown, TextAnchor::MiddleLeft));
         }
     });
     return row;
@@ -264,7 +267,8 @@ void BuildOpeners(GameObject* screen)
     }
     // The keys (and what every button does), in the matching corner right
     // of the wheel.
-    auto* help = AddButton("OpenHelp", screen, {800, y}, {92, 92}, "button_round", OpenLater(&Zorel_HelpPanel::OpenHelp));
+    auto* help =
+        AddButton("OpenHelp", screen, {800, y}, {92, 92}, "button_round", OpenLater(&Zorel_HelpPanel::OpenHelp));
     Label("OpenHelpText", help->gameObject(), {0, 4}, {80, 70}, "?", 50, Color::White());
 }
 

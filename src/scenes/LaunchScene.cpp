@@ -1,8 +1,7 @@
 #include "scenes/LaunchScene.h"
 
-#include "scenes/SceneKit.h"
-
 #include "launch/SplashScreenScript.h"
+#include "scenes/SceneKit.h"
 
 namespace Scenes {
 
@@ -19,8 +18,9 @@ void BuildLaunch()
     GameObject* banner = Place("loadingBanner", background, {0, -420}, {980, 270});
     AddImage(banner, "amount_label");
     auto* loading = AddText(Place("loadingTxt", banner, {0, 0}, {800, 230}), "Loading...", 40);
-    Engine::GameObject::Create("SplashScreen")->AddComponent<SocketIO::SplashScreenScript>(
-        [&](SocketIO::SplashScreenScript& splash) { splash.loadingTxt = loading; });
+    Engine::GameObject::Create("SplashScreen")
+        ->AddComponent<SocketIO::SplashScreenScript>(
+            [&](SocketIO::SplashScreenScript& splash) { splash.loadingTxt = loading; });
 }
 
 } // namespace Scenes

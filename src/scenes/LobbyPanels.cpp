@@ -10,7 +10,10 @@
 // refer · BuildLobbyPanels. The buttons that open the panels belong to
 // the home screen.
 
-#include "scenes/SceneKit.h"
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "device/ReferAndEarnScript.h"
 #include "device/ShareToSocialMedia.h"
@@ -31,11 +34,7 @@
 #include "lobby/UploadFile.h"
 #include "lobby/WithDrawScript.h"
 #include "lobby/WithdrawPanelScript.h"
-
-#include <array>
-#include <functional>
-#include <string>
-#include <utility>
+#include "scenes/SceneKit.h"
 
 namespace Scenes {
 
@@ -61,16 +60,16 @@ Engine::Callback<> Call(const Engine::Component* owner, std::function<void()> ac
     return Engine::Callback<>(owner->Lifetime(), std::move(action));
 }
 
-Button* AddButton(GameObject* parent, std::string name, Engine::Vector2 centre, std::string sprite,
-                  std::string label, Engine::Callback<> onClick, Engine::Vector2 size = ButtonSize, int fontSize = 40)
+Button* AddButton(GameObject* parent, std::string name, Engine::Vector2 centre, std::string sprite, std::string label,
+                  Engine::Callback<> onClick, Engine::Vector2 size = ButtonSize, int fontSize = 40)
 {
     GameObject* object = Place(std::move(name), parent, centre, size);
     // Dark brown on the light yellow button, white on the others.
     const Engine::Color colour = sprite == "button_yellow" ? Brown : Engine::Color::White();
     AddImage(object, std::move(sprite));
     if (!label.empty())
-        AddText(Place(object->name() + "/label", object, {0, 8}, {size.x - 20, size.y - 30}), std::move(label), fontSize,
-                colour);
+        AddText(Place(object->name() + "/label", object, {0, 8}, {size.x - 20, size.y - 30}), std::move(label),
+                fontSize, colour);
     auto* button = object->AddComponent<Button>();
     button->onClick.Add(std::move(onClick));
     return button;
@@ -146,8 +145,8 @@ void BuildSupportButtons(GameObject* root, GameObject* card)
 {
     auto* share = Holder("ShareToSocialMedia", root)->AddComponent<ShareToSocialMedia>();
     Label(card, "ShareToSocialMedia.caption", {0, -450}, "Contact support", 40);
-    AddButton(card, "ShareToSocialMedia.Share", {-120, -570}, "icon_chat", "", Engine::Bind(share, &ShareToSocialMedia::Share),
-              RoundSize);
+    AddButton(card, "ShareToSocialMedia.Share", {-120, -570}, "icon_chat", "",
+              Engine::Bind(share, &ShareToSocialMedia::Share), RoundSize);
     AddButton(card, "ShareToSocialMedia.ShareT", {120, -570}, "icon_phone", "",
               Engine::Bind(share, &ShareToSocialMedia::ShareT), RoundSize);
 }
@@ -161,8 +160,8 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     auto* photo = AddImage(Place("profileImage", card, {200, 520}, {220, 220}), "icon_camera");
     const char* captions[] = {"Name", "ID", "Phone", "Coins"};
     for (int i = 0; i < 4; ++i)
-        Label(card, std::string("ProfilePanel/caption/") + captions[i], {-260, 230 - 90 * static_cast<float>(i)}, captions[i], 40,
-              {280, 80});
+        Label(card, std::string("ProfilePanel/caption/") + captions[i], {-260, 230 - 90 * static_cast<float>(i)},
+              captions[i], 40, {280, 80});
     auto* name = Label(card, "ProfileScript.NameTxt", {120, 230}, "", 44, {520, 80});
     auto* id = Label(card, "IDTxt", {120, 140}, "", 44, {520, 80});
     auto* phone = Label(card, "PhoneTxt", {120, 50}, "", 44, {520, 80});
@@ -198,7 +197,8 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     CloseButton(card, "CloseProfileUI", Engine::Bind(profile, &ProfileScript::CloseProfileUI));
     CloseButton(rename, "NameChangecloseUI", Engine::Bind(profile, &ProfileScript::NameChangecloseUI));
     Label(rename, "ChangeNamePanel/title", {0, 200}, "Change your name", 48);
-    AddButton(rename, "SubmitName", {0, -120}, "button_green", "Save", Engine::Bind(profile, &ProfileScript::SubmitName));
+    AddButton(rename, "SubmitName", {0, -120}, "button_green", "Save",
+              Engine::Bind(profile, &ProfileScript::SubmitName));
     BuildSupportButtons(root, card);
     BuildAvatarChooser(*profile, avatars);
     // The sub-panels draw over the card's own controls and take their presses.
@@ -217,10 +217,12 @@ void BuildRecharge(GameObject* root, GameObject* card)
     auto* popup = Label(card, "_amountText_Popup", {280, -505}, "", 32, {240, 50});
     std::array<GameObject*, 3> checks{};
     for (size_t i = 0; i < checks.size(); ++i)
-        checks[i] = Place("CheckList/" + std::to_string(i), card, {-300 + 300 * static_cast<float>(i), -585}, {200, 80});
+        checks[i] =
+            Place("CheckList/" + std::to_string(i), card, {-300 + 300 * static_cast<float>(i), -585}, {200, 80});
     std::vector<Image*> checkImages;
     for (size_t i = 0; i < checks.size(); ++i)
-        checkImages.push_back(AddImage(Place("_checkImage/" + std::to_string(i), checks[i], {-60, 0}, {44, 44}), "light_dot"));
+        checkImages.push_back(
+            AddImage(Place("_checkImage/" + std::to_string(i), checks[i], {-60, 0}, {44, 44}), "light_dot"));
     const std::array<const char*, 3> options{"UPI", "Card", "Bank"};
     for (size_t i = 0; i < checks.size(); ++i)
         Label(checks[i], "CheckList/" + std::to_string(i) + "/label", {30, 0}, options[i], 36, {120, 60});
@@ -271,7 +273,8 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         highlights.push_back(Place("CardSelectionImage/" + pack, cards.back(), {0, 0}, {270, 220}));
         AddImage(highlights.back(), "highlight_ring");
         const float scale = 0.7f + 0.15f * static_cast<float>(i);
-        AddImage(Place("CardSelectionBtn/" + pack + "/pack", cards.back(), {0, 4}, {100 * scale, 100 * scale}), "coin_pack");
+        AddImage(Place("CardSelectionBtn/" + pack + "/pack", cards.back(), {0, 4}, {100 * scale, 100 * scale}),
+                 "coin_pack");
         AddText(Place("CardSelectionBtn/" + pack + "/amount", cards.back(), {0, 72}, {220, 40}),
                 std::string(kPacks[static_cast<size_t>(i)]) + " coins", 30, Engine::Color::White());
         AddText(Place("CardSelectionBtn/" + pack + "/price", cards.back(), {0, -74}, {230, 44}),
@@ -309,7 +312,8 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         AddButton(card, "SelectChip/" + value, at, "button_yellow", value + " for " + PriceOf(value),
                   Call(shop, [shop, value] { shop->SelectChip(value); }), {240, 90}, 24);
     }
-    AddButton(card, "AddChips", {0, -165}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips), {360, 110});
+    AddButton(card, "AddChips", {0, -165}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips),
+              {360, 110});
     CloseButton(card, "CloseShopUI", Engine::Bind(shop, &ShopScript::CloseShopUI));
     BuildRecharge(root, card);
 }
@@ -379,7 +383,8 @@ void BuildDiamondScript(GameObject* root, Engine::Vector2 centre)
     Label(card, "DiamondScript.title", {0, 200}, "Diamonds", 56);
     AddImage(Place("DiamondScript.picture", card, {0, 60}, {180, 180}), "diamond_3");
     Label(card, "DiamondScript.text", {0, -75}, "Diamonds open special offers.", 32, {760, 60});
-    auto* diamonds = Holder("DiamondScript", root)->AddComponent<DiamondScript>([&](DiamondScript& d) { d.SafePanel = panel; });
+    auto* diamonds =
+        Holder("DiamondScript", root)->AddComponent<DiamondScript>([&](DiamondScript& d) { d.SafePanel = panel; });
     AddButton(card, "DiamondScript.AddDiamonds", {0, -200}, "button_green", "Get diamonds",
               Engine::Bind(diamonds, &DiamondScript::AddDiamonds));
     AddButton(card, "DiamondScript.CloseDiamondUI", {380, 280}, "icon_close", "",
@@ -419,11 +424,13 @@ void BuildSafe(GameObject* root, Engine::Vector2 centre)
         s.Safechip = safe;
         s.depositechip = amount;
     });
-    AddButton(card, "DepositeBtn", {-200, 150}, "tab_off", "Deposit", Engine::Bind(locker, &SafeScript::DepositeBtn), {280, 90});
+    AddButton(card, "DepositeBtn", {-200, 150}, "tab_off", "Deposit", Engine::Bind(locker, &SafeScript::DepositeBtn),
+              {280, 90});
     AddButton(card, "TakeBtn", {200, 150}, "tab_off", "Take", Engine::Bind(locker, &SafeScript::TakeBtn), {280, 90});
     AddButton(card, "ResetBtn", {-200, -180}, "button_red", "Reset", Engine::Bind(locker, &SafeScript::ResetBtn));
     AddButton(card, "YesBtn", {200, -180}, "button_green", "Confirm", Engine::Bind(locker, &SafeScript::YesBtn));
-    AddButton(card, "CloseSafeUI", {380, 530}, "icon_close", "", Engine::Bind(locker, &SafeScript::CloseSafeUI), RoundSize);
+    AddButton(card, "CloseSafeUI", {380, 530}, "icon_close", "", Engine::Bind(locker, &SafeScript::CloseSafeUI),
+              RoundSize);
 }
 
 // ---- Withdrawal -------------------------------------------------------------------------
@@ -443,24 +450,30 @@ void SwitchButton(GameObject* parent, std::string name, Engine::Vector2 at, std:
                   GameObject* methods, bool open, const Engine::Component* owner)
 {
     AddButton(parent, std::move(name), at, open ? "button_blue" : "icon_close", open ? std::move(label) : "",
-              Call(owner, [target, methods, open] {
-                  target->SetActive(open);
-                  methods->SetActive(!open);
-              }),
+              Call(owner,
+                   [target, methods, open] {
+                       target->SetActive(open);
+                       methods->SetActive(!open);
+                   }),
               open ? ButtonSize : RoundSize);
 }
 
 void SetWithdrawFields(WithdrawPanelScript& w, const WithdrawParts& parts)
 {
-    auto text = [](GameObject* parent, const char* name, Engine::Vector2 at) { return Label(parent, name, at, "", 36, {700, 60}); };
-    auto input = [](GameObject* parent, const char* name, float y, const char* hint) { return Input(parent, name, {0, y}, hint); };
+    auto text = [](GameObject* parent, const char* name, Engine::Vector2 at) {
+        return Label(parent, name, at, "", 36, {700, 60});
+    };
+    auto input = [](GameObject* parent, const char* name, float y, const char* hint) {
+        return Input(parent, name, {0, y}, hint);
+    };
     w._upiActualName = input(parts.upi, "_upiActualName", 300, "Name on the account");
     w._upiAddress = input(parts.upi, "_upiAddress", 150, "UPI address");
     w._upiConfirmAddress = input(parts.upi, "_upiConfirmAddress", 0, "Confirm UPI address");
     w._bankActualName = input(parts.bank, "_bankActualName", 300, "Name on the account");
     w._bankIFSCCode = input(parts.bank, "_bankIFSCCode", 150, "IFSC code");
     w._bankAccountNumber = input(parts.bank, "_bankAccountNumber", 0, "Account number");
-    w._withdrawalAmt = Input(parts.methods, "_withdrawalAmt", {0, -420}, "Coins (300 or more)", Engine::UI::ContentType::IntegerNumber);
+    w._withdrawalAmt = Input(parts.methods, "_withdrawalAmt", {0, -420}, "Coins (300 or more)",
+                             Engine::UI::ContentType::IntegerNumber);
     w._userName = text(parts.methods, "_userName", {0, 520});
     w._userId = text(parts.methods, "_userId", {0, 460});
     w.UserNameUPI_withdraw = text(parts.methods, "UserNameUPI_withdraw", {0, -180});
@@ -493,16 +506,22 @@ void BuildWithdrawButtons(WithdrawPanelScript* w, const WithdrawParts& parts)
     w->NewBankAcc_NewPos->SetActive(false);
     // The empty state: it goes with the first buttons, which hide once a
     // payout method is saved.
-    auto* hint = Label(w->NewUPI_OriginalPos, "PaymentMethodPanel/empty", {200, -140}, "No payout method yet", 40, {760, 70});
+    auto* hint =
+        Label(w->NewUPI_OriginalPos, "PaymentMethodPanel/empty", {200, -140}, "No payout method yet", 40, {760, 70});
     (void)hint;
     Label(w->NewUPI_OriginalPos, "PaymentMethodPanel/emptyText", {200, -230},
           "Add a UPI address or a bank account to receive your coins.", 30, {760, 90});
-    AddButton(m, "withdrawalBtn", {0, -560}, "button_green", "Withdraw", Engine::Bind(w, &WithdrawPanelScript::withdrawalBtn));
-    AddButton(m, "FetchUPIBank", {-380, 660}, "icon_refresh", "", Engine::Bind(w, &WithdrawPanelScript::FetchUPIBank), RoundSize);
+    AddButton(m, "withdrawalBtn", {0, -560}, "button_green", "Withdraw",
+              Engine::Bind(w, &WithdrawPanelScript::withdrawalBtn));
+    AddButton(m, "FetchUPIBank", {-380, 660}, "icon_refresh", "", Engine::Bind(w, &WithdrawPanelScript::FetchUPIBank),
+              RoundSize);
     AddButton(parts.upi, "UPIbtn", {200, -200}, "button_green", "Save", Engine::Bind(w, &WithdrawPanelScript::UPIbtn));
-    AddButton(parts.upi, "UPICancelbtn", {-200, -200}, "button_red", "Clear", Engine::Bind(w, &WithdrawPanelScript::UPICancelbtn));
-    AddButton(parts.bank, "BankBtn", {200, -200}, "button_green", "Save", Engine::Bind(w, &WithdrawPanelScript::BankBtn));
-    AddButton(parts.bank, "BankCancelbtn", {-200, -200}, "button_red", "Clear", Engine::Bind(w, &WithdrawPanelScript::BankCancelbtn));
+    AddButton(parts.upi, "UPICancelbtn", {-200, -200}, "button_red", "Clear",
+              Engine::Bind(w, &WithdrawPanelScript::UPICancelbtn));
+    AddButton(parts.bank, "BankBtn", {200, -200}, "button_green", "Save",
+              Engine::Bind(w, &WithdrawPanelScript::BankBtn));
+    AddButton(parts.bank, "BankCancelbtn", {-200, -200}, "button_red", "Clear",
+              Engine::Bind(w, &WithdrawPanelScript::BankCancelbtn));
     SwitchButton(parts.upi, "CloseUPIPanel", {380, 680}, "", parts.upi, m, false, w);
     SwitchButton(parts.bank, "CloseBankAccountPanel", {380, 680}, "", parts.bank, m, false, w);
     AddButton(parts.success, "CloseSuccessWithdrawal", {0, -120}, "button_green", "OK",
@@ -522,10 +541,13 @@ void BuildWithdraw(GameObject* root, Engine::Vector2 centre)
     parts.success = SubPanel("SuccessWithdrawal_Panel", parts.card, {800, 400});
     Label(parts.success, "SuccessWithdrawal_Panel/text", {0, 80}, "Withdrawal requested", 48);
 
-    auto* opener = Holder("WithDrawScript", root)->AddComponent<WithDrawScript>(
-        [&](WithDrawScript& w) { w.WithDrawPanel = parts.withdrawPanel; });
-    auto* withdraw = Holder("WithdrawPanelScript", root)->AddComponent<WithdrawPanelScript>(
-        [&](WithdrawPanelScript& w) { SetWithdrawFields(w, parts); });
+    auto* opener = Holder("WithDrawScript", root)->AddComponent<WithDrawScript>([&](WithDrawScript& w) {
+        w.WithDrawPanel = parts.withdrawPanel;
+    });
+    auto* withdraw =
+        Holder("WithdrawPanelScript", root)->AddComponent<WithdrawPanelScript>([&](WithdrawPanelScript& w) {
+            SetWithdrawFields(w, parts);
+        });
     BuildWithdrawButtons(withdraw, parts);
     CloseButton(parts.card, "CloseWithDrawUI", Engine::Bind(opener, &WithDrawScript::CloseWithDrawUI));
     // The sub-panels draw over the card's own controls and take their presses.
@@ -572,7 +594,8 @@ void BuildRank(GameObject* root, Engine::Vector2 centre)
         r.Crown2 = "crown_silver";
         r.Crown3 = "crown_bronze";
     });
-    AddButton(card, "CloseRankUI", {380, 780}, "icon_close", "", Engine::Bind(rank, &RankScript::CloseRankUI), RoundSize);
+    AddButton(card, "CloseRankUI", {380, 780}, "icon_close", "", Engine::Bind(rank, &RankScript::CloseRankUI),
+              RoundSize);
 }
 
 // ---- Refer ----------------------------------------------------------------------------
@@ -589,14 +612,17 @@ void BuildRefer(GameObject* root, Engine::Vector2 centre)
         r.ReferCode = code;
     });
     auto* shot = Holder("Takeandsharescreenshot", root)->AddComponent<Takeandsharescreenshot>();
-    AddButton(card, "ShareWhatsAppBtn", {0, 160}, "button_green", "WhatsApp", Engine::Bind(refer, &ReferAndEarnScript::ShareWhatsAppBtn));
-    AddButton(card, "SharefacebookBtn", {0, 20}, "button_blue", "Facebook", Engine::Bind(refer, &ReferAndEarnScript::SharefacebookBtn));
-    AddButton(card, "CopyTextBtn", {0, -120}, "button_yellow", "Copy", Engine::Bind(refer, &ReferAndEarnScript::CopyTextBtn));
-    AddButton(card, "Takeandsharescreenshot.Share", {0, -270}, "icon_camera", "", Engine::Bind(shot, &Takeandsharescreenshot::Share),
-              RoundSize);
+    AddButton(card, "ShareWhatsAppBtn", {0, 160}, "button_green", "WhatsApp",
+              Engine::Bind(refer, &ReferAndEarnScript::ShareWhatsAppBtn));
+    AddButton(card, "SharefacebookBtn", {0, 20}, "button_blue", "Facebook",
+              Engine::Bind(refer, &ReferAndEarnScript::SharefacebookBtn));
+    AddButton(card, "CopyTextBtn", {0, -120}, "button_yellow", "Copy",
+              Engine::Bind(refer, &ReferAndEarnScript::CopyTextBtn));
+    AddButton(card, "Takeandsharescreenshot.Share", {0, -270}, "icon_camera", "",
+              Engine::Bind(shot, &Takeandsharescreenshot::Share), RoundSize);
     Label(card, "Takeandsharescreenshot.caption", {0, -370}, "Share a screenshot", 36);
-    AddButton(card, "CloseReferAndEarnUI", {380, 480}, "icon_close", "", Engine::Bind(refer, &ReferAndEarnScript::CloseReferAndEarnUI),
-              RoundSize);
+    AddButton(card, "CloseReferAndEarnUI", {380, 480}, "icon_close", "",
+              Engine::Bind(refer, &ReferAndEarnScript::CloseReferAndEarnUI), RoundSize);
 }
 
 } // namespace

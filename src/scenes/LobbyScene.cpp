@@ -1,14 +1,22 @@
 #include "scenes/LobbyScene.h"
 
-#include "scenes/LobbyPanels.h"
-#include "scenes/SceneKit.h"
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "backend/DrawTable.h"
 #include "device/HudScript.h"
 #include "device/MainManager.h"
 #include "device/ReferAndEarnScript.h"
 #include "device/SettingScript.h"
 #include "device/SoundManager.h"
 #include "device/UtilitySound.h"
+#include "engine/core/AudioSource.h"
+#include "engine/core/ui/Button.h"
+#include "engine/core/ui/InputField.h"
+#include "engine/core/ui/ScrollRect.h"
+#include "engine/core/ui/Text.h"
+#include "engine/core/ui/Toggle.h"
 #include "game/LobbyServerRequest.h"
 #include "game/SocketConnectionManager.h"
 #include "lobby/AgentScript.h"
@@ -30,20 +38,9 @@
 #include "lobby/SupportScript.h"
 #include "lobby/WithDrawScript.h"
 #include "lobby/net/WebRequestHandler.h"
+#include "scenes/LobbyPanels.h"
+#include "scenes/SceneKit.h"
 #include "state/HostSettings.h"
-
-#include "backend/DrawTable.h"
-
-#include "engine/core/AudioSource.h"
-#include "engine/core/ui/Button.h"
-#include "engine/core/ui/InputField.h"
-#include "engine/core/ui/ScrollRect.h"
-#include "engine/core/ui/Text.h"
-#include "engine/core/ui/Toggle.h"
-
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace Scenes {
 
@@ -176,8 +173,8 @@ void BuildConnectionWatch()
     GameObject::Create("LobbyServerRequest")->AddComponent<LobbyServerRequest>();
     const std::string& keepalive = HostSettings::Current().keepaliveUrl;
     if (!keepalive.empty())
-        GameObject::Create("SocketConnectionManager")->AddComponent<SocketConnectionManager>(
-            [&](SocketConnectionManager& manager) { manager.url = keepalive; });
+        GameObject::Create("SocketConnectionManager")
+            ->AddComponent<SocketConnectionManager>([&](SocketConnectionManager& manager) { manager.url = keepalive; });
 }
 
 void BuildSoundManager()
@@ -196,8 +193,9 @@ void BuildSoundManager()
         manager.backgroundAudio = background;
         manager.countdownAudio = countdown;
     });
-    GameObject::Create("MainManager")->AddComponent<DravenuPlugin::MainManager>(
-        [&](DravenuPlugin::MainManager& main) { main.SoundManagerResource = resource; });
+    GameObject::Create("MainManager")->AddComponent<DravenuPlugin::MainManager>([&](DravenuPlugin::MainManager& main) {
+        main.SoundManagerResource = resource;
+    });
 }
 
 // ---- Home ----------------------------------------------------------------------------
@@ -242,7 +240,8 @@ void BuildHomeGrid(GameObject* panel)
     };
     int index = 0;
     for (const auto& destination : destinations) {
-        const Vector2 at{-420.0f + 210.0f * static_cast<float>(index % 5), -290.0f - 240.0f * static_cast<float>(index / 5)};
+        const Vector2 at{-420.0f + 210.0f * static_cast<float>(index % 5),
+                         -290.0f - 240.0f * static_cast<float>(index / 5)};
         AddTile(panel, destination.name, at, destination.icon, destination.label, destination.open);
         ++index;
     }
@@ -259,8 +258,8 @@ void BuildHomeTopBar(GameObject* panel, HomeScript& home)
     home.NameTxt = name;
     // The sign-in writes the name here too; the line above shows it.
     home.GuestName = AddText(Place("GuestName", panel, {-160, 880}, {390, 60}), "", 40, kBrown.WithAlpha(0.0f));
-    auto* caption = AddText(Place("HomeBalanceCaption", panel, {-160, 822}, {390, 44}), "Your coins", 28,
-                            kBrown.WithAlpha(0.75f));
+    auto* caption =
+        AddText(Place("HomeBalanceCaption", panel, {-160, 822}, {390, 44}), "Your coins", 28, kBrown.WithAlpha(0.75f));
     caption->alignment = Engine::UI::TextAnchor::MiddleLeft;
     auto* balanceBg = Place("BalanceBg", panel, {230, 850}, {380, 100});
     AddImage(balanceBg, "balance_bg");
@@ -283,16 +282,20 @@ GameObject* BuildHome(GameObject* root)
             home.AvatarSprites.push_back("avatar_" + std::to_string(i));
         BuildHomeTopBar(panel, home);
     });
-    auto* play = AddButton(panel, "ZorelBtn/Zorel", {0, 60}, "Play", [] {
-        if (auto* home = HomeScript::Instance.Get())
-            home->ZorelBtn("Zorel");
-    }, "button_yellow", {640, 190}, 72);
+    auto* play = AddButton(
+        panel, "ZorelBtn/Zorel", {0, 60}, "Play",
+        [] {
+            if (auto* home = HomeScript::Instance.Get())
+                home->ZorelBtn("Zorel");
+        },
+        "button_yellow", {640, 190}, 72);
     (void)play;
     (void)script;
     BuildHomeGrid(panel);
     auto* hud = Place("HudPanel", panel, {0, 930}, {1080, 60});
-    GameObject::Create("HudScript", root)->AddComponent<DravenuPlugin::HudScript>(
-        [&](DravenuPlugin::HudScript& hudScript) { hudScript.HudPanel = hud; });
+    GameObject::Create("HudScript", root)
+        ->AddComponent<DravenuPlugin::HudScript>(
+            [&](DravenuPlugin::HudScript& hudScript) { hudScript.HudPanel = hud; });
     return panel;
 }
 
@@ -309,15 +312,19 @@ void BuildPlaying(GameObject* root)
     auto* card = panel->FindChild("LobbyPanelCard");
     AddLabel(card, "LobbyPanel/title", {0, 260}, "Quick menu", 52, kBrown, {520, 80});
     AddLabel(card, "LobbyPanel/soundLabel", {-130, 140}, "Sound", 40, kBrown, {260, 70});
-    auto* sound = AddButton(card, "SoundImg", {170, 140}, "", [] {
-        if (auto* playing = PlayingScript::Instance.Get())
-            playing->SFXButtons(true);
-    }, "toggle_off", {160, 80});
+    auto* sound = AddButton(card, "SoundImg", {170, 140}, "",
+                            [] {
+                                if (auto* playing = PlayingScript::Instance.Get())
+                                    playing->SFXButtons(true);
+                            },
+                            "toggle_off", {160, 80});
     AddLabel(card, "LobbyPanel/musicLabel", {-130, 20}, "Music", 40, kBrown, {260, 70});
-    auto* music = AddButton(card, "MusicImg", {170, 20}, "", [] {
-        if (auto* playing = PlayingScript::Instance.Get())
-            playing->MusicButtons(true);
-    }, "icon_music_off", {100, 100});
+    auto* music = AddButton(card, "MusicImg", {170, 20}, "",
+                            [] {
+                                if (auto* playing = PlayingScript::Instance.Get())
+                                    playing->MusicButtons(true);
+                            },
+                            "icon_music_off", {100, 100});
     AddButton(card, "ShopBtn", {0, -120}, "Shop", OnInstance(&PlayingScript::ShopBtn), "button_yellow", {360, 110});
     AddButton(card, "RulesBtn", {0, -250}, "Rules", OnInstance(&PlayingScript::RulesBtn), "button_blue", {360, 110});
     AddButton(card, "LobbyPanel/close", {250, 280}, "", OnInstance(&PlayingScript::LobbyBtn), "icon_close", {90, 90});
@@ -346,17 +353,21 @@ void BuildSettings(GameObject* root)
     auto* panel = AddModalPanel(root, "SettingPanel", {800, 900});
     AddLabel(panel, "SettingTitle", {0, 340}, "Settings", 56);
     AddLabel(panel, "SoundLabel", {-140, 190}, "Sound effects", 40, kBrown, {420, 80});
-    auto* sfx = AddButton(panel, "SFXButtons/true", {240, 190}, "", [] {
-        if (auto* setting = SettingScript::Instance.Get())
-            setting->SFXButtons(true);
-    }, "", {160, 80});
+    auto* sfx = AddButton(panel, "SFXButtons/true", {240, 190}, "",
+                          [] {
+                              if (auto* setting = SettingScript::Instance.Get())
+                                  setting->SFXButtons(true);
+                          },
+                          "", {160, 80});
     auto* soundOn = AddSwitchPicture(sfx->gameObject(), "SoundON", "toggle_on");
     auto* soundOff = AddSwitchPicture(sfx->gameObject(), "SoundOFF", "toggle_off");
     AddLabel(panel, "MusicLabel", {-140, 60}, "Music", 40, kBrown, {420, 80});
-    auto* musicButton = AddButton(panel, "MusicButtons/true", {80, 60}, "", [] {
-        if (auto* setting = SettingScript::Instance.Get())
-            setting->MusicButtons(true);
-    }, "", {100, 100});
+    auto* musicButton = AddButton(panel, "MusicButtons/true", {80, 60}, "",
+                                  [] {
+                                      if (auto* setting = SettingScript::Instance.Get())
+                                          setting->MusicButtons(true);
+                                  },
+                                  "", {100, 100});
     // SettingScript shows MusicON while the music is muted and MusicOFF
     // while it plays: the pictures follow that, so the note agrees with
     // the switch beside it.
@@ -452,8 +463,8 @@ void BuildRulesContent(GameObject* content)
     }
     AddPayoutRow(content, "RulesPayout/8", {-210, -430}, "veg", "Veg group", Backend::DrawTable::kGroupMultiplier);
     AddPayoutRow(content, "RulesPayout/9", {210, -430}, "nonveg", "Non-veg", Backend::DrawTable::kGroupMultiplier);
-    auto* note = AddLabel(content, "RulesGroupNote", {0, -540}, "A group result pays every bet on the items of that group.",
-                          30, kBrown, {820, 90});
+    auto* note = AddLabel(content, "RulesGroupNote", {0, -540},
+                          "A group result pays every bet on the items of that group.", 30, kBrown, {820, 90});
     note->bold = false;
 }
 
@@ -483,14 +494,18 @@ void BuildSmallPanels(GameObject* root)
     auto* notice = BuildSmallPanel(root, "NoticePanel", "icon_news", "News", "No news today",
                                    {"Events and new offers are announced here. Come back soon."}, "CloseNoticeUI",
                                    &NoticeScript::CloseNoticeUI);
-    GameObject::Create("NoticeScript", root)->AddComponent<NoticeScript>([&](NoticeScript& s) { s.NoticePanel = notice; });
+    GameObject::Create("NoticeScript", root)->AddComponent<NoticeScript>([&](NoticeScript& s) {
+        s.NoticePanel = notice;
+    });
     auto* support = BuildSmallPanel(root, "SupportPanel", "icon_support", "Help", "How can we help?",
                                     {"Coins: buy them in the Shop, or keep some safe in the Safe.",
                                      "Winnings: ask for a withdrawal under Withdraw (300 coins or more).",
                                      "Forgot your password? Use \"Forgot password?\" when you sign in.",
                                      "Still stuck? Chat with us or call from your Profile page."},
                                     "CloseSupportUI", &SupportScript::CloseSupportUI);
-    GameObject::Create("SupportScript", root)->AddComponent<SupportScript>([&](SupportScript& s) { s.SupportPanel = support; });
+    GameObject::Create("SupportScript", root)->AddComponent<SupportScript>([&](SupportScript& s) {
+        s.SupportPanel = support;
+    });
     auto* agent = BuildSmallPanel(root, "AgentScript.SafePanel", "icon_agent", "Agent", "Buy coins from an agent",
                                   {"An agent can top up your coins in person.",
                                    "Contact support from your Profile page to be put in touch with one."},
@@ -521,13 +536,14 @@ void BuildRegister(GameObject* root)
     AddLabel(panel, "RegisterTitle", {0, 640}, "Create an account", 52);
     auto* user = AddInput(panel, "UserName", {0, 500}, "Name (up to 16 letters)", ContentType::Standard, kNameLimit);
     auto* email = AddInput(panel, "RegisterScript.EmailId", {0, 370}, "E-mail", ContentType::EmailAddress, kEmailLimit);
-    auto* mobile = AddInput(panel, "MobileNo", {0, 240}, "Mobile number (digits)", ContentType::PhoneNumber, kPhoneLimit);
+    auto* mobile =
+        AddInput(panel, "MobileNo", {0, 240}, "Mobile number (digits)", ContentType::PhoneNumber, kPhoneLimit);
     auto* password = AddInput(panel, "RegisterScript.Password", {0, 110}, "Password (6 or more)", ContentType::Password,
                               kPasswordLimit);
     auto* again = AddInput(panel, "RegisterScript.ReEnterPassword", {0, -20}, "Password again", ContentType::Password,
                            kPasswordLimit);
-    auto* referral = AddInput(panel, "Referral_UserId", {0, -150}, "Referral id (optional)", ContentType::Standard,
-                              kReferralLimit);
+    auto* referral =
+        AddInput(panel, "Referral_UserId", {0, -150}, "Referral id (optional)", ContentType::Standard, kReferralLimit);
     auto* message = AddLabel(panel, "ShowMessageText", {0, -270}, "", 34, kRed);
     auto* registerGroup = Place("Register_btn", panel, {0, -420}, {400, 130});
     AddButton(registerGroup, "RegisterBtn_New", {0, 0}, "Sign up", OnInstance(&RegisterScript::RegisterBtn_New));
@@ -569,8 +585,8 @@ void BuildForgetPassword(GameObject* root)
     using Engine::UI::ContentType;
     auto* panel = AddModalPanel(root, "ForgetPasswordPanel", {900, 1100});
     AddLabel(panel, "ForgetPasswordTitle", {0, 440}, "Reset password", 52);
-    auto* email = AddInput(panel, "ForgetPasswordScript.EmailId", {0, 300}, "E-mail", ContentType::EmailAddress,
-                           kEmailLimit);
+    auto* email =
+        AddInput(panel, "ForgetPasswordScript.EmailId", {0, 300}, "E-mail", ContentType::EmailAddress, kEmailLimit);
     AddButton(panel, "SendOTPBtn", {0, 170}, "Send code", OnInstance(&ForgetPasswordScript::SendOTPBtn), "button_blue");
     auto* otp = AddInput(panel, "ForgetPasswordScript.OTP", {0, 30}, "6-digit code", ContentType::Pin, kCodeLimit);
     auto* password = AddInput(panel, "ForgetPasswordScript.Password", {0, -100}, "New password", ContentType::Password,
@@ -597,22 +613,24 @@ void BuildDeviceAccounts(GameObject* panel, Engine::UI::InputField** mobile)
     using Engine::UI::ContentType;
     AddImage(Place("DeviceAccountsRule", panel, {0, -250}, {760, 6}), "", kBrown.WithAlpha(0.25f));
     AddLabel(panel, "DeviceAccountsTitle", {0, -300}, "Accounts kept on this device", 36, kBrown, {800, 60});
-    *mobile = AddInput(panel, "Mobile", {-150, -400}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit,
-                       {500, 100});
+    *mobile =
+        AddInput(panel, "Mobile", {-150, -400}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit, {500, 100});
     AddButton(panel, "LoginScript.LoginBtn", {260, -400}, "Sign in", OnInstance(&LoginScript::LoginBtn), "button_blue",
               {280, 100}, 36);
-    AddLabel(panel, "DeviceAccountsHint", {0, -480}, "Uses the password above.", 28, kBrown.WithAlpha(0.8f),
-             {800, 50});
+    AddLabel(panel, "DeviceAccountsHint", {0, -480}, "Uses the password above.", 28, kBrown.WithAlpha(0.8f), {800, 50});
     AddLabel(panel, "RememberTitle", {0, -560}, "Keep an account on this device", 32, kBrown, {800, 56});
-    auto* account = AddInput(panel, "_emailId", {-200, -660}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit,
-                             {390, 100});
-    auto* password = AddInput(panel, "_pwd", {200, -660}, "Password", ContentType::Password, kPasswordLimit,
-                              {390, 100});
+    auto* account =
+        AddInput(panel, "_emailId", {-200, -660}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit, {390, 100});
+    auto* password =
+        AddInput(panel, "_pwd", {200, -660}, "Password", ContentType::Password, kPasswordLimit, {390, 100});
     auto* holder = GameObject::Create("SessionXMLScript", panel);
-    AddButton(panel, "CreateXMLFile_data", {0, -790}, "Keep it", [] {
-        if (auto* file = Engine::FindObjectOfType<SessionXMLScript>())
-            file->CreateXMLFile_data();
-    }, "button_blue", {300, 100}, 36);
+    AddButton(
+        panel, "CreateXMLFile_data", {0, -790}, "Keep it",
+        [] {
+            if (auto* file = Engine::FindObjectOfType<SessionXMLScript>())
+                file->CreateXMLFile_data();
+        },
+        "button_blue", {300, 100}, 36);
     holder->AddComponent<SessionXMLScript>([&](SessionXMLScript& file) {
         file.xmlAsset = "<?xml version=\"1.0\"?>\n<SessionData>\n</SessionData>\n";
         file._emailId = account;
@@ -627,7 +645,8 @@ void BuildLogin(GameObject* root)
     AddImage(Place("LoginLogo", panel, {0, 780}, {200, 200}), "logo");
     AddLabel(panel, "LoginTitle", {0, 635}, "Sign in", 56, kBrown, {600, 80});
     auto* email = AddInput(panel, "LoginScript.EmailId", {0, 520}, "E-mail", ContentType::EmailAddress, kEmailLimit);
-    auto* password = AddInput(panel, "LoginScript.Password", {0, 395}, "Password", ContentType::Password, kPasswordLimit);
+    auto* password =
+        AddInput(panel, "LoginScript.Password", {0, 395}, "Password", ContentType::Password, kPasswordLimit);
     AddLinkButton(panel, "ForgetPasswordBtn", {220, 310}, {360, 56}, "Forgot password?",
                   OnInstance(&LoginScript::ForgetPasswordBtn), 32);
     auto* error = AddLabel(panel, "_errorMsg", {0, 245}, "Sign-in failed. Check your details.", 32, kRed, {800, 60});

@@ -3,12 +3,12 @@
 // reference space (1080 x 1920, origin bottom-left, y up) with their
 // pictures and labels.
 
+#include <string>
+
 #include "engine/core/Color.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Notification.h"
 #include "engine/core/Vector.h"
-
-#include <string>
 
 namespace Engine::UI {
 class Button;
@@ -21,7 +21,8 @@ namespace Scenes {
 // An object whose pivot (centre) sits at `centre` in its parent's space.
 Engine::GameObject* Place(std::string name, Engine::GameObject* parent, Engine::Vector2 centre, Engine::Vector2 size);
 // An object with an Image of `sprite` (a picture in assets/, without ".svg").
-Engine::UI::Image* AddImage(Engine::GameObject* object, std::string sprite, Engine::Color color = Engine::Color::White());
+Engine::UI::Image* AddImage(Engine::GameObject* object, std::string sprite,
+                            Engine::Color color = Engine::Color::White());
 // `object`, made inactive: for panels and labels that show later.
 Engine::GameObject* Hidden(Engine::GameObject* object);
 // A new object `name` with an Image of `sprite`.
@@ -32,6 +33,6 @@ Engine::UI::Button* AddButton(std::string name, Engine::GameObject* parent, Engi
                               Engine::Vector2 size, std::string sprite, Engine::Callback<> onClick);
 // An object with a Text label.
 Engine::UI::Text* AddText(Engine::GameObject* object, std::string text, int fontSize,
-                      Engine::Color color = Engine::Color::White(), bool bold = true);
+                          Engine::Color color = Engine::Color::White(), bool bold = true);
 
 } // namespace Scenes

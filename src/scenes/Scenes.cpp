@@ -1,10 +1,9 @@
 #include "scenes/Scenes.h"
 
+#include "engine/core/SceneManager.h"
 #include "scenes/GameScene.h"
 #include "scenes/LaunchScene.h"
 #include "scenes/LobbyScene.h"
-
-#include "engine/core/SceneManager.h"
 
 namespace Scenes {
 

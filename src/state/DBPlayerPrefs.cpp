@@ -1,11 +1,11 @@
 #include "state/DBPlayerPrefs.h"
 
+#include <string>
+
 #include "engine/base/Values.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "state/ParseError.h"
 #include "state/TextConversion.h"
-
-#include <string>
 
 namespace DravenuPlugin {
 
@@ -40,7 +40,7 @@ size_t SequenceLength(std::span<const uint8_t> bytes, size_t& bad)
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
         high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
@@ -85,7 +85,10 @@ std::string Sanitised(std::span<const uint8_t> bytes)
 
 void DBPlayerPrefs::SetString(std::string_view key, std::string_view value) { PlayerPrefs::SetString(key, value); }
 void DBPlayerPrefs::SetInt(std::string_view key, int32_t value) { PlayerPrefs::SetString(key, std::to_string(value)); }
-void DBPlayerPrefs::SetFloat(std::string_view key, float value) { PlayerPrefs::SetString(key, Engine::FormatGeneral(value)); }
+void DBPlayerPrefs::SetFloat(std::string_view key, float value)
+{
+    PlayerPrefs::SetString(key, Engine::FormatGeneral(value));
+}
 void DBPlayerPrefs::SetBool(std::string_view key, bool value) { PlayerPrefs::SetString(key, value ? "True" : "False"); }
 
 std::string DBPlayerPrefs::GetString(std::string_view key) { return PlayerPrefs::GetString(key); }

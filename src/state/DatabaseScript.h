@@ -2,12 +2,12 @@
 // The settings library's string store: every value goes in as text.
 // Main thread only.
 
-#include "engine/base/Values.h"
-
 #include <concepts>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "engine/base/Values.h"
 
 class DatabaseScript {
 public:
@@ -20,8 +20,8 @@ public:
     }
     // Numbers are stored as decimal text (floats in the general number format).
     template <typename T>
-        requires(std::integral<T> || std::floating_point<T>) && (!std::same_as<T, bool>)
-    static void SetDataWithoutKey(std::string_view key, T value, bool removeOldEntry)
+    requires(std::integral<T> || std::floating_point<T>) &&
+        (!std::same_as<T, bool>)static void SetDataWithoutKey(std::string_view key, T value, bool removeOldEntry)
     {
         SetDataWithoutKey(key, std::string_view(NumberText(value)), removeOldEntry);
     }

@@ -3,12 +3,12 @@
 // is empty the fallback is used instead, then converted. A chosen text that
 // does not convert throws ParseError. Pure; any thread.
 
-#include "state/ParseError.h"
-#include "state/TextConversion.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "state/ParseError.h"
+#include "state/TextConversion.h"
 
 namespace DravenuPlugin {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The control scheme setting; stored by name ("Touch").
 
-#include "state/TextConversion.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "state/TextConversion.h"
 
 enum class GameControlMode : int32_t { Touch = 0, JoystickLeft = 1, JoystickRight = 2 };
 

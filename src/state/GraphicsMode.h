@@ -1,11 +1,11 @@
 #pragma once
 // The graphics quality setting; stored by name ("Medium").
 
-#include "state/TextConversion.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "state/TextConversion.h"
 
 enum class GraphicsMode : int32_t { Low = 0, Medium = 1, High = 2, Ultra = 3 };
 

@@ -28,7 +28,8 @@ bool HostSettings::IsValidHost(std::string_view host)
     if (colon == std::string_view::npos || (closing != std::string_view::npos && colon < closing))
         return true;
     auto port = Engine::ParseInt32(host.substr(colon + 1));
-    return colon > 0 && port && *port >= 1 && *port <= 65535 && host.substr(colon + 1).find_first_of("+- ") == std::string_view::npos;
+    return colon > 0 && port && *port >= 1 && *port <= 65535 &&
+           host.substr(colon + 1).find_first_of("+- ") == std::string_view::npos;
 }
 
 std::string HostSettings::AccountBase() const { return "http://" + WithPort(accountHost, 5000); }

@@ -9,11 +9,11 @@
 struct HostSettings {
     // Each host is "HOST" or "HOST:PORT"; without a port the scheme's port of
     // the endpoint catalogue applies.
-    std::string accountHost = "localhost";  // http, 5000
-    std::string balanceHost;                 // http, 4000; empty = the account host
-    std::string webHost = "localhost";      // https, 443
-    std::string sellerHost = "localhost";   // https, 443
-    std::string caFile;                      // extra trusted CA for https and wss
+    std::string accountHost = "localhost"; // http, 5000
+    std::string balanceHost;               // http, 4000; empty = the account host
+    std::string webHost = "localhost";     // https, 443
+    std::string sellerHost = "localhost";  // https, 443
+    std::string caFile;                    // extra trusted CA for https and wss
     // The game socket the lobby's Play launches with when the launch intent
     // names none; empty = the account host on port 3000.
     std::string gameSocketUrl;
@@ -21,7 +21,7 @@ struct HostSettings {
     std::string guestEmail = "guest@zorel.invalid";
     std::string supportNumber = "+910000000000";
     std::string downloadLink = "https://localhost/zorel";
-    std::string keepaliveUrl;                // empty = no keep-alive socket
+    std::string keepaliveUrl; // empty = no keep-alive socket
     std::string coinSellerPackage = "com.zorel.host";
 
     // "scheme://host:port" of each server, without a trailing slash.

@@ -17,11 +17,8 @@ std::string Describe(const std::string& key, const std::string& text, std::strin
 } // namespace
 
 ParseError::ParseError(std::string keyName, std::string storedText, std::string_view expectedType)
-    : std::runtime_error(Describe(keyName, storedText, expectedType))
-    , key(std::move(keyName))
-    , text(std::move(storedText))
-    , expected(expectedType)
-{
-}
+    : std::runtime_error(Describe(keyName, storedText, expectedType)), key(std::move(keyName)),
+      text(std::move(storedText)), expected(expectedType)
+{}
 
 } // namespace DravenuPlugin

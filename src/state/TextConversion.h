@@ -3,11 +3,11 @@
 // specialisation per type, locale-independent, the whole text or nothing.
 // The enumerations specialise it next to their declarations.
 
-#include "engine/base/Values.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "engine/base/Values.h"
 
 namespace DravenuPlugin {
 

@@ -24,15 +24,15 @@ auto ReadSetting(std::string_view key, Read&& read)
 
 bool GetFlag(std::string_view key, bool fallback)
 {
-    return ReadSetting(key, [fallback](const std::string& stored) {
-        return DefaultValues::Bool(stored, BoolText(fallback));
-    });
+    return ReadSetting(
+        key, [fallback](const std::string& stored) { return DefaultValues::Bool(stored, BoolText(fallback)); });
 }
 
 template <typename Mode>
 Mode GetMode(std::string_view key, Mode fallback)
 {
-    return ReadSetting(key, [fallback](const std::string& stored) { return DefaultValues::Custom<Mode>(stored, fallback); });
+    return ReadSetting(key,
+                       [fallback](const std::string& stored) { return DefaultValues::Custom<Mode>(stored, fallback); });
 }
 
 } // namespace
@@ -45,7 +45,10 @@ bool UtilityModel::GetMusic() { return GetFlag(Key_Music, Is_Music); }
 bool UtilityModel::GetSound() { return GetFlag(Key_Sound, Is_Sound); }
 bool UtilityModel::GetVibration() { return GetFlag(Key_Vibration, Is_Vibration); }
 
-void UtilityModel::SetGameGraphics(GraphicsMode _set) { DatabaseScript::SetDataWithoutKey(Key_Graphics, ToString(_set), true); }
+void UtilityModel::SetGameGraphics(GraphicsMode _set)
+{
+    DatabaseScript::SetDataWithoutKey(Key_Graphics, ToString(_set), true);
+}
 void UtilityModel::SetGameControl(GameControlMode _set)
 {
     DatabaseScript::SetDataWithoutKey(Key_GameControl, ToString(_set), true);

@@ -4,18 +4,18 @@
 // key first, so a toggle never leaves a value of another type behind, and
 // always store a text that reads back. Main thread only.
 
+#include <string_view>
+
 #include "state/GameControlMode.h"
 #include "state/GraphicsMode.h"
 #include "state/PrefKeys.h"
 
-#include <string_view>
-
 class UtilityModel {
 public:
     // Defaults when a setting was never written.
-    static constexpr bool Is_Music = false;     // music not muted
-    static constexpr bool Is_Sound = false;     // sound effects off
-    static constexpr bool Is_Vibration = true;  // vibration on
+    static constexpr bool Is_Music = false;    // music not muted
+    static constexpr bool Is_Sound = false;    // sound effects off
+    static constexpr bool Is_Vibration = true; // vibration on
     static constexpr GraphicsMode GameGraphics = GraphicsMode::Medium;
     static constexpr GameControlMode GameControl = GameControlMode::Touch;
 

@@ -44,8 +44,8 @@ void CameraSize::Start()
     auto* camera = GetComponent<Engine::Camera>();
     if (camera == nullptr || !BoardSize(width, height))
         return;
-    camera->orthographicSize = width * static_cast<float>(Engine::Screen::height()) /
-                               static_cast<float>(Engine::Screen::width()) * 0.5f;
+    camera->orthographicSize =
+        width * static_cast<float>(Engine::Screen::height()) / static_cast<float>(Engine::Screen::width()) * 0.5f;
 }
 
 Engine::Bounds CameraSize::OrthographicBounds(const Engine::Camera& camera)

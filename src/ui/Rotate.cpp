@@ -2,10 +2,7 @@
 
 #include "engine/core/Time.h"
 
-void Rotate::Start()
-{
-    angle = transform().eulerAngles();
-}
+void Rotate::Start() { angle = transform().eulerAngles(); }
 
 void Rotate::Update()
 {

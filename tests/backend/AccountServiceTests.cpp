@@ -1,9 +1,9 @@
 #include "backend/AccountService.h"
 
+#include <gtest/gtest.h>
+
 #include "backend/Pictures.h"
 #include "backend/support/RunningBackend.h"
-
-#include <gtest/gtest.h>
 
 namespace BackendTest {
 namespace {
@@ -33,9 +33,10 @@ protected:
     // Signs up and verifies kEmail; answers the new account's user id.
     std::string Register()
     {
-        EXPECT_EQ(Status("/auth/signUp", Form({{"username", "Asha"}, {"email", kEmail}, {"password", kPassword},
-                                               {"phone", "9876543210"}})),
-                  200);
+        EXPECT_EQ(
+            Status("/auth/signUp",
+                   Form({{"username", "Asha"}, {"email", kEmail}, {"password", kPassword}, {"phone", "9876543210"}})),
+            200);
         EXPECT_EQ(Status("/auth/verifyemail", Form({{"email", kEmail}, {"otp", backend.LastOtp(kEmail)}})), 200);
         const auto signedIn = Post("/auth/login", Form({{"email", kEmail}, {"password", kPassword}}));
         session = Str(signedIn.at("user").at("token"));
@@ -45,10 +46,10 @@ protected:
     // Accounts play under their decimal id, which the web sign-in tells.
     std::string AccountUserId()
     {
-        const auto answer = JsonOf(PostJson(backend.Web("/dralo_game/WebServices/loginPassword"),
-                                            R"({"mobile_number":"9876543210","password":")" + std::string(kPassword)
-                                                + R"(","language":"en"})",
-                                            backend.Ca()));
+        const auto answer = JsonOf(
+            PostJson(backend.Web("/dralo_game/WebServices/loginPassword"),
+                     R"({"mobile_number":"9876543210","password":")" + std::string(kPassword) + R"(","language":"en"})",
+                     backend.Ca()));
         return std::to_string(answer.at("response").at("data").at("user_id").as_int64());
     }
 
@@ -59,8 +60,10 @@ protected:
 
 TEST_F(AccountServiceTest, SignUpMailsAOneTimePasswordThatVerifiesTheAccount)
 {
-    const auto signUp = Post("/auth/signUp", Form({{"username", "Asha"}, {"email", " Asha@Mail.Example "},
-                                                   {"password", kPassword}, {"phone", "9876543210"}}));
+    const auto signUp = Post("/auth/signUp", Form({{"username", "Asha"},
+                                                   {"email", " Asha@Mail.Example "},
+                                                   {"password", kPassword},
+                                                   {"phone", "9876543210"}}));
     EXPECT_EQ(signUp.at("status"), 200);
     EXPECT_EQ(signUp.at("register"), false);
     const auto mails = backend.Mails();
@@ -71,7 +74,8 @@ TEST_F(AccountServiceTest, SignUpMailsAOneTimePasswordThatVerifiesTheAccount)
     EXPECT_NE(Str(mails[0].at("text")).find(otp), std::string::npos);
     EXPECT_FALSE(Str(mails[0].at("subject")).empty());
 
-    EXPECT_EQ(Status("/auth/verifyemail", Form({{"email", kEmail}, {"otp", otp == "000000" ? "111111" : "000000"}})), 401);
+    EXPECT_EQ(Status("/auth/verifyemail", Form({{"email", kEmail}, {"otp", otp == "000000" ? "111111" : "000000"}})),
+              401);
     const auto verified = Post("/auth/verifyemail", Form({{"email", kEmail}, {"otp", otp}}));
     EXPECT_EQ(verified.at("status"), 200);
     EXPECT_EQ(verified.at("register"), true);
@@ -89,12 +93,21 @@ TEST_F(AccountServiceTest, SignUpRefusesWhatItCannotTake)
         int status;
         long httpStatus;
     } rows[] = {
-        {"a taken e-mail address", Form({{"username", "B"}, {"email", kEmail}, {"password", kPassword}, {"phone", "9876500000"}}), 401, 200},
-        {"a taken phone number", Form({{"username", "B"}, {"email", "b@mail.example"}, {"password", kPassword}, {"phone", "9876543210"}}), 401, 200},
-        {"a bad e-mail address", Form({{"username", "B"}, {"email", "b@"}, {"password", kPassword}, {"phone", "9876500000"}}), 401, 200},
-        {"a short password", Form({{"username", "B"}, {"email", "b@mail.example"}, {"password", "12345"}, {"phone", "9876500000"}}), 401, 200},
-        {"letters in the phone", Form({{"username", "B"}, {"email", "b@mail.example"}, {"password", kPassword}, {"phone", "98a7"}}), 401, 200},
-        {"an empty user name", Form({{"username", ""}, {"email", "b@mail.example"}, {"password", kPassword}, {"phone", "9876500000"}}), 401, 200},
+        {"a taken e-mail address",
+         Form({{"username", "B"}, {"email", kEmail}, {"password", kPassword}, {"phone", "9876500000"}}), 401, 200},
+        {"a taken phone number",
+         Form({{"username", "B"}, {"email", "b@mail.example"}, {"password", kPassword}, {"phone", "9876543210"}}), 401,
+         200},
+        {"a bad e-mail address",
+         Form({{"username", "B"}, {"email", "b@"}, {"password", kPassword}, {"phone", "9876500000"}}), 401, 200},
+        {"a short password",
+         Form({{"username", "B"}, {"email", "b@mail.example"}, {"password", "12345"}, {"phone", "9876500000"}}), 401,
+         200},
+        {"letters in the phone",
+         Form({{"username", "B"}, {"email", "b@mail.example"}, {"password", kPassword}, {"phone", "98a7"}}), 401, 200},
+        {"an empty user name",
+         Form({{"username", ""}, {"email", "b@mail.example"}, {"password", kPassword}, {"phone", "9876500000"}}), 401,
+         200},
         {"no phone field", Form({{"username", "B"}, {"email", "b@mail.example"}, {"password", kPassword}}), 400, 400},
     };
     for (const auto& row : rows) {
@@ -128,8 +141,12 @@ TEST_F(AccountServiceTest, GuessingFromAnotherAddressNeverLocksTheOwnerOut)
 {
     Register();
     auto from = [&](const char* address, const char* password) {
-        HttpCall call{"POST", backend.Account("/auth/login"), "application/x-www-form-urlencoded",
-                      Form({{"email", kEmail}, {"password", password}}), {}, std::nullopt};
+        HttpCall call{"POST",
+                      backend.Account("/auth/login"),
+                      "application/x-www-form-urlencoded",
+                      Form({{"email", kEmail}, {"password", password}}),
+                      {},
+                      std::nullopt};
         return JsonOf(call.Run(address));
     };
     for (int i = 0; i < 8; ++i)
@@ -141,8 +158,12 @@ TEST_F(AccountServiceTest, GuessingFromAnotherAddressNeverLocksTheOwnerOut)
     // The owner, from their own address, signs in at once.
     EXPECT_EQ(from("127.0.0.1", kPassword).at("status"), 200);
     // The same for the web services' sign-in by phone number.
-    HttpCall web{"POST", backend.Web("/dralo_game/WebServices/loginPassword"), "application/json",
-                 R"({"mobile_number":"9876543210","password":"guess","language":"en"})", backend.Ca(), std::nullopt};
+    HttpCall web{"POST",
+                 backend.Web("/dralo_game/WebServices/loginPassword"),
+                 "application/json",
+                 R"({"mobile_number":"9876543210","password":"guess","language":"en"})",
+                 backend.Ca(),
+                 std::nullopt};
     for (int i = 0; i < 6; ++i)
         web.Run("127.0.0.2");
     EXPECT_NE(web.Run("127.0.0.2").body.find("try again in"), std::string::npos);
@@ -175,18 +196,34 @@ TEST_F(AccountServiceTest, PayoutAccountsAreCheckedAndFetchedMasked)
         std::string form;
         int status;
     } rows[] = {
-        {"a bad UPI address", "/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha"}, {"emailId", kEmail}}), 400},
-        {"UPI for another address", "/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", "x@mail.example"}}), 403},
-        {"a good UPI address", "/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", kEmail}}), 200},
-        {"a bad IFSC code", "/user/Bank", Form({{"emailId", kEmail}, {"actual_name", "Asha"}, {"ifsc_code", "ABC"}, {"account_number", "12345678"}}), 400},
-        {"letters in the account number", "/user/Bank", Form({{"emailId", kEmail}, {"actual_name", "Asha"}, {"ifsc_code", "SBIN0001234"}, {"account_number", "12ab5678"}}), 400},
-        {"a good bank account", "/user/Bank", Form({{"emailId", kEmail}, {"actual_name", "Asha"}, {"ifsc_code", "sbin0001234"}, {"account_number", "123456789012"}}), 200},
+        {"a bad UPI address", "/user/UPI",
+         Form({{"actual_name", "Asha"}, {"upi_address", "asha"}, {"emailId", kEmail}}), 400},
+        {"UPI for another address", "/user/UPI",
+         Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", "x@mail.example"}}), 403},
+        {"a good UPI address", "/user/UPI",
+         Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", kEmail}}), 200},
+        {"a bad IFSC code", "/user/Bank",
+         Form({{"emailId", kEmail}, {"actual_name", "Asha"}, {"ifsc_code", "ABC"}, {"account_number", "12345678"}}),
+         400},
+        {"letters in the account number", "/user/Bank",
+         Form({{"emailId", kEmail},
+               {"actual_name", "Asha"},
+               {"ifsc_code", "SBIN0001234"},
+               {"account_number", "12ab5678"}}),
+         400},
+        {"a good bank account", "/user/Bank",
+         Form({{"emailId", kEmail},
+               {"actual_name", "Asha"},
+               {"ifsc_code", "sbin0001234"},
+               {"account_number", "123456789012"}}),
+         200},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(Status(row.path, row.form), row.status);
     }
-    const std::string fetched = PostForm(backend.Account("/user/getfetchBank"), Form({{"emailId", kEmail}}), session).body;
+    const std::string fetched =
+        PostForm(backend.Account("/user/getfetchBank"), Form({{"emailId", kEmail}}), session).body;
     EXPECT_NE(fetched.find("as***@okbank"), std::string::npos) << fetched;
     EXPECT_NE(fetched.find("XXXXXXXX9012"), std::string::npos) << fetched;
     EXPECT_NE(fetched.find("SBIN0001234"), std::string::npos) << fetched;
@@ -196,8 +233,9 @@ TEST_F(AccountServiceTest, PayoutAccountsAreCheckedAndFetchedMasked)
 TEST_F(AccountServiceTest, AWithdrawalTakesCoinsOnceTheOwnerConfirmsIt)
 {
     const std::string user = Register();
-    EXPECT_EQ(Status("/user/withdrawRequest", Form({{"email", kEmail}, {"amount", "300"}})), 400);  // no payout account
-    ASSERT_EQ(Status("/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", kEmail}})), 200);
+    EXPECT_EQ(Status("/user/withdrawRequest", Form({{"email", kEmail}, {"amount", "300"}})), 400); // no payout account
+    ASSERT_EQ(Status("/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", kEmail}})),
+              200);
     const struct {
         const char* amount;
         int status;
@@ -207,7 +245,8 @@ TEST_F(AccountServiceTest, AWithdrawalTakesCoinsOnceTheOwnerConfirmsIt)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.amount);
-        EXPECT_EQ(Status("/user/withdrawRequest", Form({{"email", kEmail}, {"amount", row.amount}}), row.httpStatus), row.status);
+        EXPECT_EQ(Status("/user/withdrawRequest", Form({{"email", kEmail}, {"amount", row.amount}}), row.httpStatus),
+                  row.status);
     }
     EXPECT_EQ(backend.BalanceOf(user), 10000);
 
@@ -270,11 +309,12 @@ TEST_F(AccountServiceTest, UploadsMustBeBoundedPngPictures)
 TEST_F(AccountServiceTest, SignInNamesTheAccountsOwnPlayerOnEveryServer)
 {
     const std::string user = Register();
-    ASSERT_EQ(JsonOf(PostJson(backend.Web("/dralo_game/WebServices/safeLocker"),
-                              R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"1500"})", backend.Ca(), session))
-                  .at("response")
-                  .at("status"),
-              true);
+    ASSERT_EQ(
+        JsonOf(PostJson(backend.Web("/dralo_game/WebServices/safeLocker"),
+                        R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"1500"})", backend.Ca(), session))
+            .at("response")
+            .at("status"),
+        true);
     const auto signedIn = Post("/auth/login", Form({{"email", kEmail}, {"password", kPassword}}));
     const auto& player = signedIn.at("user");
     EXPECT_EQ(std::to_string(player.at("user_id").as_int64()), user);
@@ -298,7 +338,8 @@ TEST_F(AccountServiceTest, AnUploadNamingAPlayerBecomesTheirPicture)
     const std::string png = Backend::Pictures::Avatar(5);
     auto upload = [&](const std::string& owner) {
         HttpCall call{"POST", backend.Account("/uploadImage"), {}, {}, {}, std::nullopt};
-        call.multipart = HttpCall::Multipart{"username", "Quenlo", "image.png", "avatar", "image/png", png, "user_id", owner};
+        call.multipart =
+            HttpCall::Multipart{"username", "Quenlo", "image.png", "avatar", "image/png", png, "user_id", owner};
         call.token = session;
         return JsonOf(call.Run());
     };
@@ -309,10 +350,11 @@ TEST_F(AccountServiceTest, AnUploadNamingAPlayerBecomesTheirPicture)
     EXPECT_EQ(Str(signedIn.at("user").at("profile_pic")), url);
     EXPECT_EQ(Get(url, backend.Ca()).body, png);
     // A name change keeps it; a new avatar replaces it.
-    const auto rename = JsonOf(PostJson(backend.Web("/dralo_game/WebServices/updateProfile"),
-                                        R"({"user_id":")" + user + R"(","name":"Asha K","language":"en","profile_id":)"
-                                            + std::to_string(signedIn.at("user").at("profile_id").as_int64()) + "}",
-                                        backend.Ca(), session));
+    const auto rename =
+        JsonOf(PostJson(backend.Web("/dralo_game/WebServices/updateProfile"),
+                        R"({"user_id":")" + user + R"(","name":"Asha K","language":"en","profile_id":)" +
+                            std::to_string(signedIn.at("user").at("profile_id").as_int64()) + "}",
+                        backend.Ca(), session));
     EXPECT_EQ(Str(rename.at("response").at("data").at("profile_pic")), url);
     EXPECT_EQ(Str(rename.at("response").at("data").at("name")), "Asha K");
 
@@ -323,7 +365,8 @@ TEST_F(AccountServiceTest, AnUploadNamingAPlayerBecomesTheirPicture)
 TEST_F(AccountServiceTest, AnAcceptedWithdrawalTellsTheBalanceAfterTheHold)
 {
     Register();
-    ASSERT_EQ(Status("/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", kEmail}})), 200);
+    ASSERT_EQ(Status("/user/UPI", Form({{"actual_name", "Asha"}, {"upi_address", "asha@okbank"}, {"emailId", kEmail}})),
+              200);
     const auto held = Post("/user/withdrawRequest", Form({{"email", kEmail}, {"amount", "300"}}));
     EXPECT_EQ(held.at("status"), 200);
     EXPECT_EQ(held.at("balance"), 9700);
@@ -336,12 +379,27 @@ TEST_F(AccountServiceTest, RequestsThatAreNotFormsOrLackFieldsChangeNothing)
         HttpCall call;
         long httpStatus;
     } rows[] = {
-        {"JSON", {"POST", backend.Account("/auth/signUp"), "application/json", R"({"email":"a@b.example"})", {}, {}}, 400},
-        {"a missing field", {"POST", backend.Account("/auth/login"), "application/x-www-form-urlencoded", "email=a%40b.example", {}, {}}, 400},
-        {"an oversized form", {"POST", backend.Account("/auth/login"), "application/x-www-form-urlencoded", "email=" + std::string(20000, 'a'), {}, {}}, 400},
-        {"invalid UTF-8", {"POST", backend.Account("/auth/forgotPassword"), "application/x-www-form-urlencoded", "email=%ff%fe", {}, {}}, 400},
+        {"JSON",
+         {"POST", backend.Account("/auth/signUp"), "application/json", R"({"email":"a@b.example"})", {}, {}},
+         400},
+        {"a missing field",
+         {"POST", backend.Account("/auth/login"), "application/x-www-form-urlencoded", "email=a%40b.example", {}, {}},
+         400},
+        {"an oversized form",
+         {"POST",
+          backend.Account("/auth/login"),
+          "application/x-www-form-urlencoded",
+          "email=" + std::string(20000, 'a'),
+          {},
+          {}},
+         400},
+        {"invalid UTF-8",
+         {"POST", backend.Account("/auth/forgotPassword"), "application/x-www-form-urlencoded", "email=%ff%fe", {}, {}},
+         400},
         {"a GET", {"GET", backend.Account("/auth/login"), {}, {}, {}, {}}, 405},
-        {"an unknown path", {"POST", backend.Account("/auth/nothing"), "application/x-www-form-urlencoded", "a=b", {}, {}}, 404},
+        {"an unknown path",
+         {"POST", backend.Account("/auth/nothing"), "application/x-www-form-urlencoded", "a=b", {}, {}},
+         404},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -1,17 +1,15 @@
-#include "backend/Backend.h"
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
 
+#include "backend/Backend.h"
 #include "backend/Clocks.h"
 #include "backend/DrawTable.h"
 #include "backend/PlayerStore.h"
 #include "backend/SocketCredentials.h"
 #include "backend/support/RunningBackend.h"
 #include "backend/support/TestSocket.h"
-
 #include "engine/json/Json.h"
-
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <gtest/gtest.h>
 
 namespace BackendTest {
 namespace {
@@ -25,10 +23,17 @@ boost::json::object Join(const std::string& userId)
 
 boost::json::object Bets(const std::string& userId, int64_t carrot, int64_t chicken)
 {
-    return boost::json::object{{"userId", userId},          {"gameID", "4"},           {"storeId", "1"},
-                               {"carrot_total_bets", carrot}, {"papaya_total_bets", 0},  {"cabbage_total_bets", 0},
-                               {"chicken_total_bets", chicken}, {"pizza_total_bets", 0}, {"roll_total_bets", 0},
-                               {"hotdog_total_bets", 0},       {"tomato_total_bets", 0}};
+    return boost::json::object{{"userId", userId},
+                               {"gameID", "4"},
+                               {"storeId", "1"},
+                               {"carrot_total_bets", carrot},
+                               {"papaya_total_bets", 0},
+                               {"cabbage_total_bets", 0},
+                               {"chicken_total_bets", chicken},
+                               {"pizza_total_bets", 0},
+                               {"roll_total_bets", 0},
+                               {"hotdog_total_bets", 0},
+                               {"tomato_total_bets", 0}};
 }
 
 // A connection with `userId`'s credential that registers as `userId`.
@@ -151,8 +156,8 @@ TEST(BackendFlow, TheListeningLineSaysWhereEveryServerIs)
     ASSERT_TRUE(line && line->is_object());
     const auto& where = line->at("listening");
     const auto ports = backend.Server().Ports();
-    EXPECT_EQ(where.at("game"), boost::json::value("ws://127.0.0.1:" + std::to_string(ports.game)
-                                                   + "/socket.io/?EIO=3&transport=websocket"));
+    EXPECT_EQ(where.at("game"), boost::json::value("ws://127.0.0.1:" + std::to_string(ports.game) +
+                                                   "/socket.io/?EIO=3&transport=websocket"));
     EXPECT_EQ(where.at("balance"), boost::json::value(backend.Balance()));
     EXPECT_EQ(where.at("account"), boost::json::value(backend.Account()));
     EXPECT_EQ(where.at("web"), boost::json::value(backend.Web()));
@@ -256,7 +261,8 @@ TEST(BackendFlow, AForgedDamagedOrExpiredCredentialIsRefusedAtTheHandshake)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         std::string error;
-        auto socket = TestSocket::Connect(backend.GamePort(), std::string(TestSocket::kGameTarget) + "&token=" + row.token, &error);
+        auto socket = TestSocket::Connect(backend.GamePort(),
+                                          std::string(TestSocket::kGameTarget) + "&token=" + row.token, &error);
         EXPECT_FALSE(socket);
         EXPECT_NE(error.find("403"), std::string::npos) << error;
     }
@@ -277,7 +283,8 @@ TEST(BackendFlow, StartRefusesOptionsItCannotRun)
         {"no betting time", [](Backend::BackendOptions& o) { o.bettingSeconds = 0; }},
         {"a demo player id with a space", [](Backend::BackendOptions& o) { o.demoPlayer = "de mo"; }},
         {"a listen address that is a name", [](Backend::BackendOptions& o) { o.listenAddress = "localhost"; }},
-        {"beyond loopback without credentials", [](Backend::BackendOptions& o) {
+        {"beyond loopback without credentials",
+         [](Backend::BackendOptions& o) {
              o.listenAddress = "0.0.0.0";
              o.credentials = false;
          }},
@@ -319,7 +326,8 @@ TEST(BackendFlow, APortInUseIsNamedWithItsServer)
         options.*row.field = row.port;
         std::string error;
         EXPECT_FALSE(Backend::Backend::Start(options, &error));
-        EXPECT_NE(error.find(std::string(row.server) + " port " + std::to_string(row.port) + ": bind: "), std::string::npos)
+        EXPECT_NE(error.find(std::string(row.server) + " port " + std::to_string(row.port) + ": bind: "),
+                  std::string::npos)
             << error;
         EXPECT_NE(error.find("in use"), std::string::npos) << error;
     }

@@ -1,22 +1,20 @@
 // `zorel backend` as its own process: the line it prints, how it stops on a
 // signal, and what a kill leaves in its database.
 
-#include "backend/Backend.h"
-
-#include "backend/support/RunningBackend.h"
-#include "backend/support/TestSocket.h"
-
-#include "engine/json/Json.h"
+#include <csignal>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
-
-#include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "backend/Backend.h"
+#include "backend/support/RunningBackend.h"
+#include "backend/support/TestSocket.h"
+#include "engine/json/Json.h"
 
 extern char** environ;
 
@@ -37,9 +35,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args = {ZOREL_BINARY, "backend", "--data-dir", dataDir, "--game-port", "0",
-                                         "--balance-port", "0", "--account-port", "0", "--web-port", "0",
-                                         "--betting-seconds", "60", "--demo-player", "demo"};
+        std::vector<std::string> args = {ZOREL_BINARY,        "backend", "--data-dir",     dataDir, "--game-port", "0",
+                                         "--balance-port",    "0",       "--account-port", "0",     "--web-port",  "0",
+                                         "--betting-seconds", "60",      "--demo-player",  "demo"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& arg : args)
@@ -67,7 +65,8 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::string text;
         while (text.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd ready{output, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
                 return std::nullopt;
@@ -86,7 +85,8 @@ public:
         ::kill(pid, signal);
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (true) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd ended{output, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&ended, 1, static_cast<int>(left.count())) <= 0)
                 return std::nullopt;
@@ -149,13 +149,21 @@ TEST(BackendProcess, AKilledBackendLosesNoAcceptedBet)
         auto socket = TestSocket::Connect(PortOf(listening->at("listening").at("game")),
                                           socketUrl.substr(socketUrl.find("/socket.io/")));
         ASSERT_TRUE(socket);
-        socket->Emit("RegisterPlayer", boost::json::object{{"playerId", "demo"}, {"balance", "1000"}, {"gameId", "4"}, {"userId", "demo"}});
+        socket->Emit(
+            "RegisterPlayer",
+            boost::json::object{{"playerId", "demo"}, {"balance", "1000"}, {"gameId", "4"}, {"userId", "demo"}});
         ASSERT_TRUE(socket->WaitEvent("OnCurrentTimer"));
-        socket->Emit("OnBetsPlaced", boost::json::object{{"userId", "demo"}, {"gameID", "4"}, {"storeId", "1"},
-                                                         {"carrot_total_bets", 700}, {"papaya_total_bets", 0},
-                                                         {"cabbage_total_bets", 0}, {"chicken_total_bets", 0},
-                                                         {"pizza_total_bets", 0}, {"roll_total_bets", 0},
-                                                         {"hotdog_total_bets", 0}, {"tomato_total_bets", 0}});
+        socket->Emit("OnBetsPlaced", boost::json::object{{"userId", "demo"},
+                                                         {"gameID", "4"},
+                                                         {"storeId", "1"},
+                                                         {"carrot_total_bets", 700},
+                                                         {"papaya_total_bets", 0},
+                                                         {"cabbage_total_bets", 0},
+                                                         {"chicken_total_bets", 0},
+                                                         {"pizza_total_bets", 0},
+                                                         {"roll_total_bets", 0},
+                                                         {"hotdog_total_bets", 0},
+                                                         {"tomato_total_bets", 0}});
         auto placed = socket->WaitEvent("OnBetsPlaced");
         ASSERT_TRUE(placed);
         ASSERT_EQ(placed->at("data").at("status"), 200);
@@ -178,7 +186,8 @@ TEST(BackendProcess, AKilledBackendLosesNoAcceptedBet)
     options.dataDir = data;
     auto restarted = Backend::Backend::Start(options);
     ASSERT_TRUE(restarted);
-    EXPECT_EQ(JsonOf(PostForm("http://127.0.0.1:" + std::to_string(restarted->Ports().balance) + "/auth/login", "userId=demo"))
+    EXPECT_EQ(JsonOf(PostForm("http://127.0.0.1:" + std::to_string(restarted->Ports().balance) + "/auth/login",
+                              "userId=demo"))
                   .at("result")
                   .at("currentBalance"),
               10000);
@@ -209,7 +218,8 @@ TEST(BackendProcess, CredentialsCanBeTurnedOffOnlyOnLoopback)
     EXPECT_EQ(where.at("demo").at("socketUrl"), where.at("game"));
     auto socket = TestSocket::Connect(PortOf(where.at("game")));
     ASSERT_TRUE(socket);
-    socket->Emit("RegisterPlayer", boost::json::object{{"playerId", "demo"}, {"balance", "1000"}, {"gameId", "4"}, {"userId", "demo"}});
+    socket->Emit("RegisterPlayer",
+                 boost::json::object{{"playerId", "demo"}, {"balance", "1000"}, {"gameId", "4"}, {"userId", "demo"}});
     auto snapshot = socket->WaitEvent("OnCurrentTimer");
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->at("balance"), "10000");

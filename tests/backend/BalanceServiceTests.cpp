@@ -1,8 +1,8 @@
 #include "backend/BalanceService.h"
 
-#include "backend/support/RunningBackend.h"
-
 #include <gtest/gtest.h>
+
+#include "backend/support/RunningBackend.h"
 
 namespace BackendTest {
 namespace {
@@ -38,11 +38,15 @@ TEST(BalanceService, RefusesUnknownPlayersAndBadRequests)
         {"a broken escape", {"POST", url, "application/x-www-form-urlencoded", "userId=%zz", {}, {}}, 400, 400},
         {"JSON instead of a form", {"POST", url, "application/json", R"({"userId":"demo"})", {}, {}}, 400, 400},
         {"a control character", {"POST", url, "application/x-www-form-urlencoded", "userId=de%00mo", {}, {}}, 400, 400},
-        {"an oversized body", {"POST", url, "application/x-www-form-urlencoded", "userId=" + std::string(5000, 'a'), {}, {}},
-         400, 400},
+        {"an oversized body",
+         {"POST", url, "application/x-www-form-urlencoded", "userId=" + std::string(5000, 'a'), {}, {}},
+         400,
+         400},
         {"another method", {"GET", url, {}, {}, {}, {}}, 405, 405},
-        {"another path", {"POST", backend.Balance("/auth/other"), "application/x-www-form-urlencoded", "userId=demo", {}, {}},
-         404, 404},
+        {"another path",
+         {"POST", backend.Balance("/auth/other"), "application/x-www-form-urlencoded", "userId=demo", {}, {}},
+         404,
+         404},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -1,13 +1,5 @@
 #include "backend/BetWriter.h"
 
-#include "backend/PlayerStore.h"
-#include "backend/support/ScratchDir.h"
-
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +7,13 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include "backend/PlayerStore.h"
+#include "backend/support/ScratchDir.h"
 
 namespace Backend {
 namespace {
@@ -170,8 +169,8 @@ TEST_F(BetWriterTest, ABetThatCannotBeStoredFailsAloneAndRefusalsCarryTheBalance
 {
     // A storage failure for one player's row only.
     database->Run("trigger", [&](SQLite::Database& db) {
-        db.exec("CREATE TRIGGER refuse_p3 BEFORE INSERT ON bets WHEN NEW.player_id = " + std::to_string(ids[3])
-                + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        db.exec("CREATE TRIGGER refuse_p3 BEFORE INSERT ON bets WHEN NEW.player_id = " + std::to_string(ids[3]) +
+                " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
         return true;
     });
     BetWriter writer(*database);

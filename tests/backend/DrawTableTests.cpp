@@ -1,12 +1,12 @@
 #include "backend/DrawTable.h"
 
-#include "backend/RoundSeeds.h"
-#include "backend/Sha256.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "backend/RoundSeeds.h"
+#include "backend/Sha256.h"
 
 namespace Backend {
 namespace {
@@ -19,16 +19,16 @@ TEST(DrawTable, PayoutsFollowTheMultiplierTable)
         int winNo;
         int64_t payout;
     } rows[] = {
-        {0, 500},                                // carrot x5
-        {1, 50},                                 // papaya x5
-        {2, 0},                                  // nothing on cabbage
-        {3, 250},                                // tomato x5
-        {4, 10000},                              // roll x10
-        {5, 0},                                  // nothing on the hot dog
-        {6, 250},                                // pizza x25
-        {7, 450000},                             // chicken x45
-        {8, 2 * (100 + 10 + 0 + 50)},            // veg: every vegetable bet x2
-        {9, 2 * (1000 + 0 + 10 + 10000)},        // nonveg: every other bet x2
+        {0, 500},                         // carrot x5
+        {1, 50},                          // papaya x5
+        {2, 0},                           // nothing on cabbage
+        {3, 250},                         // tomato x5
+        {4, 10000},                       // roll x10
+        {5, 0},                           // nothing on the hot dog
+        {6, 250},                         // pizza x25
+        {7, 450000},                      // chicken x45
+        {8, 2 * (100 + 10 + 0 + 50)},     // veg: every vegetable bet x2
+        {9, 2 * (1000 + 0 + 10 + 10000)}, // nonveg: every other bet x2
         {-1, 0},
         {10, 0},
     };

@@ -1,17 +1,16 @@
 #include "backend/GameHub.h"
 
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
 #include "backend/Calendar.h"
 #include "backend/DrawTable.h"
 #include "backend/Sha256.h"
 #include "backend/support/ScratchDir.h"
-
 #include "engine/json/Json.h"
-
-#include <gtest/gtest.h>
-
-#include <mutex>
-#include <set>
-#include <stdexcept>
 
 namespace Backend {
 namespace {
@@ -132,7 +131,8 @@ protected:
         options.pictureBase = "https://pictures.test/";
         options.weeklyPrize = 5000;
         options.credentials = &credentials;
-        auto made = std::make_unique<GameHub>(db, options, [this] { return steadyNow; }, [this] { return wallNow; });
+        auto made = std::make_unique<GameHub>(
+            db, options, [this] { return steadyNow; }, [this] { return wallNow; });
         made->Attach(output);
         return made;
     }
@@ -143,7 +143,10 @@ protected:
         ASSERT_EQ(on.Admit(link, credentials.Mint(userId, wallNow)), "");
         on.OnEvent(link, Event("RegisterPlayer", Join(userId, gameId)));
     }
-    void Register(uint64_t link, const std::string& userId, const std::string& gameId) { Register(*hub, link, userId, gameId); }
+    void Register(uint64_t link, const std::string& userId, const std::string& gameId)
+    {
+        Register(*hub, link, userId, gameId);
+    }
 
     void Pass(SteadyDuration duration)
     {
@@ -152,7 +155,10 @@ protected:
         hub->Pump();
     }
     int64_t Balance(const std::string& key) { return players.ByKey(key)->balance; }
-    int StatusOf(uint64_t link) { return static_cast<int>(output.Last(link, "OnBetsPlaced").at("data").at("status").as_int64()); }
+    int StatusOf(uint64_t link)
+    {
+        return static_cast<int>(output.Last(link, "OnBetsPlaced").at("data").at("status").as_int64());
+    }
 
     BackendTest::ScratchDir dir;
     SocketCredentials credentials = SocketCredentials::WithKey(std::string(32, 's'));
@@ -171,8 +177,9 @@ TEST_F(GameHubTest, RegisteringAnswersTheJoinSnapshot)
     auto snapshot = output.Last(1, "OnCurrentTimer");
     // The draw commitment rides along (checked in its own tests below).
     EXPECT_EQ(snapshot.erase("serverSeedHash") + snapshot.erase("drawWeights"), 2u);
-    EXPECT_EQ(Engine::Json::Serialize(snapshot),
-              R"({"RoundCount":1,"gametimer":19,"previousWins":[],"botsBetsDetails":[],"balance":"1000","userDailyWin":0,"currentWin":0})");
+    EXPECT_EQ(
+        Engine::Json::Serialize(snapshot),
+        R"({"RoundCount":1,"gametimer":19,"previousWins":[],"botsBetsDetails":[],"balance":"1000","userDailyWin":0,"currentWin":0})");
 
     // A user id that is not a player may watch the game.
     Register(2, "stranger", "5");
@@ -327,7 +334,8 @@ TEST_F(GameHubTest, WithoutCredentialsAConnectionPlaysAsTheUserItNames)
 {
     GameHubOptions options;
     options.durations = RoundDurations{30s, 8s, 10s};
-    GameHub open(*database, options, [this] { return steadyNow; }, [this] { return wallNow; });
+    GameHub open(
+        *database, options, [this] { return steadyNow; }, [this] { return wallNow; });
     open.Attach(output);
     EXPECT_EQ(open.Admit(1, "anything"), "");
     open.OnEvent(1, Event("RegisterPlayer", Join("p1", "4")));
@@ -406,7 +414,8 @@ TEST_F(GameHubTest, ARoundReachesEachRoomWithItsOwnEvents)
     Pass(30s);
     Pass(8s);
     EXPECT_EQ(output.Names(1), (std::vector<std::string>{"OnTimeUp", "OnWinNo", "userWinAmount", "topWinner"}));
-    EXPECT_EQ(output.Names(2), (std::vector<std::string>{"OnTimeUp", "OnWinNoJungle", "userWinAmount", "topWinnerJungle"}));
+    EXPECT_EQ(output.Names(2),
+              (std::vector<std::string>{"OnTimeUp", "OnWinNoJungle", "userWinAmount", "topWinnerJungle"}));
 
     const auto result = output.Last(1, "OnWinNo");
     const int winNo = static_cast<int>(result.at("winNo").as_int64());
@@ -416,7 +425,8 @@ TEST_F(GameHubTest, ARoundReachesEachRoomWithItsOwnEvents)
     const auto& entry = result.at("userIds").as_array().at(0).as_object();
     EXPECT_EQ(entry.at("userId"), "p1");
     EXPECT_EQ(entry.at("user").at("name"), "Player One");
-    EXPECT_TRUE(std::string_view(entry.at("user").at("profile_pic").as_string()).starts_with("https://pictures.test/avatar/"));
+    EXPECT_TRUE(
+        std::string_view(entry.at("user").at("profile_pic").as_string()).starts_with("https://pictures.test/avatar/"));
     EXPECT_EQ(output.Last(1, "userWinAmount").at("amount"), win);
     EXPECT_EQ(output.Last(2, "userWinAmount").at("amount"), 0);
     EXPECT_EQ(output.Last(1, "topWinner").at("daily").at("name"), "Player One");

@@ -1,10 +1,9 @@
 #include "backend/GamePayloads.h"
 
-#include "backend/SocketProtocol.h"
-
-#include "engine/json/Json.h"
-
 #include <gtest/gtest.h>
+
+#include "backend/SocketProtocol.h"
+#include "engine/json/Json.h"
 
 namespace Backend {
 namespace {
@@ -24,8 +23,9 @@ TEST(GamePayloads, TheBetReplyFrameIsTheEventFrameOfTheBetReply)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
-        EXPECT_EQ(GamePayloads::BetReplyFrame(row.accepted, row.message, row.balance),
-                  SocketProtocol::EventFrame("OnBetsPlaced", GamePayloads::BetReply(row.accepted, row.message, row.balance)));
+        EXPECT_EQ(
+            GamePayloads::BetReplyFrame(row.accepted, row.message, row.balance),
+            SocketProtocol::EventFrame("OnBetsPlaced", GamePayloads::BetReply(row.accepted, row.message, row.balance)));
     }
 }
 
@@ -37,7 +37,8 @@ TEST(GamePayloads, EachPlayerBeyondTheHeadGetsTheHeadAndItsOwnEntry)
     input.winNo = 4;
     input.history = {1, 4};
     for (int64_t i = 1; i <= 13; ++i)
-        input.bets.push_back(SettledBet{i, "u" + std::to_string(i), "P\"" + std::to_string(i), "avatar/1.png", 10, 100 - i, 500});
+        input.bets.push_back(
+            SettledBet{i, "u" + std::to_string(i), "P\"" + std::to_string(i), "avatar/1.png", 10, 100 - i, 500});
     auto list = [](const std::string& frame) {
         auto arguments = Engine::Json::Parse(std::string_view(frame).substr(2));
         EXPECT_TRUE(arguments) << frame;

@@ -1,18 +1,17 @@
 #include "backend/GameServer.h"
 
+#include <condition_variable>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
 #include "backend/TlsCertificates.h"
 #include "backend/support/HttpCall.h"
 #include "backend/support/ScratchDir.h"
 #include "backend/support/TestSocket.h"
-
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
 #include "engine/net/WebSocket.h"
-
-#include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
 
 namespace Backend {
 namespace {
@@ -47,7 +46,8 @@ public:
     bool WaitFor(size_t eventCount, size_t closedCount, std::chrono::milliseconds timeout = 5s)
     {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, timeout, [&] { return events.size() >= eventCount && closed.size() >= closedCount; });
+        return changed.wait_for(lock, timeout,
+                                [&] { return events.size() >= eventCount && closed.size() >= closedCount; });
     }
     std::vector<std::pair<uint64_t, SocketEvent>> Events()
     {
@@ -204,13 +204,15 @@ TEST_F(GameServerTest, DisconnectAndClosePacketsEndTheConnection)
 TEST_F(GameServerTest, RequestsOutsideTheGameAreRefused)
 {
     Start();
-    for (const char* target : {"/socket.io/?EIO=4&transport=websocket", "/socket.io/?EIO=3&transport=polling", "/chat"}) {
+    for (const char* target :
+         {"/socket.io/?EIO=4&transport=websocket", "/socket.io/?EIO=3&transport=polling", "/chat"}) {
         SCOPED_TRACE(target);
         std::string error;
         EXPECT_FALSE(TestSocket::Connect(server->Port(), target, &error));
         EXPECT_NE(error.find("HTTP 400"), std::string::npos) << error;
     }
-    const auto plain = BackendTest::Get("http://127.0.0.1:" + std::to_string(server->Port()) + "/socket.io/?EIO=3&transport=polling");
+    const auto plain =
+        BackendTest::Get("http://127.0.0.1:" + std::to_string(server->Port()) + "/socket.io/?EIO=3&transport=polling");
     EXPECT_EQ(plain.status, 400);
     EXPECT_NE(plain.body.find("\"code\""), std::string::npos);
     EXPECT_EQ(server->Connections(), 0u);
@@ -229,7 +231,8 @@ TEST_F(GameServerTest, OversizedFramesAndClientsThatDoNotReadAreDropped)
 
     auto deaf = Client();
     ASSERT_TRUE(deaf && input.WaitFor(0, 1));
-    const Frame chunk = MakeFrame(SocketProtocol::EventFrame("flood", boost::json::object{{"x", std::string(60000, 'y')}}));
+    const Frame chunk =
+        MakeFrame(SocketProtocol::EventFrame("flood", boost::json::object{{"x", std::string(60000, 'y')}}));
     // Far more than the socket buffers and the queue limit hold together.
     for (int i = 0; i < 2000 && server->Connections() > 0; ++i) {
         server->Broadcast(chunk);

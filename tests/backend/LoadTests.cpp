@@ -2,15 +2,12 @@
 // client gets every event of both rounds and the server stays responsive.
 // Bounded in clients, rounds and time.
 
-#include "backend/Database.h"
-#include "backend/PlayerStore.h"
-
-#include "backend/support/RunningBackend.h"
-#include "backend/support/TestSocket.h"
-
-#include "engine/json/Json.h"
-
 #include "engine/net/AsioDiagnostics.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -20,10 +17,11 @@
 #include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <thread>
+#include "backend/Database.h"
+#include "backend/PlayerStore.h"
+#include "backend/support/RunningBackend.h"
+#include "backend/support/TestSocket.h"
+#include "engine/json/Json.h"
 
 namespace BackendTest {
 namespace {
@@ -60,14 +58,14 @@ public:
     LoadClient(net::io_context& ioc, std::string userId_, std::string target_, bool bettor_, Progress& progress_)
         : ws(net::make_strand(ioc)), userId(std::move(userId_)), target(std::move(target_)), bettor(bettor_),
           progress(progress_)
-    {
-    }
+    {}
 
     void Start(uint16_t port)
     {
         beast::get_lowest_layer(ws).expires_after(30s);
-        beast::get_lowest_layer(ws).async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
-                                                  beast::bind_front_handler(&LoadClient::OnConnect, shared_from_this(), port));
+        beast::get_lowest_layer(ws).async_connect(
+            tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
+            beast::bind_front_handler(&LoadClient::OnConnect, shared_from_this(), port));
     }
 
     int completeRounds = 0;
@@ -89,9 +87,10 @@ private:
         if (ec)
             return Fail();
         ws.text(true);
-        Send("42" + Engine::Json::Serialize(boost::json::array{
-                        "RegisterPlayer",
-                        boost::json::object{{"playerId", userId}, {"balance", "1000"}, {"gameId", "4"}, {"userId", userId}}}));
+        Send("42" +
+             Engine::Json::Serialize(boost::json::array{
+                 "RegisterPlayer",
+                 boost::json::object{{"playerId", userId}, {"balance", "1000"}, {"gameId", "4"}, {"userId", userId}}}));
         Read();
     }
 
@@ -118,8 +117,8 @@ private:
             joined = true;
         if (name == "OnBetsPlaced" && payload.is_object()) {
             const auto* data = payload.as_object().if_contains("data");
-            if (data && data->is_object() && data->as_object().if_contains("status")
-                && *data->as_object().if_contains("status") == 200)
+            if (data && data->is_object() && data->as_object().if_contains("status") &&
+                *data->as_object().if_contains("status") == 200)
                 ++acceptedBets;
         }
         if (name == kOrder[0]) {
@@ -204,7 +203,8 @@ TEST(BackendLoad, AThousandClientsGetEveryEventOfTwoRounds)
     std::vector<std::shared_ptr<LoadClient>> clients;
     for (int i = 0; i < kClients; ++i) {
         const std::string userId = "load-" + std::to_string(i);
-        clients.push_back(std::make_shared<LoadClient>(ioc, userId, backend.GameTarget(userId), i < kBettors, progress));
+        clients.push_back(
+            std::make_shared<LoadClient>(ioc, userId, backend.GameTarget(userId), i < kBettors, progress));
         clients.back()->Start(backend.GamePort());
     }
     std::vector<std::thread> threads;

@@ -1,8 +1,8 @@
 #include "backend/LoginThrottle.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace Backend {
 namespace {
@@ -37,7 +37,8 @@ TEST(LoginThrottle, EachWrongPasswordPastTheFreeOnesDoublesTheWaitUpToTheCeiling
         throttle.Failed(kOwner, kGuesser, now);
     }
     // Five tries at once, then 30 s, 1, 2, 4, 8 minutes, then the 15-minute ceiling.
-    EXPECT_EQ(waits, (std::vector<int64_t>{0, 0, 0, 0, 0, 30 * kSecond, kMinute, 2 * kMinute, 4 * kMinute, 8 * kMinute}));
+    EXPECT_EQ(waits,
+              (std::vector<int64_t>{0, 0, 0, 0, 0, 30 * kSecond, kMinute, 2 * kMinute, 4 * kMinute, 8 * kMinute}));
     EXPECT_EQ(throttle.WaitMs(kOwner, kGuesser, now), 15 * kMinute);
     throttle.Failed(kOwner, kGuesser, now + 15 * kMinute);
     EXPECT_EQ(throttle.WaitMs(kOwner, kGuesser, now + 15 * kMinute), 15 * kMinute);

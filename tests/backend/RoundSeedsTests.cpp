@@ -1,8 +1,8 @@
 #include "backend/RoundSeeds.h"
 
-#include "backend/Sha256.h"
-
 #include <gtest/gtest.h>
+
+#include "backend/Sha256.h"
 
 namespace Backend {
 namespace {

@@ -19,12 +19,9 @@ TEST(RoundTimeline, StepsThroughTimeUpResultAndTheNextRound)
         RoundPhase phase;
         int64_t round;
     } rows[] = {
-        {29999ms, std::nullopt, RoundPhase::Betting, 7},
-        {30s, RoundStep::TimeUp, RoundPhase::Drawing, 7},
-        {30s, std::nullopt, RoundPhase::Drawing, 7},
-        {38s, RoundStep::Result, RoundPhase::Showing, 7},
-        {47s, std::nullopt, RoundPhase::Showing, 7},
-        {48s, RoundStep::NextRound, RoundPhase::Betting, 8},
+        {29999ms, std::nullopt, RoundPhase::Betting, 7},  {30s, RoundStep::TimeUp, RoundPhase::Drawing, 7},
+        {30s, std::nullopt, RoundPhase::Drawing, 7},      {38s, RoundStep::Result, RoundPhase::Showing, 7},
+        {47s, std::nullopt, RoundPhase::Showing, 7},      {48s, RoundStep::NextRound, RoundPhase::Betting, 8},
         {78s, RoundStep::TimeUp, RoundPhase::Drawing, 8},
     };
     for (const auto& row : rows) {
@@ -63,20 +60,18 @@ TEST(RoundTimeline, ABetCountsByItsArrivalUntilTheResultIsOut)
         SteadyDuration arrival;
         bool takes;
     } rows[] = {
-        {0s, 0s, true},
-        {29999ms, 29999ms, true},
-        {30s, 29999ms, true},       // handled after time-up, arrived before it
-        {30s, 30s, false},          // arrived at the close
-        {37s, 29500ms, true},       // still drawing
-        {38s, 29500ms, false},      // the result is out
-        {48s, 47s, false},          // arrived between rounds
-        {48s, 48s, true},           // the next round's window
+        {0s, 0s, true},        {29999ms, 29999ms, true},
+        {30s, 29999ms, true},  // handled after time-up, arrived before it
+        {30s, 30s, false},     // arrived at the close
+        {37s, 29500ms, true},  // still drawing
+        {38s, 29500ms, false}, // the result is out
+        {48s, 47s, false},     // arrived between rounds
+        {48s, 48s, true},      // the next round's window
         {78s, 77999ms, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::chrono::duration_cast<std::chrono::milliseconds>(row.now).count());
-        while (timeline.Advance(start + row.now)) {
-        }
+        while (timeline.Advance(start + row.now)) {}
         EXPECT_EQ(timeline.TakesBetArrivedAt(start + row.arrival), row.takes);
     }
 }

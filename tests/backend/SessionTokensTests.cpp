@@ -1,18 +1,15 @@
 #include "backend/SessionTokens.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace Backend {
 namespace {
 
 constexpr int64_t kNow = 1'700'000'000'000;
 
-SocketCredentials Signer()
-{
-    return SocketCredentials::WithKey(std::string(32, 'f'));
-}
+SocketCredentials Signer() { return SocketCredentials::WithKey(std::string(32, 'f')); }
 
 Player PlayerWith(int64_t id, std::string userKey)
 {

@@ -1,11 +1,11 @@
 #include "backend/SocketCredentials.h"
 
-#include "backend/support/ScratchDir.h"
+#include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <vector>
+#include "backend/support/ScratchDir.h"
 
 namespace Backend {
 namespace {

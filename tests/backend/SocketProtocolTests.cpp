@@ -1,8 +1,8 @@
 #include "backend/SocketProtocol.h"
 
-#include "engine/json/Json.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/json/Json.h"
 
 namespace Backend {
 namespace {
@@ -13,7 +13,8 @@ TEST(SocketProtocol, OpenFrameAnnouncesARevision3SessionWithoutUpgrades)
     ASSERT_EQ(frame[0], '0');
     auto open = Engine::Json::Parse(std::string_view(frame).substr(1));
     ASSERT_TRUE(open && open->is_object());
-    EXPECT_EQ(Engine::Json::Serialize(*open), R"({"sid":"abc","upgrades":[],"pingInterval":25000,"pingTimeout":60000})");
+    EXPECT_EQ(Engine::Json::Serialize(*open),
+              R"({"sid":"abc","upgrades":[],"pingInterval":25000,"pingTimeout":60000})");
     EXPECT_EQ(SocketProtocol::ConnectFrame(), "40");
 }
 

@@ -1,16 +1,15 @@
+#include <stdexcept>
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
 #include "backend/AccountStore.h"
 #include "backend/Credentials.h"
 #include "backend/Database.h"
 #include "backend/PlayerStore.h"
 #include "backend/RoundStore.h"
 #include "backend/ShopStore.h"
-
 #include "backend/support/ScratchDir.h"
-
-#include <SQLiteCpp/Database.h>
-#include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace Backend {
 namespace {
@@ -51,13 +50,13 @@ TEST_F(StoreTest, TotalsReplaceEarlierTotalsSoAResendIsChargedOnceAndNothingIsRe
         bool accepted;
         int64_t balance;
     } steps[] = {
-        {{100, 0, 0, 0, 0, 0, 0, 50}, true, 850},   // first send: 150
-        {{100, 0, 0, 0, 0, 0, 0, 50}, true, 850},   // the same totals again: nothing more
-        {{100, 0, 0, 0, 0, 0, 0, 250}, true, 650},  // raised: only the difference
-        {{0, 0, 0, 0, 0, 0, 0, 100}, true, 650},    // lowered: the accepted bets stay
-        {{0, 0, 0, 0, 0, 0, 0, 1001}, false, 650},  // beyond balance + stake: refused
-        {{0, 0, 0, 0, 0, 0, 0, 0}, true, 650},      // zeros from a client that lost its record
-        {{200, 0, 0, 0, 0, 0, 0, 250}, true, 550},  // a later chip still counts
+        {{100, 0, 0, 0, 0, 0, 0, 50}, true, 850},  // first send: 150
+        {{100, 0, 0, 0, 0, 0, 0, 50}, true, 850},  // the same totals again: nothing more
+        {{100, 0, 0, 0, 0, 0, 0, 250}, true, 650}, // raised: only the difference
+        {{0, 0, 0, 0, 0, 0, 0, 100}, true, 650},   // lowered: the accepted bets stay
+        {{0, 0, 0, 0, 0, 0, 0, 1001}, false, 650}, // beyond balance + stake: refused
+        {{0, 0, 0, 0, 0, 0, 0, 0}, true, 650},     // zeros from a client that lost its record
+        {{200, 0, 0, 0, 0, 0, 0, 250}, true, 550}, // a later chip still counts
     };
     for (const auto& step : steps) {
         const BetOutcome outcome = rounds.PlaceBets("4", 1, alice, step.totals, kNow);
@@ -175,7 +174,7 @@ TEST_F(StoreTest, OneTimePasswordsExpireAndDieAfterTooManyGuesses)
 TEST_F(StoreTest, AWithdrawalHoldsCoinsUntilConfirmedOrRefunded)
 {
     AccountStore accounts(*database);
-    EXPECT_FALSE(accounts.RequestWithdrawal(alice, 300, 300, "h1", kNow).accepted);  // no payout account yet
+    EXPECT_FALSE(accounts.RequestWithdrawal(alice, 300, 300, "h1", kNow).accepted); // no payout account yet
     ASSERT_TRUE(accounts.SaveUpi(alice, UpiAccount{"Alice", "alice@bank"}, kNow));
     EXPECT_FALSE(accounts.RequestWithdrawal(alice, 299, 300, "h1", kNow).accepted);
     EXPECT_FALSE(accounts.RequestWithdrawal(alice, 1001, 300, "h1", kNow).accepted);
@@ -238,13 +237,15 @@ TEST(DatabaseUpgrade, AnOlderStoreGainsTheDiamondColumnAndKeepsItsPlayers)
     const std::string file = dir.File("old.db");
     {
         SQLite::Database old(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        old.exec("CREATE TABLE players(id INTEGER PRIMARY KEY AUTOINCREMENT, user_key TEXT NOT NULL UNIQUE, name TEXT NOT NULL, "
+        old.exec("CREATE TABLE players(id INTEGER PRIMARY KEY AUTOINCREMENT, user_key TEXT NOT NULL UNIQUE, name TEXT "
+                 "NOT NULL, "
                  "email TEXT UNIQUE, phone TEXT, password_hash TEXT, device_id TEXT UNIQUE, "
                  "balance INTEGER NOT NULL DEFAULT 0 CHECK(balance >= 0), safe_balance INTEGER NOT NULL DEFAULT 0, "
                  "profile_id INTEGER NOT NULL DEFAULT 0, picture TEXT NOT NULL DEFAULT '', refer_id TEXT NOT NULL, "
                  "is_coin_seller INTEGER NOT NULL DEFAULT 0, store_id TEXT NOT NULL DEFAULT '1', "
                  "game_id TEXT NOT NULL DEFAULT '4', created_at INTEGER NOT NULL)");
-        old.exec("INSERT INTO players(user_key, name, balance, refer_id, created_at) VALUES('kept', 'Kept', 777, 'R', 1)");
+        old.exec(
+            "INSERT INTO players(user_key, name, balance, refer_id, created_at) VALUES('kept', 'Kept', 777, 'R', 1)");
     }
     std::string error;
     auto database = Database::Open(file, &error);

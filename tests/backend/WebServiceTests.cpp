@@ -1,13 +1,12 @@
 #include "backend/WebService.h"
 
-#include "backend/support/RunningBackend.h"
-
-#include <gtest/gtest.h>
-
-#include <boost/json/parse.hpp>
-
 #include <map>
 #include <regex>
+
+#include <boost/json/parse.hpp>
+#include <gtest/gtest.h>
+
+#include "backend/support/RunningBackend.h"
 
 namespace BackendTest {
 namespace {
@@ -40,7 +39,8 @@ protected:
     // A guest player's numeric id.
     std::string Guest(const std::string& device = "device-1")
     {
-        const auto guest = Call("/dralo_game/WebServices/Guestlogin", R"({"device_id":")" + device + R"(","language":"en"})");
+        const auto guest =
+            Call("/dralo_game/WebServices/Guestlogin", R"({"device_id":")" + device + R"(","language":"en"})");
         const std::string id = std::to_string(guest.at("data").at("user_id").as_int64());
         sessions[id] = Str(guest.at("data").at("token"));
         return id;
@@ -102,20 +102,21 @@ TEST_F(WebServiceTest, TheSafeLockerMovesOnlyCoveredAmounts)
         bool ok;
         int64_t chips, safe;
     } rows[] = {
-        {"DEPOSITE", "0", true, 10000, 0},   {"DEPOSITE", "10000", true, 0, 10000}, {"DEPOSITE", "1", false, 0, 10000},
-        {"TAKE", "10001", false, 0, 10000},  {"TAKE", "2500", true, 2500, 7500},
+        {"DEPOSITE", "0", true, 10000, 0},  {"DEPOSITE", "10000", true, 0, 10000}, {"DEPOSITE", "1", false, 0, 10000},
+        {"TAKE", "10001", false, 0, 10000}, {"TAKE", "2500", true, 2500, 7500},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.action) + " " + row.amount);
-        const auto safe = Call("/dralo_game/WebServices/safeLocker",
-                               R"({"user_id":")" + user + R"(","action":")" + row.action + R"(","amount":")" + row.amount + "\"}");
+        const auto safe =
+            Call("/dralo_game/WebServices/safeLocker",
+                 R"({"user_id":")" + user + R"(","action":")" + row.action + R"(","amount":")" + row.amount + "\"}");
         EXPECT_EQ(safe.at("status"), row.ok);
         EXPECT_EQ(safe.at("data").at("chip_balance"), row.chips);
         EXPECT_EQ(safe.at("data").at("safe_balance"), row.safe);
     }
     EXPECT_EQ(backend.BalanceOf(user), 2500);
-    const auto unknown = Call("/dralo_game/WebServices/safeLocker", R"({"user_id":"0","action":"TAKE","amount":"1"})", 403,
-                              sessions[user]);
+    const auto unknown = Call("/dralo_game/WebServices/safeLocker", R"({"user_id":"0","action":"TAKE","amount":"1"})",
+                              403, sessions[user]);
     EXPECT_EQ(unknown.at("status"), false);
     EXPECT_EQ(backend.BalanceOf(user), 2500);
 }
@@ -126,8 +127,8 @@ TEST_F(WebServiceTest, DiamondPacksAreBoughtOncePerPurchase)
 {
     const std::string user = Guest();
     auto buy = [&](const std::string& who, const std::string& pack, const std::string& purchase) {
-        return Call("/dralo_game_new/WebServices/BuyDiamond",
-                    R"({"user_id":")" + who + R"(","diamond_id":")" + pack + R"(","purchase_id":")" + purchase + R"("})");
+        return Call("/dralo_game_new/WebServices/BuyDiamond", R"({"user_id":")" + who + R"(","diamond_id":")" + pack +
+                                                                  R"(","purchase_id":")" + purchase + R"("})");
     };
     const auto bought = buy(user, "2", "p1");
     EXPECT_EQ(bought.at("status"), true);
@@ -147,9 +148,9 @@ TEST_F(WebServiceTest, DiamondPacksAreBoughtOncePerPurchase)
         EXPECT_EQ(buy(user, "4", "big-" + std::to_string(i)).at("status"), i == 0);
     EXPECT_EQ(backend.BalanceOf(user), 10000 - 499 - 4999);
     EXPECT_EQ(backend.BalanceOf(other), 10000);
-    const auto bad = PostJson(backend.Web("/dralo_game_new/WebServices/BuyDiamond"),
-                              R"({"user_id":")" + user + R"(","diamond_id":"1","purchase_id":"a b"})", backend.Ca(),
-                              sessions[user]);
+    const auto bad =
+        PostJson(backend.Web("/dralo_game_new/WebServices/BuyDiamond"),
+                 R"({"user_id":")" + user + R"(","diamond_id":"1","purchase_id":"a b"})", backend.Ca(), sessions[user]);
     EXPECT_EQ(bad.status, 400);
 }
 
@@ -164,7 +165,8 @@ TEST_F(WebServiceTest, TheProfileAnswersWhatASignInWould)
     EXPECT_EQ(data.at("chip_balance"), 10000);
     EXPECT_EQ(data.at("safe_balance"), 0);
     EXPECT_EQ(Str(data.at("name")).rfind("Guest", 0), 0u);
-    EXPECT_EQ(Call("/dralo_game/WebServices/profile", R"({"user_id":"999999"})", 403, sessions[user]).at("status"), false);
+    EXPECT_EQ(Call("/dralo_game/WebServices/profile", R"({"user_id":"999999"})", 403, sessions[user]).at("status"),
+              false);
 }
 
 TEST_F(WebServiceTest, CoinsAreCreditedOnlyAfterThePayButton)
@@ -176,8 +178,9 @@ TEST_F(WebServiceTest, CoinsAreCreditedOnlyAfterThePayButton)
     EXPECT_EQ(closed.at("status"), false);
     EXPECT_EQ(closed.at("data").at("total_chip_balance"), 10000);
 
-    const auto page = Get(backend.Web("/dralo_game/Home/addMoney?user_id=" + user + "&amount=500&order_id=" + user + "12345"),
-                          backend.Ca());
+    const auto page =
+        Get(backend.Web("/dralo_game/Home/addMoney?user_id=" + user + "&amount=500&order_id=" + user + "12345"),
+            backend.Ca());
     ASSERT_EQ(page.status, 200) << page.body;
     EXPECT_NE(page.contentType.find("text/html"), std::string::npos);
     std::smatch token;
@@ -186,8 +189,12 @@ TEST_F(WebServiceTest, CoinsAreCreditedOnlyAfterThePayButton)
 
     std::string wrong = token[1].str();
     wrong.back() = wrong.back() == 'a' ? 'b' : 'a';
-    HttpCall pay{"POST", backend.Web("/dralo_game/Home/pay"), "application/x-www-form-urlencoded",
-                 Form({{"order_id", user + "12345"}, {"token", wrong}}), backend.Ca(), std::nullopt};
+    HttpCall pay{"POST",
+                 backend.Web("/dralo_game/Home/pay"),
+                 "application/x-www-form-urlencoded",
+                 Form({{"order_id", user + "12345"}, {"token", wrong}}),
+                 backend.Ca(),
+                 std::nullopt};
     EXPECT_EQ(pay.Run().status, 400);
     pay.body = Form({{"order_id", user + "12345"}, {"token", token[1].str()}});
     const auto paid = pay.Run();
@@ -230,16 +237,16 @@ TEST_F(WebServiceTest, ThePaymentPageRefusesBadLinks)
 TEST_F(WebServiceTest, DiamondsProfileAndSignInAnswerInTheEnvelope)
 {
     const std::string user = Guest();
-    EXPECT_EQ(Call("/dralo_game/WebServices/AddDiamond", R"({"user_id":"device-1","diamond_id":"8","free_fire_id":"123456789"})",
-                   200, sessions[user])
+    EXPECT_EQ(Call("/dralo_game/WebServices/AddDiamond",
+                   R"({"user_id":"device-1","diamond_id":"8","free_fire_id":"123456789"})", 200, sessions[user])
                   .at("status"),
               true);
     EXPECT_EQ(Call("/dralo_game_new/WebServices/AddDiamond",
                    R"({"user_id":")" + user + R"(","diamond_id":"8","free_fire_id":"123456789"})")
                   .at("status"),
               true);
-    EXPECT_EQ(Call("/dralo_game_new/WebServices/AddDiamond", R"({"user_id":"0","diamond_id":"8","free_fire_id":"123456789"})",
-                   403, sessions[user])
+    EXPECT_EQ(Call("/dralo_game_new/WebServices/AddDiamond",
+                   R"({"user_id":"0","diamond_id":"8","free_fire_id":"123456789"})", 403, sessions[user])
                   .at("status"),
               false);
     const auto offers = Call("/dralo_game_new/WebServices/DiamondOfferDatails", R"({"user_id":")" + user + "\"}");
@@ -254,16 +261,23 @@ TEST_F(WebServiceTest, DiamondsProfileAndSignInAnswerInTheEnvelope)
     EXPECT_EQ(profile.at("status"), true);
     EXPECT_EQ(profile.at("data").at("name"), "Neo");
     EXPECT_EQ(profile.at("data").at("profile_id"), 3);
-    Call("/dralo_game/WebServices/updateProfile", R"({"user_id":")" + user + R"(","name":"","language":"en","profile_id":99})", 400);
-    Call("/dralo_game/WebServices/updateProfile", R"({"user_id":")" + user + R"(","name":"","language":"en","profile_id":"3"})", 400);
+    Call("/dralo_game/WebServices/updateProfile",
+         R"({"user_id":")" + user + R"(","name":"","language":"en","profile_id":99})", 400);
+    Call("/dralo_game/WebServices/updateProfile",
+         R"({"user_id":")" + user + R"(","name":"","language":"en","profile_id":"3"})", 400);
 
-    const auto signIn = Call("/dralo_game/WebServices/loginPassword", R"({"mobile_number":"9000000000","password":"x","language":"en"})");
+    const auto signIn = Call("/dralo_game/WebServices/loginPassword",
+                             R"({"mobile_number":"9000000000","password":"x","language":"en"})");
     EXPECT_EQ(signIn.at("status"), false);
 }
 
 TEST_F(WebServiceTest, TheCoinSellerDirectoryListsSellersWithPictures)
 {
-    HttpCall list{"PUT", backend.Web("/api/v1/coin-seller-list"), "application/x-www-form-urlencoded", "page=1", backend.Ca(),
+    HttpCall list{"PUT",
+                  backend.Web("/api/v1/coin-seller-list"),
+                  "application/x-www-form-urlencoded",
+                  "page=1",
+                  backend.Ca(),
                   std::nullopt};
     const auto answer = JsonOf(list.Run());
     ASSERT_TRUE(answer.is_object());
@@ -308,9 +322,12 @@ TEST_F(WebServiceTest, BadRequestsAreRefusedWithoutChangingAnything)
         {"text that is not JSON", "/dralo_game/WebServices/safeLocker", "user_id=1"},
         {"a JSON array", "/dralo_game/WebServices/safeLocker", "[1,2]"},
         {"a missing field", "/dralo_game/WebServices/safeLocker", R"({"user_id":")" + user + R"(","action":"TAKE"})"},
-        {"an id as a number", "/dralo_game/WebServices/safeLocker", R"({"user_id":)" + user + R"(,"action":"TAKE","amount":"1"})"},
-        {"a negative amount", "/dralo_game/WebServices/safeLocker", R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"-5"})"},
-        {"an unknown action", "/dralo_game/WebServices/safeLocker", R"({"user_id":")" + user + R"(","action":"STEAL","amount":"5"})"},
+        {"an id as a number", "/dralo_game/WebServices/safeLocker",
+         R"({"user_id":)" + user + R"(,"action":"TAKE","amount":"1"})"},
+        {"a negative amount", "/dralo_game/WebServices/safeLocker",
+         R"({"user_id":")" + user + R"(","action":"DEPOSITE","amount":"-5"})"},
+        {"an unknown action", "/dralo_game/WebServices/safeLocker",
+         R"({"user_id":")" + user + R"(","action":"STEAL","amount":"5"})"},
         {"an id with a quote", "/dralo_game/WebServices/AddChips", R"({"user_id":"1' OR '1'='1","chip_amount":"10"})"},
         {"a deep nesting", "/dralo_game/WebServices/myRank", std::string(100, '[') + std::string(100, ']')},
     };

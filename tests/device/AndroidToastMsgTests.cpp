@@ -1,12 +1,12 @@
 #include "device/AndroidToastMsg.h"
 
-#include "engine/host/RecordingHost.h"
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/host/RecordingHost.h"
 
 namespace {
 

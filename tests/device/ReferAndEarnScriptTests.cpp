@@ -1,16 +1,16 @@
 #include "device/ReferAndEarnScript.h"
 
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/host/RecordingHost.h"
 #include "state/HostSettings.h"
 #include "state/UserDetail.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -24,8 +24,8 @@ protected:
         HostSettings::Current().downloadLink = "https://example.test/get";
         UserDetail::Clear();
         panel = Engine::GameObject::Create("ReferAndEarnPanel");
-        script = Engine::GameObject::Create("ReferAndEarnScript")->AddComponent<ReferAndEarnScript>(
-            [this](ReferAndEarnScript& s) { s.ReferAndEarnPanel = panel; });
+        script = Engine::GameObject::Create("ReferAndEarnScript")
+                     ->AddComponent<ReferAndEarnScript>([this](ReferAndEarnScript& s) { s.ReferAndEarnPanel = panel; });
         runtime.RunFrames(1);
     }
     void TearDown() override

@@ -1,13 +1,12 @@
 #include "device/SettingScript.h"
 
-#include "state/UtilityModel.h"
+#include <gtest/gtest.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/PlayerPrefs.h"
-
-#include <gtest/gtest.h>
+#include "state/UtilityModel.h"
 
 namespace {
 
@@ -18,7 +17,9 @@ protected:
     void SetUp() override
     {
         Engine::PlayerPrefs::UseMemory();
-        auto image = [](const char* name) { return Engine::GameObject::Create(name)->AddComponent<Engine::UI::Image>(); };
+        auto image = [](const char* name) {
+            return Engine::GameObject::Create(name)->AddComponent<Engine::UI::Image>();
+        };
         panel = Engine::GameObject::Create("SettingPanel");
         panel->SetActive(false);
         script = Engine::GameObject::Create("SettingScript")->AddComponent<SettingScript>([&](SettingScript& s) {
@@ -35,8 +36,8 @@ protected:
     // {SoundON, SoundOFF, MusicON, MusicOFF} alpha and the toggle.
     std::tuple<float, float, float, float, bool> Shown() const
     {
-        return {script->SoundON->color.a, script->SoundOFF->color.a, script->MusicON->color.a, script->MusicOFF->color.a,
-                script->MusicToggle->isOn()};
+        return {script->SoundON->color.a, script->SoundOFF->color.a, script->MusicON->color.a,
+                script->MusicOFF->color.a, script->MusicToggle->isOn()};
     }
 
     Engine::Runtime runtime{std::make_shared<Engine::ManualClock>()};

@@ -1,15 +1,15 @@
 #include "device/ShareToSocialMedia.h"
 
+#include <memory>
+
+#include <gtest/gtest.h>
+
 #include "engine/base/Log.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/host/RecordingHost.h"
 #include "state/HostSettings.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "device/SoundManager.h"
 
-#include "device/MainManager.h"
+#include <gtest/gtest.h>
 
+#include "device/MainManager.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Runtime.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,8 +19,9 @@ protected:
             s._audioClips = {Engine::AudioClip::Create("first", 1.0), Engine::AudioClip::Create("coin", 1.0)};
             s._audioSource = channel;
         });
-        Engine::GameObject::Create("MainManager")->AddComponent<DravenuPlugin::MainManager>(
-            [&](DravenuPlugin::MainManager& m) { m.SoundManagerResource = resource; });
+        Engine::GameObject::Create("MainManager")
+            ->AddComponent<DravenuPlugin::MainManager>(
+                [&](DravenuPlugin::MainManager& m) { m.SoundManagerResource = resource; });
     }
 
     Engine::Runtime runtime{std::make_shared<Engine::ManualClock>()};

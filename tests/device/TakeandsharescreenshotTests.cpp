@@ -1,5 +1,13 @@
 #include "device/Takeandsharescreenshot.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "engine/base/DataFolders.h"
 #include "engine/base/Log.h"
 #include "engine/core/Clock.h"
@@ -9,14 +17,6 @@
 #include "engine/host/RecordingHost.h"
 #include "engine/image/Image.h"
 #include "engine/image/ScreenCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <vector>
 
 namespace {
 

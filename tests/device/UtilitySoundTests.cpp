@@ -1,18 +1,16 @@
 #include "device/UtilitySound.h"
 
-#include "state/DatabaseScript.h"
-#include "state/UtilityModel.h"
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
-
 #include "engine/core/AudioBackend.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/PlayerPrefs.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
+#include "state/DatabaseScript.h"
+#include "state/UtilityModel.h"
 
 namespace {
 
@@ -124,10 +122,12 @@ TEST(UtilitySoundCorruptSetting, StartsWithTheDefaultLogsOnceAndTheToggleRepairs
     for (int i = 0; i < 3; ++i)
         sound->addbetsound();
     EXPECT_TRUE(backend->played.empty());
-    EXPECT_EQ(log.Count("Setting Murvelox_Music holds \"yes\", which is not a bool; using the default until it is switched"),
-              1u);
-    EXPECT_EQ(log.Count("Setting Murvelox_Sound holds \"loud\", which is not a bool; using the default until it is switched"),
-              1u);
+    EXPECT_EQ(
+        log.Count("Setting Murvelox_Music holds \"yes\", which is not a bool; using the default until it is switched"),
+        1u);
+    EXPECT_EQ(
+        log.Count("Setting Murvelox_Sound holds \"loud\", which is not a bool; using the default until it is switched"),
+        1u);
 
     sound->ToggleSound();
     sound->ToggleMusic();

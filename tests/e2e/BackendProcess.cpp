@@ -1,11 +1,11 @@
 #include "e2e/BackendProcess.h"
 
-#include "e2e/LoopbackHttp.h"
+#include <charconv>
+#include <filesystem>
 
 #include <boost/json.hpp>
 
-#include <charconv>
-#include <filesystem>
+#include "e2e/LoopbackHttp.h"
 
 namespace E2e {
 
@@ -33,8 +33,8 @@ std::optional<BackendEndpoints> ParseListening(const std::string& line)
     const auto* demo = where->if_contains("demo");
     if (demo && demo->is_object()) {
         const auto& extras = demo->get_object();
-        if (extras.contains("userId") && extras.at("userId").is_string() && extras.contains("socketUrl")
-            && extras.at("socketUrl").is_string()) {
+        if (extras.contains("userId") && extras.at("userId").is_string() && extras.contains("socketUrl") &&
+            extras.at("socketUrl").is_string()) {
             endpoints.demoUserId = std::string(extras.at("userId").get_string());
             endpoints.demoSocketUrl = std::string(extras.at("socketUrl").get_string());
         }
@@ -77,11 +77,27 @@ std::vector<std::string> Orphanless(std::vector<std::string> args)
 BackendProcess::BackendProcess(const BackendSettings& backendSettings, double seconds) : settings(backendSettings)
 {
     std::vector<std::string> args = {
-        ZOREL_BINARY, "backend", "--data-dir", settings.dataDir, "--seed", std::to_string(settings.seed),
-        "--betting-seconds", std::to_string(settings.bettingSeconds), "--draw-seconds",
-        std::to_string(settings.drawSeconds), "--pause-seconds", std::to_string(settings.pauseSeconds),
-        "--demo-player", settings.demoPlayer, "--game-port", std::to_string(settings.gamePort), "--balance-port",
-        std::to_string(settings.balancePort), "--account-port", std::to_string(settings.accountPort), "--web-port",
+        ZOREL_BINARY,
+        "backend",
+        "--data-dir",
+        settings.dataDir,
+        "--seed",
+        std::to_string(settings.seed),
+        "--betting-seconds",
+        std::to_string(settings.bettingSeconds),
+        "--draw-seconds",
+        std::to_string(settings.drawSeconds),
+        "--pause-seconds",
+        std::to_string(settings.pauseSeconds),
+        "--demo-player",
+        settings.demoPlayer,
+        "--game-port",
+        std::to_string(settings.gamePort),
+        "--balance-port",
+        std::to_string(settings.balancePort),
+        "--account-port",
+        std::to_string(settings.accountPort),
+        "--web-port",
         std::to_string(settings.webPort),
     };
     if (!settings.tamperDraw.empty())

@@ -4,12 +4,12 @@
 // dies with the test (SIGKILL from the destructor, and from the kernel
 // should the test process itself die).
 
-#include "support/ChildProcess.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "support/ChildProcess.h"
 
 namespace E2e {
 

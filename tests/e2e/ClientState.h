@@ -3,12 +3,12 @@
 // every object (name, active, text, touch area...) and every preference,
 // with lookups that answer "absent" instead of throwing.
 
-#include <boost/json/object.hpp>
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+
+#include <boost/json/object.hpp>
 
 namespace E2e {
 

@@ -1,8 +1,8 @@
 #include "e2e/ControlledClient.h"
 
-#include <boost/json.hpp>
-
 #include <chrono>
+
+#include <boost/json.hpp>
 
 namespace E2e {
 
@@ -36,10 +36,29 @@ std::vector<std::string> ControlledClient::GameArgs(const BackendEndpoints& back
 {
     // The demo player's socket URL carries its credential; anyone else only watches.
     const std::string socketUrl = userId == backend.demoUserId ? backend.demoSocketUrl : backend.game;
-    return {"client", "--headless", "--control", "--data-dir", dataDir, "--userId", userId, "--url",
-            backend.balance, "--GameId", "4", "--socketUrl", socketUrl, "--account-host", HostOf(backend.account),
-            "--balance-host", HostOf(backend.balance), "--web-host", HostOf(backend.web), "--seller-host",
-            HostOf(backend.web), "--ca-file", backend.ca};
+    return {"client",
+            "--headless",
+            "--control",
+            "--data-dir",
+            dataDir,
+            "--userId",
+            userId,
+            "--url",
+            backend.balance,
+            "--GameId",
+            "4",
+            "--socketUrl",
+            socketUrl,
+            "--account-host",
+            HostOf(backend.account),
+            "--balance-host",
+            HostOf(backend.balance),
+            "--web-host",
+            HostOf(backend.web),
+            "--seller-host",
+            HostOf(backend.web),
+            "--ca-file",
+            backend.ca};
 }
 
 std::vector<std::string> ControlledClient::SceneArgs(const BackendEndpoints& backend, const std::string& dataDir,
@@ -88,8 +107,7 @@ std::optional<std::string> ControlledClient::WaitForLine(const std::string& frag
 
 void ControlledClient::SkipSeen()
 {
-    while (ReadOne(0.0)) {
-    }
+    while (ReadOne(0.0)) {}
     cursor = lines.size();
 }
 

@@ -4,17 +4,17 @@
 // every line that comes out is kept so a test can wait for log lines, scene
 // loads and state dumps, always with a bounded wait.
 
-#include "e2e/BackendProcess.h"
-#include "e2e/ClientState.h"
-#include "support/ChildProcess.h"
-
-#include <boost/json/value.hpp>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "e2e/BackendProcess.h"
+#include "e2e/ClientState.h"
+#include "support/ChildProcess.h"
 
 namespace E2e {
 

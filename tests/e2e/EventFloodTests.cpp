@@ -3,19 +3,18 @@
 // take with a log line. The flood is bounded in count and time; nothing
 // here asserts how fast the client answers (bench/ measures that).
 
-#include "e2e/BackendProcess.h"
-#include "e2e/ControlledClient.h"
-#include "e2e/ScratchFolder.h"
-
-#include "engine/net/LoopbackWsServer.h"
-
-#include <boost/json.hpp>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include "e2e/BackendProcess.h"
+#include "e2e/ControlledClient.h"
+#include "e2e/ScratchFolder.h"
+#include "engine/net/LoopbackWsServer.h"
 
 namespace E2e {
 namespace {
@@ -29,9 +28,9 @@ constexpr const char* kSnapshot =
 
 std::string Result(int round)
 {
-    return R"(42["OnWinNo",{"RoundCount":)" + std::to_string(round)
-        + R"(,"playerId":"","userIds":[],"winNo":3,"previousWin_single":[1,2,3],"winPoint":5,)"
-          R"("data":{"status":true,"message":""}}])";
+    return R"(42["OnWinNo",{"RoundCount":)" + std::to_string(round) +
+           R"(,"playerId":"","userIds":[],"winNo":3,"previousWin_single":[1,2,3],"winPoint":5,)"
+           R"("data":{"status":true,"message":""}}])";
 }
 
 // Opens the session and "/", answers pings, and answers every
@@ -72,14 +71,32 @@ TEST(EventFlood, TheClientAnswersThroughAFloodShowsARepeatedResultOnceAndDropsTh
     ASSERT_TRUE(backend.Ready());
     LoopbackWsServer server(FloodingServer());
     const auto& at = backend.Endpoints();
-    ControlledClient client({"client", "--headless", "--control", "--data-dir", folder.Path("client"), "--userId", "p1",
-                             "--url", at.balance, "--GameId", "4", "--socketUrl",
-                             server.Url("/socket.io/?EIO=3&transport=websocket"), "--account-host", HostOf(at.account),
-                             "--balance-host", HostOf(at.balance), "--web-host", HostOf(at.web), "--seller-host",
-                             HostOf(at.web), "--ca-file", at.ca});
+    ControlledClient client({"client",
+                             "--headless",
+                             "--control",
+                             "--data-dir",
+                             folder.Path("client"),
+                             "--userId",
+                             "p1",
+                             "--url",
+                             at.balance,
+                             "--GameId",
+                             "4",
+                             "--socketUrl",
+                             server.Url("/socket.io/?EIO=3&transport=websocket"),
+                             "--account-host",
+                             HostOf(at.account),
+                             "--balance-host",
+                             HostOf(at.balance),
+                             "--web-host",
+                             HostOf(at.web),
+                             "--seller-host",
+                             HostOf(at.web),
+                             "--ca-file",
+                             at.ca});
     ASSERT_TRUE(client.Started());
-    ASSERT_TRUE(client.WaitForState(
-        [](const ClientState& s) { return s.SceneIndex() == 1 && s.Touch("carrot") == true; }, 60))
+    ASSERT_TRUE(
+        client.WaitForState([](const ClientState& s) { return s.SceneIndex() == 1 && s.Touch("carrot") == true; }, 60))
         << client.Tail();
 
     // 2,000 events a second for two seconds, all the same result; the

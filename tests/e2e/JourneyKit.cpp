@@ -1,14 +1,14 @@
 #include "e2e/JourneyKit.h"
 
-#include "e2e/LoopbackHttp.h"
+#include <exception>
+#include <fstream>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <boost/json.hpp>
 #include <curl/curl.h>
 
-#include <exception>
-#include <fstream>
+#include "e2e/LoopbackHttp.h"
 
 namespace E2e {
 
@@ -25,7 +25,8 @@ std::string Escaped(const std::string& text)
     std::string out;
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_')
             out += static_cast<char>(c);
         else {
             static constexpr char hex[] = "0123456789ABCDEF";
@@ -93,8 +94,8 @@ std::optional<std::string> Https(const std::string& url, const std::string& caFi
     return std::move(answer.body);
 }
 
-HttpsAnswer HttpsCall(const std::string& url, const std::string& caFile, const std::string* body, const char* contentType,
-                      const std::string& token)
+HttpsAnswer HttpsCall(const std::string& url, const std::string& caFile, const std::string* body,
+                      const char* contentType, const std::string& token)
 {
     CURL* curl = curl_easy_init();
     if (!curl)
@@ -127,9 +128,9 @@ HttpsAnswer HttpsCall(const std::string& url, const std::string& caFile, const s
 
 bool CreateAccount(const BackendEndpoints& backend, const std::string& outboxFile, const Account& account)
 {
-    auto signUp = PostForm(backend.account + "/auth/signUp", "username=" + Escaped(account.name) + "&email="
-                                                                 + Escaped(account.email) + "&password="
-                                                                 + Escaped(account.password) + "&phone=" + account.phone);
+    auto signUp = PostForm(backend.account + "/auth/signUp",
+                           "username=" + Escaped(account.name) + "&email=" + Escaped(account.email) +
+                               "&password=" + Escaped(account.password) + "&phone=" + account.phone);
     if (!signUp)
         return false;
     const auto signUpAnswer = signUp->Json();
@@ -204,11 +205,12 @@ std::optional<Ledger> ReadLedger(const std::string& databaseFile)
     try {
         SQLite::Database db(databaseFile, SQLite::OPEN_READONLY);
         Ledger ledger;
-        ledger.coins = Sum(db, "SELECT COALESCE(SUM(balance + safe_balance), 0) FROM players")
-            + Sum(db, "SELECT COALESCE(SUM(CASE state WHEN 0 THEN bat WHEN 1 THEN bat - win ELSE 0 END), 0) FROM bets")
-            + Sum(db, "SELECT COALESCE(SUM(amount), 0) FROM withdrawals WHERE state <> 'refunded'")
-            + Sum(db, "SELECT COALESCE(SUM(price), 0) FROM diamond_purchases")
-            - Sum(db, "SELECT COALESCE(SUM(amount), 0) FROM orders WHERE state = 'credited'");
+        ledger.coins =
+            Sum(db, "SELECT COALESCE(SUM(balance + safe_balance), 0) FROM players") +
+            Sum(db, "SELECT COALESCE(SUM(CASE state WHEN 0 THEN bat WHEN 1 THEN bat - win ELSE 0 END), 0) FROM bets") +
+            Sum(db, "SELECT COALESCE(SUM(amount), 0) FROM withdrawals WHERE state <> 'refunded'") +
+            Sum(db, "SELECT COALESCE(SUM(price), 0) FROM diamond_purchases") -
+            Sum(db, "SELECT COALESCE(SUM(amount), 0) FROM orders WHERE state = 'credited'");
         ledger.players = Sum(db, "SELECT COUNT(*) FROM players");
         return ledger;
     } catch (const std::exception&) {

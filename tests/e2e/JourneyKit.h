@@ -6,15 +6,15 @@
 // channel, and the coin ledger of the backend's own store. Every wait is
 // bounded.
 
-#include "e2e/BackendProcess.h"
-#include "e2e/ClientState.h"
-#include "e2e/ControlledClient.h"
-
-#include <boost/json/value.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include <boost/json/value.hpp>
+
+#include "e2e/BackendProcess.h"
+#include "e2e/ClientState.h"
+#include "e2e/ControlledClient.h"
 
 namespace E2e {
 

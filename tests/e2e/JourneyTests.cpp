@@ -7,17 +7,17 @@
 // where the player left; refusals are shown; and the backend's coins add
 // up after every step.
 
-#include "e2e/BackendProcess.h"
-#include "e2e/ControlledClient.h"
-#include "e2e/JourneyKit.h"
-#include "e2e/ScratchFolder.h"
+#include <functional>
+#include <memory>
+#include <string>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-#include <string>
+#include "e2e/BackendProcess.h"
+#include "e2e/ControlledClient.h"
+#include "e2e/JourneyKit.h"
+#include "e2e/ScratchFolder.h"
 
 namespace E2e {
 namespace {
@@ -65,7 +65,8 @@ protected:
 
     void StartClient()
     {
-        client = std::make_unique<ControlledClient>(ControlledClient::SceneArgs(At(), folder.Path("client"), "p1", "MainScene"));
+        client = std::make_unique<ControlledClient>(
+            ControlledClient::SceneArgs(At(), folder.Path("client"), "p1", "MainScene"));
         ASSERT_TRUE(client->WaitForLine(R"("name":"MainScene")", 30)) << client->Tail();
     }
 
@@ -88,7 +89,8 @@ protected:
     {
         auto state = client->State();
         boost::system::error_code ec;
-        auto stored = state ? boost::json::parse(state->PrefString("SignedInUser").value_or(""), ec) : boost::json::value();
+        auto stored =
+            state ? boost::json::parse(state->PrefString("SignedInUser").value_or(""), ec) : boost::json::value();
         auto id = WholeOf(Member(&stored, "user_id"));
         return id ? std::to_string(*id) : std::string();
     }
@@ -97,7 +99,8 @@ protected:
     static bool Ready(const ClientState& s, int64_t coins)
     {
         const std::string left = s.Text("countdownTxt").value_or("");
-        const bool time = !left.empty() && left.find_first_not_of("0123456789") == std::string::npos && std::stoi(left) >= 4;
+        const bool time =
+            !left.empty() && left.find_first_not_of("0123456789") == std::string::npos && std::stoi(left) >= 4;
         return s.SceneIndex() == 1 && s.Touch("carrot") == true && s.Text("balanceTxt") == Coins(coins) && time;
     }
 
@@ -116,7 +119,8 @@ protected:
         auto reply = client->WaitForLine("OnBetsPlaced: ", 40);
         auto payload = reply ? LogPayload(*reply, "OnBetsPlaced: ") : std::nullopt;
         const auto* data = payload ? Member(&*payload, "data") : nullptr;
-        if (WholeOf(Member(data, "status")) != 200 || WholeOf(Member(Member(data, "result"), "currentBalance")) != coins - 100)
+        if (WholeOf(Member(data, "status")) != 200 ||
+            WholeOf(Member(Member(data, "result"), "currentBalance")) != coins - 100)
             return std::nullopt;
         // The result pays what the server says, to this player.
         auto result = client->WaitForLine("OnWinNo: ", 20);
@@ -175,9 +179,8 @@ TEST_F(Journey, ANewPlayerSignsUpPlaysOnTheirOwnBalanceAndComesBackToTheLobby)
     ASSERT_FALSE(otp.empty());
     client->Type("RegisterScript.OTP", otp);
     client->Press("VerifyOTP");
-    auto verified = Until([](const ClientState& s) {
-        return !s.Active("Otp_Verify") && s.Active("LoginPanel") && s.Active("_infoMsg");
-    });
+    auto verified = Until(
+        [](const ClientState& s) { return !s.Active("Otp_Verify") && s.Active("LoginPanel") && s.Active("_infoMsg"); });
     ASSERT_TRUE(verified) << client->Tail();
     EXPECT_EQ(verified->Text("LoginScript.EmailId"), kAsha.email);
 
@@ -232,8 +235,8 @@ TEST_F(Journey, ANewPlayerSignsUpPlaysOnTheirOwnBalanceAndComesBackToTheLobby)
     client->Press("onExityes");
     ASSERT_TRUE(client->WaitForLine(R"({"scene":{"index":3,"name":"MainScene"}})", 20)) << client->Tail();
     auto back = Until([&](const ClientState& s) {
-        return s.Active("HomePanel") && !s.Active("LoginPanel") && s.Text("Balance") == Coins(*settled)
-            && s.Text("HomeScript.NameTxt") == kAsha.name;
+        return s.Active("HomePanel") && !s.Active("LoginPanel") && s.Text("Balance") == Coins(*settled) &&
+               s.Text("HomeScript.NameTxt") == kAsha.name;
     });
     ASSERT_TRUE(back) << client->Tail();
     EXPECT_EQ(AccountFigures(At(), kAsha), (WalletFigures{*settled, 1500}));
@@ -257,7 +260,8 @@ TEST_F(Journey, ASecondAccountOnTheSameDeviceSeesNothingOfTheFirst)
     ASSERT_TRUE(Until([](const ClientState& s) { return s.Text("Safechip") == "700"; })) << client->Tail();
     client->Press("CloseSafeUI");
     client->Press("Logout");
-    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("LoginPanel") && !s.Active("HomePanel"); })) << client->Tail();
+    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("LoginPanel") && !s.Active("HomePanel"); }))
+        << client->Tail();
 
     ASSERT_TRUE(SignInThroughTheLobby(*client, kRavi)) << client->Tail();
     // Each panel in turn: an open one takes every press meant for home.
@@ -272,7 +276,8 @@ TEST_F(Journey, ASecondAccountOnTheSameDeviceSeesNothingOfTheFirst)
     ASSERT_TRUE(refer) << client->Tail();
     auto ravi = SignedInUser(At(), kRavi);
     ASSERT_TRUE(ravi);
-    EXPECT_NE(refer->Text("ReferCode").value_or("").find(TextOf(Member(&*ravi, "refer_id")).value_or("?")), std::string::npos);
+    EXPECT_NE(refer->Text("ReferCode").value_or("").find(TextOf(Member(&*ravi, "refer_id")).value_or("?")),
+              std::string::npos);
     client->Press("CloseReferAndEarnUI");
     client->Press("ShowSafeUI");
     auto seen = Until([](const ClientState& s) {
@@ -297,8 +302,8 @@ TEST_F(Journey, AGuestOfAFreshInstallReachesHomeWithAWalletAndPlays)
 {
     client->Press("PlayGuestBtn");
     auto home = Until([](const ClientState& s) {
-        return !s.Active("LoginPanel") && s.Active("HomePanel") && s.Text("Balance") == "10000"
-            && s.Text("HomeScript.NameTxt").value_or("").rfind("Guest", 0) == 0;
+        return !s.Active("LoginPanel") && s.Active("HomePanel") && s.Text("Balance") == "10000" &&
+               s.Text("HomeScript.NameTxt").value_or("").rfind("Guest", 0) == 0;
     });
     ASSERT_TRUE(home) << client->Tail();
     const std::string userId = SignedInId();
@@ -321,8 +326,8 @@ TEST_F(Journey, ARestartComesBackWhereThePlayerLeft)
     // Signed in and never logged out: home, with the server's balance.
     StartClient();
     auto home = Until([&](const ClientState& s) {
-        return s.Active("HomePanel") && !s.Active("LoginPanel") && s.Text("HomeScript.NameTxt") == kAsha.name
-            && s.Text("Balance") == Coins(kStartingCoins);
+        return s.Active("HomePanel") && !s.Active("LoginPanel") && s.Text("HomeScript.NameTxt") == kAsha.name &&
+               s.Text("Balance") == Coins(kStartingCoins);
     });
     ASSERT_TRUE(home) << client->Tail();
     client->Press("ShowProfileUI");
@@ -358,13 +363,13 @@ TEST_F(Journey, RefusalsAreShownAndDiamondsAreBoughtAtTheServer)
     // A diamond pack: the server takes the coins once and the screens
     // show its figures.
     client->Press("DiamondOffer.ShowDiamondUI");
-    ASSERT_TRUE(Until([](const ClientState& s) { return s.Active("Content/0") && s.Text("Content/0/buy_amt") == "99"; }))
-        << client->Tail();
+    ASSERT_TRUE(Until([](const ClientState& s) {
+        return s.Active("Content/0") && s.Text("Content/0/buy_amt") == "99";
+    })) << client->Tail();
     client->Press("Content/0");
     client->Press("AddGemsButton");
-    auto bought = Until([](const ClientState& s) {
-        return s.Text("BalanceCapital") == "9901" && s.Text("Balance") == "9901";
-    });
+    auto bought =
+        Until([](const ClientState& s) { return s.Text("BalanceCapital") == "9901" && s.Text("Balance") == "9901"; });
     ASSERT_TRUE(bought) << client->Tail();
     EXPECT_EQ(backend->Balance(userId), kStartingCoins - 99);
     EXPECT_EQ(AccountFigures(At(), kAsha), (WalletFigures{kStartingCoins - 99, 0}));

@@ -4,21 +4,21 @@
 // withdrawal to a UPI account, the rank list, the settings store and the
 // way into the game.
 
-#include "e2e/BackendProcess.h"
-#include "e2e/ControlledClient.h"
-#include "e2e/LoopbackHttp.h"
-#include "e2e/ScratchFolder.h"
-
-#include <boost/json.hpp>
-#include <curl/curl.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <boost/json.hpp>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include "e2e/BackendProcess.h"
+#include "e2e/ControlledClient.h"
+#include "e2e/LoopbackHttp.h"
+#include "e2e/ScratchFolder.h"
 
 namespace E2e {
 namespace {
@@ -162,8 +162,8 @@ protected:
         backend = std::make_unique<BackendProcess>(settings);
         ASSERT_TRUE(backend->Ready());
         const auto& at = backend->Endpoints();
-        auto signUp = PostForm(at.account + "/auth/signUp",
-                               "username=" + kName + "&email=" + kEmail + "&password=" + kPassword + "&phone=9123456780");
+        auto signUp = PostForm(at.account + "/auth/signUp", "username=" + kName + "&email=" + kEmail +
+                                                                "&password=" + kPassword + "&phone=9123456780");
         ASSERT_TRUE(signUp && signUp->status == 200);
         const std::string otp = LastMailField(folder.Path("backend/outbox.jsonl"), kEmail, "otp");
         ASSERT_FALSE(otp.empty());
@@ -211,8 +211,8 @@ protected:
         // The account server's answer names the account's own player on
         // the web services; the client keeps it for the wallet screens.
         auto home = Until([&](const ClientState& s) {
-            return !s.Active("LoginPanel") && s.Active("HomePanel") && s.Text("Balance") == coins
-                && s.PrefString("email") == kEmail && s.PrefString("SignedInUser");
+            return !s.Active("LoginPanel") && s.Active("HomePanel") && s.Text("Balance") == coins &&
+                   s.PrefString("email") == kEmail && s.PrefString("SignedInUser");
         });
         ASSERT_TRUE(home) << client->Tail();
         EXPECT_FALSE(home->PrefString("GuestData")) << "an account is not the device's guest";
@@ -228,7 +228,8 @@ protected:
     std::optional<std::pair<int64_t, int64_t>> WebFigures() const
     {
         const std::string ask = R"({"user_id":")" + webUserId + R"(","action":"DEPOSITE","amount":"0"})";
-        auto body = Https(At().web + "/dralo_game/WebServices/safeLocker", At().ca, &ask, "application/json", accountToken);
+        auto body =
+            Https(At().web + "/dralo_game/WebServices/safeLocker", At().ca, &ask, "application/json", accountToken);
         if (!body)
             return std::nullopt;
         boost::system::error_code ec;
@@ -264,8 +265,8 @@ TEST_F(LobbyFlow, SafeLockerMovesCoinsBothWaysAndRefusesANegativeAmount)
         const std::string coins = std::to_string(startCoins - locked);
         const std::string safe = std::to_string(locked);
         return [coins, safe](const ClientState& s) {
-            return s.Active("SafeScript.SafePanel") && s.Text("Currentchip") == coins && s.Text("Safechip") == safe
-                && s.Text("Balance") == coins;
+            return s.Active("SafeScript.SafePanel") && s.Text("Currentchip") == coins && s.Text("Safechip") == safe &&
+                   s.Text("Balance") == coins;
         };
     };
     client->Press("ShowSafeUI");
@@ -312,8 +313,8 @@ TEST_F(LobbyFlow, ShopCreditsAPaidOrderOnceWhenClosed)
         client->Press("CloseShopUI");
         // The home screen shows what the shop's answer says.
         return client->WaitForLine("AddChips json response", 15) && Until([&](const ClientState& s) {
-            return !s.Active("ShopPanel") && s.Text("Balance") == coins && s.Text("TotalChips") == coins;
-        });
+                   return !s.Active("ShopPanel") && s.Text("Balance") == coins && s.Text("TotalChips") == coins;
+               });
     };
     const std::string before = std::to_string(startCoins);
     const std::string after = std::to_string(startCoins + 500);
@@ -353,7 +354,8 @@ TEST_F(LobbyFlow, WithdrawalToASavedUpiAccountIsHeldByTheBackend)
     client->Type("_upiConfirmAddress", "ravi.kumar@okbank");
     client->Press("UPIbtn");
     ASSERT_TRUE(Until([](const ClientState& s) {
-        return !s.Active("UPIPanel") && s.Active("PaymentMethodPanel") && s.Text("UserIdUPI_withdraw") == "ravi.kumar@okbank";
+        return !s.Active("UPIPanel") && s.Active("PaymentMethodPanel") &&
+               s.Text("UserIdUPI_withdraw") == "ravi.kumar@okbank";
     })) << client->Tail();
 
     // Below the smallest withdrawal nothing is asked (and the player is told
@@ -372,8 +374,9 @@ TEST_F(LobbyFlow, WithdrawalToASavedUpiAccountIsHeldByTheBackend)
     client->Press("withdrawalBtn");
     // Home follows the balance after the hold.
     const std::string left = std::to_string(startCoins - 300);
-    ASSERT_TRUE(Until([&](const ClientState& s) { return s.Active("SuccessWithdrawal_Panel") && s.Text("Balance") == left; }))
-        << client->Tail();
+    ASSERT_TRUE(Until([&](const ClientState& s) {
+        return s.Active("SuccessWithdrawal_Panel") && s.Text("Balance") == left;
+    })) << client->Tail();
     auto held = Figures(At());
     ASSERT_TRUE(held);
     EXPECT_EQ(held->balance, startCoins - 300);
@@ -383,7 +386,8 @@ TEST_F(LobbyFlow, WithdrawalToASavedUpiAccountIsHeldByTheBackend)
     client->Press("CloseSuccessWithdrawal");
     client->Press("CloseWithDrawUI");
     client->Press("ShowWithDrawUI");
-    ASSERT_TRUE(Until([](const ClientState& s) { return s.Text("UserIdUPI_withdraw") == "ra***@okbank"; })) << client->Tail();
+    ASSERT_TRUE(Until([](const ClientState& s) { return s.Text("UserIdUPI_withdraw") == "ra***@okbank"; }))
+        << client->Tail();
     const std::string mail = LastMailField(folder.Path("backend/outbox.jsonl"), kEmail, "text");
     EXPECT_NE(mail.find("300"), std::string::npos) << mail;
     EXPECT_NE(mail.find("/user/confirmWithdrawal"), std::string::npos) << mail;

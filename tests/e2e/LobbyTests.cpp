@@ -3,16 +3,16 @@
 // file), sign-in with a wrong and then the right password, and the home
 // screen showing what the account server holds.
 
-#include "e2e/BackendProcess.h"
-#include "e2e/ControlledClient.h"
-#include "e2e/LoopbackHttp.h"
-#include "e2e/ScratchFolder.h"
+#include <fstream>
+#include <string>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <string>
+#include "e2e/BackendProcess.h"
+#include "e2e/ControlledClient.h"
+#include "e2e/LoopbackHttp.h"
+#include "e2e/ScratchFolder.h"
 
 namespace E2e {
 namespace {
@@ -56,14 +56,14 @@ TEST(Lobby, SignUpWithTheMailedCodeThenSignInShowsTheAccountOnHome)
     settings.dataDir = folder.Path("backend");
     BackendProcess backend(settings);
     ASSERT_TRUE(backend.Ready());
-    ControlledClient client(
-        ControlledClient::SceneArgs(backend.Endpoints(), folder.Path("client"), "p1", "MainScene"));
+    ControlledClient client(ControlledClient::SceneArgs(backend.Endpoints(), folder.Path("client"), "p1", "MainScene"));
     ASSERT_TRUE(client.WaitForLine(R"({"scene":{"index":3,"name":"MainScene"}})", 30)) << client.Tail();
 
     const std::string email = "asha.e2e@example.test";
     const std::string password = "Carrot-Papaya-77";
     client.Press("ShowRegisterUI");
-    ASSERT_TRUE(client.WaitForState([](const ClientState& s) { return s.Active("RegisterPanel"); }, 10)) << client.Tail();
+    ASSERT_TRUE(client.WaitForState([](const ClientState& s) { return s.Active("RegisterPanel"); }, 10))
+        << client.Tail();
     client.Type("UserName", "Asha");
     client.Type("RegisterScript.EmailId", email);
     client.Type("MobileNo", "9876543210");

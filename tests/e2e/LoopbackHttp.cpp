@@ -1,17 +1,16 @@
 #include "e2e/LoopbackHttp.h"
 
-#include <boost/json/parse.hpp>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 
 #include <arpa/inet.h>
+#include <boost/json/parse.hpp>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <charconv>
-#include <chrono>
 
 namespace E2e {
 
@@ -152,18 +151,21 @@ boost::json::value HttpAnswer::Json() const
     return ec ? boost::json::value() : value;
 }
 
-std::optional<HttpAnswer> PostForm(const std::string& url, const std::string& body, double seconds, const std::string& token)
+std::optional<HttpAnswer> PostForm(const std::string& url, const std::string& body, double seconds,
+                                   const std::string& token)
 {
     auto target = ParseUrl(url);
     if (!target)
         return std::nullopt;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     Socket socket;
     if (!socket.Connect(target->port, deadline))
         return std::nullopt;
-    const std::string request = "POST " + target->path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(target->port)
-        + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size())
-        + (token.empty() ? std::string() : "\r\nAuthorization: Bearer " + token) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string request =
+        "POST " + target->path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(target->port) +
+        "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+        (token.empty() ? std::string() : "\r\nAuthorization: Bearer " + token) + "\r\nConnection: close\r\n\r\n" + body;
     if (!socket.Send(request, deadline))
         return std::nullopt;
     auto raw = socket.ReceiveAll(deadline);

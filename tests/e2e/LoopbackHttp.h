@@ -3,10 +3,10 @@
 // independent of the client's HTTP stack: one form POST over a fresh
 // loopback connection, every step bounded in time.
 
-#include <boost/json/value.hpp>
-
 #include <optional>
 #include <string>
+
+#include <boost/json/value.hpp>
 
 namespace E2e {
 

@@ -1,10 +1,10 @@
 // `zorel play`: the backend inside the same process, the client wired to
 // it, and a clean exit on request.
 
+#include <gtest/gtest.h>
+
 #include "e2e/ControlledClient.h"
 #include "e2e/ScratchFolder.h"
-
-#include <gtest/gtest.h>
 
 namespace E2e {
 namespace {

@@ -3,13 +3,6 @@
 // its commitment is flagged, the statistics match the results the backend
 // sent, and the player's own rounds survive a restart of the client.
 
-#include "e2e/BackendProcess.h"
-#include "e2e/ControlledClient.h"
-#include "e2e/ScratchFolder.h"
-
-#include <boost/json.hpp>
-#include <gtest/gtest.h>
-
 #include <array>
 #include <functional>
 #include <map>
@@ -17,6 +10,13 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include "e2e/BackendProcess.h"
+#include "e2e/ControlledClient.h"
+#include "e2e/ScratchFolder.h"
 
 namespace E2e {
 namespace {
@@ -72,8 +72,8 @@ std::optional<ClientState> OpenPanel(ControlledClient& client, const std::string
         if (!client.WaitForState([&](const ClientState& s) { return s.SceneIndex() == 1 && s.Active(button); }, 20))
             return std::nullopt;
         client.Press(button);
-        auto shown = client.WaitForState(
-            [&](const ClientState& s) { return s.Active(panel) && (!ready || ready(s)); }, 3);
+        auto shown =
+            client.WaitForState([&](const ClientState& s) { return s.Active(panel) && (!ready || ready(s)); }, 3);
         if (shown)
             return shown;
     }
@@ -138,8 +138,8 @@ bool PlaceCarrotAndPizza(ControlledClient& client)
     for (const char* key : {"3", "6", "2", "i"})
         Key(client, key);
     return client
-        .WaitForState([](const ClientState& s) { return s.PrefInt("CarrotBets") == 100 && s.PrefInt("PizzaBets") == 50; },
-                      10)
+        .WaitForState(
+            [](const ClientState& s) { return s.PrefInt("CarrotBets") == 100 && s.PrefInt("PizzaBets") == 50; }, 10)
         .has_value();
 }
 
@@ -165,8 +165,8 @@ TEST(PlayerTools, EveryRoundOfARunVerifiesAndTheStatisticsMatchTheBackendsResult
     ASSERT_GE(results.size(), kRounds) << client.Tail();
     // Every result the client saw after it joined was committed and checked.
     for (const auto& [round, payload] : results) {
-        EXPECT_EQ(LinesWith(client, "Draw check: round " + std::to_string(round) + " verified: "), 1u)
-            << round << "\n" << client.Tail();
+        EXPECT_EQ(LinesWith(client, "Draw check: round " + std::to_string(round) + " verified: "), 1u) << round << "\n"
+                                                                                                       << client.Tail();
     }
     EXPECT_EQ(LinesWith(client, "NOT VERIFIED"), 0u) << client.Tail();
 
@@ -183,7 +183,8 @@ TEST(PlayerTools, EveryRoundOfARunVerifiesAndTheStatisticsMatchTheBackendsResult
     const std::string rounds = std::to_string(history.size());
     auto shown = client.WaitForState(
         [&](const ClientState& s) {
-            return s.Active("StatisticsPanel") && s.Text("statisticsBasis") == "Last 10 rounds: " + rounds + " seen so far";
+            return s.Active("StatisticsPanel") &&
+                   s.Text("statisticsBasis") == "Last 10 rounds: " + rounds + " seen so far";
         },
         10);
     ASSERT_TRUE(shown) << client.Tail();
@@ -212,18 +213,19 @@ TEST_P(TamperingBackend, IsFlaggedNotVerifiedOnTheResultPanel)
     ASSERT_TRUE(backend.Ready());
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
 
-    const std::string why = std::string(GetParam()) == "seed" ? "does not match the commitment" : ", but the server announced";
+    const std::string why =
+        std::string(GetParam()) == "seed" ? "does not match the commitment" : ", but the server announced";
     auto line = client.WaitForLine(" NOT VERIFIED: ", 60);
     ASSERT_TRUE(line) << client.Tail();
     EXPECT_NE(line->find(why), std::string::npos) << *line;
     auto flagged = client.WaitForState(
         [](const ClientState& s) {
-            return s.Active("Win_Panel") && s.Active("drawCheckBadge")
-                && s.Text("drawCheckBadgeText") == "\u2717 Draw NOT verified";
+            return s.Active("Win_Panel") && s.Active("drawCheckBadge") &&
+                   s.Text("drawCheckBadgeText") == "\u2717 Draw NOT verified";
         },
         30);
     EXPECT_TRUE(flagged) << client.Tail();
-    EXPECT_EQ(LinesWith(client, "Draw check: round") , LinesWith(client, " NOT VERIFIED: "));
+    EXPECT_EQ(LinesWith(client, "Draw check: round"), LinesWith(client, " NOT VERIFIED: "));
     QuitCleanly(client);
 }
 
@@ -245,8 +247,8 @@ TEST(PlayerTools, MyRoundsSurviveARestartOfTheClient)
         ASSERT_TRUE(snapshot) << client.Tail();
         auto open = client.WaitForState(
             [](const ClientState& s) {
-                return s.SceneIndex() == 1 && s.Touch("carrot") == true
-                    && s.Text("balanceTxt") == std::to_string(kStartingCoins);
+                return s.SceneIndex() == 1 && s.Touch("carrot") == true &&
+                       s.Text("balanceTxt") == std::to_string(kStartingCoins);
             },
             30);
         ASSERT_TRUE(open) << client.Tail();
@@ -308,8 +310,8 @@ TEST(PlayerTools, RebetAfterARoundReproducesTheLayoutAndTheServerChargesItOnce)
     Key(client, "r");
     auto placed = client.WaitForState(
         [&](const ClientState& s) {
-            return s.PrefInt("CarrotBets") == 100 && s.PrefInt("PizzaBets") == 50
-                && s.Text("balanceTxt") == std::to_string(after - 150);
+            return s.PrefInt("CarrotBets") == 100 && s.PrefInt("PizzaBets") == 50 &&
+                   s.Text("balanceTxt") == std::to_string(after - 150);
         },
         10);
     ASSERT_TRUE(placed) << client.Tail();
@@ -397,8 +399,8 @@ TEST(PlayerTools, AClientKilledAfterARebetPutsItBackAndTheServerChargesItOnce)
     ASSERT_TRUE(second.WaitForLine("Time available - ", 30)) << second.Tail();
     auto restored = second.WaitForState(
         [&](const ClientState& s) {
-            return s.SceneIndex() == 1 && s.Text("CarrotBetsTxt1") == "100" && s.Text("PizzaBetsTxt1") == "50"
-                && s.Text("balanceTxt") == std::to_string(after - 150);
+            return s.SceneIndex() == 1 && s.Text("CarrotBetsTxt1") == "100" && s.Text("PizzaBetsTxt1") == "50" &&
+                   s.Text("balanceTxt") == std::to_string(after - 150);
         },
         10);
     ASSERT_TRUE(restored) << second.Tail();

@@ -4,16 +4,16 @@
 // Rounds are short; the client is always joined into a round whose betting
 // time comes from the server's snapshot, so its countdown closes in time.
 
-#include "e2e/BackendProcess.h"
-#include "e2e/ControlledClient.h"
-#include "e2e/ScratchFolder.h"
+#include <algorithm>
+#include <array>
+#include <string>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-#include <string>
+#include "e2e/BackendProcess.h"
+#include "e2e/ControlledClient.h"
+#include "e2e/ScratchFolder.h"
 
 namespace E2e {
 namespace {
@@ -112,8 +112,8 @@ PlayerResult WaitForResult(ControlledClient& client, double seconds)
 
 // Selects the 100 chip and drops it on `spot`, then waits until the table
 // has booked it: stored total and shown balance.
-bool PlaceHundred(ControlledClient& client, const std::string& spot, const std::string& storedKey,
-                  int64_t storedTotal, int64_t shownCoins)
+bool PlaceHundred(ControlledClient& client, const std::string& spot, const std::string& storedKey, int64_t storedTotal,
+                  int64_t shownCoins)
 {
     client.Press("BetValueSelect/100");
     client.Press(spot);
@@ -136,8 +136,8 @@ bool PlaceHundred(ControlledClient& client, const std::string& spot, const std::
         return ::testing::AssertionFailure() << "no rejoin with time left\n" << client.Tail();
     auto restored = client.WaitForState(
         [](const ClientState& s) {
-            return s.SceneIndex() == 1 && s.Active("Bet_TextGameobject/0") && s.Text("CarrotBetsTxt1") == "100"
-                && s.Text("balanceTxt") == Coins(kStartingCoins - 100);
+            return s.SceneIndex() == 1 && s.Active("Bet_TextGameobject/0") && s.Text("CarrotBetsTxt1") == "100" &&
+                   s.Text("balanceTxt") == Coins(kStartingCoins - 100);
         },
         10);
     if (!restored)
@@ -186,7 +186,8 @@ TEST(RoundPlay, ChipsReachTheServerAndTheResultShowsTheServersBalance)
                                                "HotDogBets", "PizzaBets",   "ChickenBets"};
     for (size_t k = 0; k < others.size(); ++k) {
         const int64_t shown = kStartingCoins - 100 * static_cast<int64_t>(k + 2);
-        ASSERT_TRUE(PlaceHundred(client, kSpots[k + 1], others[k], 100, shown)) << kSpots[k + 1] << "\n" << client.Tail();
+        ASSERT_TRUE(PlaceHundred(client, kSpots[k + 1], others[k], 100, shown)) << kSpots[k + 1] << "\n"
+                                                                                << client.Tail();
     }
     const int64_t staked = 800;
 
@@ -272,8 +273,8 @@ TEST(RoundPlay, AKilledClientPutsItsBetsBackAndThePlayerIsChargedOnce)
     ASSERT_TRUE(second.WaitForLine("Time available - ", kJoinSeconds)) << second.Tail();
     auto restored = second.WaitForState(
         [](const ClientState& s) {
-            return s.SceneIndex() == 1 && s.Active("Bet_TextGameobject/0") && s.Text("CarrotBetsTxt1") == "100"
-                && s.Text("balanceTxt") == Coins(kStartingCoins - 100) && s.Touch("carrot") == true;
+            return s.SceneIndex() == 1 && s.Active("Bet_TextGameobject/0") && s.Text("CarrotBetsTxt1") == "100" &&
+                   s.Text("balanceTxt") == Coins(kStartingCoins - 100) && s.Touch("carrot") == true;
         },
         10);
     ASSERT_TRUE(restored) << second.Tail();
@@ -426,9 +427,11 @@ TEST(RoundPlay, BetsOfARoundMissedWhilePausedNeverComeBackInTheNextRound)
     ASSERT_TRUE(LetTheClientRun(client, left + 5)) << client.Tail();
     client.Send(boost::json::object{{"do", "pause"}, {"paused", false}});
     ASSERT_TRUE(client.WaitForLine("different game running RoundNumber - ", kJoinSeconds)) << client.Tail();
-    EXPECT_TRUE(client.WaitForLine(R"({"toast":"Your bets of an earlier round were not placed. Nothing was charged."})", 5))
+    EXPECT_TRUE(
+        client.WaitForLine(R"({"toast":"Your bets of an earlier round were not placed. Nothing was charged."})", 5))
         << client.Tail();
-    ASSERT_TRUE(client.WaitForState([](const ClientState& s) { return s.SceneIndex() == 1 && s.PrefInt("CarrotBets") == 0; }, 10))
+    ASSERT_TRUE(client.WaitForState(
+        [](const ClientState& s) { return s.SceneIndex() == 1 && s.PrefInt("CarrotBets") == 0; }, 10))
         << client.Tail();
 
     // Again within the new round: nothing to put back.

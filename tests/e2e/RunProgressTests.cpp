@@ -2,13 +2,13 @@
 // with made-up step output: one line rewritten in place on a terminal,
 // a few plain lines otherwise, and silence when there is nothing to do.
 
-#include "support/ChildProcess.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ struct StepOutput {
 
 // Runs `scripts/progress.sh args...` with `mode` as ZOREL_PROGRESS, feeding
 // `input` on stdin; stderr is read with stdout.
-StepOutput Progress(const std::string& mode, const std::vector<std::string>& args, const std::vector<std::string>& input)
+StepOutput Progress(const std::string& mode, const std::vector<std::string>& args,
+                    const std::vector<std::string>& input)
 {
     std::vector<std::string> argv{"/bin/bash", std::string(ZOREL_SOURCE_DIR) + "/scripts/progress.sh"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -85,9 +86,9 @@ TEST(RunProgress, NothingToBuildSaysNothing)
 TEST(RunProgress, APackageInstallShowsItsPhaseAndPercentage)
 {
     const StepOutput run = Progress("plain", {"apt", "installing packages"},
-                             {"dlstatus:1:0.0:Retrieving file 1 of 2", "dlstatus:2:55.5:Retrieving file 2 of 2",
-                              "Selecting previously unselected package libx.", "pmstatus:libx:12.5:Unpacking libx",
-                              "pmstatus:libx:100:Installed libx"});
+                                    {"dlstatus:1:0.0:Retrieving file 1 of 2", "dlstatus:2:55.5:Retrieving file 2 of 2",
+                                     "Selecting previously unselected package libx.",
+                                     "pmstatus:libx:12.5:Unpacking libx", "pmstatus:libx:100:Installed libx"});
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), 5u);
     EXPECT_EQ(run.lines[1].rfind("[run] installing packages: downloading 55%, ", 0), 0u) << run.lines[1];
@@ -103,7 +104,8 @@ TEST(RunProgress, AStepSaysWhatItDoesAndShowsItsOutputOnlyWhenItFails)
     EXPECT_EQ(good.lines[0], "[run] npm install peers");
     EXPECT_EQ(good.lines[1].rfind("[run] npm install peers: done in ", 0), 0u);
 
-    const StepOutput bad = Progress("plain", {"run", "npm install peers", "--", "sh", "-c", "echo why it failed; exit 3"}, {});
+    const StepOutput bad =
+        Progress("plain", {"run", "npm install peers", "--", "sh", "-c", "echo why it failed; exit 3"}, {});
     EXPECT_EQ(bad.status, 3);
     EXPECT_NE(std::find(bad.lines.begin(), bad.lines.end(), "why it failed"), bad.lines.end());
     ASSERT_FALSE(bad.lines.empty());

@@ -3,11 +3,11 @@
 // preference store, backend database and outbox), removed with everything
 // in it when the object goes.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <stdlib.h>
 
 namespace E2e {
 

@@ -4,16 +4,16 @@
 // another player's id or e-mail in the body, and nothing moves; with the
 // right session the same call goes through.
 
-#include "e2e/BackendProcess.h"
-#include "e2e/JourneyKit.h"
-#include "e2e/LoopbackHttp.h"
-#include "e2e/ScratchFolder.h"
+#include <memory>
+#include <string>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
+#include "e2e/BackendProcess.h"
+#include "e2e/JourneyKit.h"
+#include "e2e/LoopbackHttp.h"
+#include "e2e/ScratchFolder.h"
 
 namespace E2e {
 namespace {
@@ -49,7 +49,8 @@ protected:
         auto user = SignedInUser(At(), account);
         if (!user)
             return {};
-        return {std::to_string(WholeOf(Member(&*user, "user_id")).value_or(0)), TextOf(Member(&*user, "token")).value_or("")};
+        return {std::to_string(WholeOf(Member(&*user, "user_id")).value_or(0)),
+                TextOf(Member(&*user, "token")).value_or("")};
     }
 
     // A web-services call: its HTTP status and the envelope's inner record.
@@ -101,10 +102,13 @@ TEST_F(Sessions, WebServicesMoveNothingWithoutThePlayersOwnSession)
         const char* path;
         std::string body;
     } calls[] = {
-        {"a safe deposit", "/dralo_game/WebServices/safeLocker", R"({"user_id":")" + id + R"(","action":"DEPOSITE","amount":"4000"})"},
-        {"a diamond purchase", "/dralo_game_new/WebServices/BuyDiamond", R"({"user_id":")" + id + R"(","diamond_id":"4","purchase_id":"x1"})"},
+        {"a safe deposit", "/dralo_game/WebServices/safeLocker",
+         R"({"user_id":")" + id + R"(","action":"DEPOSITE","amount":"4000"})"},
+        {"a diamond purchase", "/dralo_game_new/WebServices/BuyDiamond",
+         R"({"user_id":")" + id + R"(","diamond_id":"4","purchase_id":"x1"})"},
         {"a coin credit", "/dralo_game/WebServices/AddChips", R"({"user_id":")" + id + R"(","chip_amount":"500"})"},
-        {"a name change", "/dralo_game/WebServices/updateProfile", R"({"user_id":")" + id + R"(","name":"Mallory","language":"en","profile_id":1})"},
+        {"a name change", "/dralo_game/WebServices/updateProfile",
+         R"({"user_id":")" + id + R"(","name":"Mallory","language":"en","profile_id":1})"},
         {"the profile", "/dralo_game/WebServices/profile", R"({"user_id":")" + id + R"("})"},
     };
     std::string forged = ravi.token;
@@ -113,9 +117,9 @@ TEST_F(Sessions, WebServicesMoveNothingWithoutThePlayersOwnSession)
     ASSERT_TRUE(before.ravi && before.coins);
     for (const auto& call : calls) {
         SCOPED_TRACE(call.what);
-        for (const auto& [who, token, httpStatus] : {std::tuple{"no session", std::string(), 401L},
-                                                     std::tuple{"a forged session", forged, 401L},
-                                                     std::tuple{"another player's session", asha.token, 403L}}) {
+        for (const auto& [who, token, httpStatus] :
+             {std::tuple{"no session", std::string(), 401L}, std::tuple{"a forged session", forged, 401L},
+              std::tuple{"another player's session", asha.token, 403L}}) {
             SCOPED_TRACE(who);
             const auto [status, response] = Web(call.path, call.body, token);
             EXPECT_EQ(status, httpStatus);
@@ -167,11 +171,12 @@ TEST_F(Sessions, PayoutsMoveNothingWithoutTheAccountsOwnSession)
 TEST_F(Sessions, EverySignInHandsOutASessionTheWebServicesTake)
 {
     // The web services' own password sign-in and the guest sign-in.
-    const std::string password = R"({"mobile_number":")" + kAsha.phone + R"(","password":")" + kAsha.password
-        + R"(","language":"en"})";
+    const std::string password =
+        R"({"mobile_number":")" + kAsha.phone + R"(","password":")" + kAsha.password + R"(","language":"en"})";
     const auto [signInStatus, signIn] = Web("/dralo_game/WebServices/loginPassword", password, {});
     EXPECT_EQ(signInStatus, 200);
-    const auto [guestStatus, guest] = Web("/dralo_game/WebServices/Guestlogin", R"({"device_id":"d-1","language":"en"})", {});
+    const auto [guestStatus, guest] =
+        Web("/dralo_game/WebServices/Guestlogin", R"({"device_id":"d-1","language":"en"})", {});
     EXPECT_EQ(guestStatus, 200);
     for (const auto* answer : {&signIn, &guest}) {
         const auto* data = Member(answer, "data");
@@ -179,8 +184,9 @@ TEST_F(Sessions, EverySignInHandsOutASessionTheWebServicesTake)
         const auto token = TextOf(Member(data, "token"));
         ASSERT_TRUE(id && token);
         EXPECT_TRUE(TextOf(Member(data, "socket_token")));
-        const auto [status, safe] = Web("/dralo_game/WebServices/safeLocker",
-                                        R"({"user_id":")" + std::to_string(*id) + R"(","action":"DEPOSITE","amount":"0"})", *token);
+        const auto [status, safe] =
+            Web("/dralo_game/WebServices/safeLocker",
+                R"({"user_id":")" + std::to_string(*id) + R"(","action":"DEPOSITE","amount":"0"})", *token);
         EXPECT_EQ(status, 200);
         EXPECT_EQ(WholeOf(Member(Member(&safe, "data"), "chip_balance")), 10000);
     }

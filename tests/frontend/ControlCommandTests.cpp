@@ -1,8 +1,8 @@
 #include "frontend/headless/ControlCommand.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 using namespace Frontend;
 
@@ -32,8 +32,8 @@ TEST(ControlCommand, ParsesEveryCommand)
     ASSERT_TRUE(pick.command);
     EXPECT_EQ(std::get<PickCommand>(*pick.command).path, "/tmp/a.png");
 
-    for (auto line : {R"({"do":"state"})", R"({"do":"quit"})", R"({"do":"key","key":"back"})",
-                      R"({"do":"focus","focused":false})"})
+    for (auto line :
+         {R"({"do":"state"})", R"({"do":"quit"})", R"({"do":"key","key":"back"})", R"({"do":"focus","focused":false})"})
         EXPECT_TRUE(ParseControlCommand(line).command) << line;
 
     // The game screen's keys, as the window has them.
@@ -46,10 +46,9 @@ TEST(ControlCommand, ParsesEveryCommand)
 
 TEST(ControlCommand, RefusesMalformedLines)
 {
-    for (auto line : {"", "not json", "[1,2]", R"({"name":"x"})", R"({"do":"jump"})",
-                      R"({"do":"press"})", R"({"do":"press","name":3})", R"({"do":"type","name":"x"})",
-                      R"({"do":"pause","paused":"yes"})", R"({"do":"key","key":"home"})",
-                      R"({"do":"key","key":"R"})", R"({"do":"key","key":"0"})",
+    for (auto line : {"", "not json", "[1,2]", R"({"name":"x"})", R"({"do":"jump"})", R"({"do":"press"})",
+                      R"({"do":"press","name":3})", R"({"do":"type","name":"x"})", R"({"do":"pause","paused":"yes"})",
+                      R"({"do":"key","key":"home"})", R"({"do":"key","key":"R"})", R"({"do":"key","key":"0"})",
                       R"({"do":"pick","path":5})"}) {
         auto parsed = ParseControlCommand(line);
         EXPECT_FALSE(parsed.command) << line;

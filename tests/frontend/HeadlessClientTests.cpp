@@ -1,18 +1,17 @@
 // The program as the host application and the test tools start it: the
 // command line, the headless front end and its control channel.
 
-#include "support/ChildProcess.h"
-#include "support/TestServer.h"
-
-#include <boost/json.hpp>
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "support/ChildProcess.h"
+#include "support/TestServer.h"
 
 namespace {
 
@@ -43,8 +42,13 @@ boost::json::object ParseLine(const std::string& line)
 
 std::vector<std::string> ClientArgs(const std::string& dataDir, const std::string& base, const std::string& gameId)
 {
-    return {ZOREL_BINARY, "client", "--headless", "--control", "--data-dir", dataDir, "--userId", "u1", "--url", base,
-            "--GameId", gameId, "--socketUrl", "ws://127.0.0.1:9/socket.io/?EIO=3&transport=websocket"};
+    return {ZOREL_BINARY,  "client",
+            "--headless",  "--control",
+            "--data-dir",  dataDir,
+            "--userId",    "u1",
+            "--url",       base,
+            "--GameId",    gameId,
+            "--socketUrl", "ws://127.0.0.1:9/socket.io/?EIO=3&transport=websocket"};
 }
 
 TEST(CommandLine, HelpAndBadFlags)
@@ -82,8 +86,12 @@ TEST(CommandLine, HelpAndBadFlags)
 TEST(HeadlessClient, LaunchesAgainstALiveServerAndAnswersState)
 {
     HttpTest::TestServer server([](const HttpTest::Received&) {
-        return HttpTest::Reply{200, R"({"status":200,"message":"","result":{"currentBalance":"900","isCoinSeller":false,)"
-                                    R"("name":"Asha","gameId":"g1","storeId":"s1"}})", {}, "", false};
+        return HttpTest::Reply{200,
+                               R"({"status":200,"message":"","result":{"currentBalance":"900","isCoinSeller":false,)"
+                               R"("name":"Asha","gameId":"g1","storeId":"s1"}})",
+                               {},
+                               "",
+                               false};
     });
     TempDir data;
     ChildProcess client(ClientArgs(data.path, server.Url(""), "4"));
@@ -99,16 +107,21 @@ TEST(HeadlessClient, LaunchesAgainstALiveServerAndAnswersState)
     auto state = ParseLine(*stateLine).at("state").as_object();
     EXPECT_EQ(state.at("scene").at("index").as_int64(), 1);
     const auto& prefs = state.at("prefs").as_object();
-    for (auto [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"userId", "u1"}, {"GameId", "4"}, {"currentBalance", "900"}, {"gameId", "g1"}, {"GameIdSaved", "4"},
-             {"storeId", "s1"}, {"name", "Asha"}}) {
+    for (auto [key, value] : std::vector<std::pair<std::string, std::string>>{{"userId", "u1"},
+                                                                              {"GameId", "4"},
+                                                                              {"currentBalance", "900"},
+                                                                              {"gameId", "g1"},
+                                                                              {"GameIdSaved", "4"},
+                                                                              {"storeId", "s1"},
+                                                                              {"name", "Asha"}}) {
         ASSERT_TRUE(prefs.contains(key)) << key;
         EXPECT_EQ(prefs.at(key).at("type").as_string(), "string") << key;
         EXPECT_EQ(prefs.at(key).at("value").as_string(), value) << key;
     }
     EXPECT_FALSE(state.at("objects").as_array().empty());
 
-    for (const char* bad : {"not json", R"({"do":"fly"})", R"({"do":"press"})", R"({"do":"press","name":"noSuchThing"})"}) {
+    for (const char* bad :
+         {"not json", R"({"do":"fly"})", R"({"do":"press"})", R"({"do":"press","name":"noSuchThing"})"}) {
         client.WriteLine(bad);
         EXPECT_TRUE(client.WaitForLine(R"({"error":)", 20)) << bad;
     }
@@ -197,7 +210,8 @@ TEST(HeadlessClient, AStoreLeftReadableByAnEarlierVersionIsMadePrivate)
         EXPECT_EQ(first.Wait(20), 0);
     }
     using std::filesystem::perms;
-    std::filesystem::permissions(store, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    std::filesystem::permissions(store,
+                                 perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
     std::filesystem::permissions(data.path, perms::owner_all | perms::group_read | perms::group_exec |
                                                 perms::others_read | perms::others_exec);
     ChildProcess again({ZOREL_BINARY, "client", "--headless", "--control", "--no-extras", "--data-dir", data.path});

@@ -1,12 +1,11 @@
 #include "frontend/headless/StateDump.h"
 
-#include "state/PrefKeys.h"
+#include <gtest/gtest.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/PlayerPrefs.h"
-
-#include <gtest/gtest.h>
+#include "state/PrefKeys.h"
 
 namespace {
 
@@ -19,7 +18,8 @@ TEST(StateDump, ShowsThePlayersCredentialsMasked)
     Engine::Runtime runtime{std::make_shared<Engine::ManualClock>()};
     PlayerPrefs::SetString(PrefKeys::SessionToken, "NDI.1800000000.secret-session");
     PlayerPrefs::SetString(PrefKeys::SocketToken, "NDI.1800000000.secret-socket");
-    PlayerPrefs::SetString(PrefKeys::socketurl, "ws://h:3000/socket.io/?EIO=3&token=cDE.1.secret-url&transport=websocket");
+    PlayerPrefs::SetString(PrefKeys::socketurl,
+                           "ws://h:3000/socket.io/?EIO=3&token=cDE.1.secret-url&transport=websocket");
     PlayerPrefs::SetString(PrefKeys::username, "Asha");
     const auto prefs = Frontend::DumpState(runtime).at("prefs").as_object();
     auto value = [&](std::string_view key) { return std::string(prefs.at(key).at("value").as_string()); };

@@ -4,13 +4,12 @@
 // a layout that does not fit is refused whole; nothing is taken back once
 // the bets are sent.
 
-#include "game/Zorel_BetTools.h"
-
 #include <string>
 
 #include "GameScreenTestKit.h"
 #include "engine/core/ui/Button.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/Zorel_BetTools.h"
 
 namespace {
 
@@ -36,8 +35,8 @@ protected:
     // The last round's accepted layout, as the round recorder keeps it.
     static void Accepted(int64_t round, const std::string& bets)
     {
-        PlayerPrefs::SetString("LastAcceptedBets",
-                               R"({"userId":"me","gameId":"4","round":)" + std::to_string(round) + R"(,"bets":)" + bets + "}");
+        PlayerPrefs::SetString("LastAcceptedBets", R"({"userId":"me","gameId":"4","round":)" + std::to_string(round) +
+                                                       R"(,"bets":)" + bets + "}");
     }
     boost::json::object LastRecord() const
     {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
-#include "support/Need.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -21,6 +20,7 @@
 #include "game/Zorel_Timer.h"
 #include "game/Zorel_UiHandler.h"
 #include "scenes/GameSceneBoards.h"
+#include "support/Need.h"
 
 namespace BoardsTest {
 

@@ -1,21 +1,20 @@
 #include "game/CoinSeller.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "BoardsTestKit.h"
 #include "engine/core/ui/RichText.h"
 #include "engine/host/HostCall.h"
+#include "engine/http/Http.h"
 #include "engine/http/Response.h"
 #include "game/AndroidExit.h"
 #include "game/CoinSellerList.h"
-#include "engine/http/Http.h"
 #include "state/HostSettings.h"
 #include "support/FrameLoop.h"
 #include "support/TestServer.h"

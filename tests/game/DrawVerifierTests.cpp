@@ -1,11 +1,10 @@
 #include "game/DrawVerifier.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/json.hpp>
-
 #include <string>
 #include <vector>
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
 
 namespace Zorel::Gameplay {
 namespace {
@@ -25,7 +24,8 @@ boost::json::array Array(const std::vector<int>& values)
 
 boost::json::value Start(int64_t round, const std::string& hash, boost::json::value weights = Array(kWeights))
 {
-    return boost::json::object{{"RoundCount", round}, {"gametimer", 30}, {"serverSeedHash", hash}, {"drawWeights", weights}};
+    return boost::json::object{
+        {"RoundCount", round}, {"gametimer", 30}, {"serverSeedHash", hash}, {"drawWeights", weights}};
 }
 
 boost::json::value Result(int64_t round, int winNo, std::optional<std::string> seed)
@@ -120,9 +120,12 @@ TEST(DrawRule, OutcomesOverManySeedsFollowTheAnnouncedWeights)
 TEST(DrawRule, UnusableWeightTablesAreRefused)
 {
     EXPECT_EQ(DrawRule::WeightsProblem(kWeights), "");
-    for (const auto& weights : std::vector<std::vector<int>>{
-             {}, {1, 2, 3}, {186, 186, 186, 186, 84, 56, 34, 19, 10, 53, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-             {-1, 2, 0, 0, 0, 0, 0, 0, 0, 0}, {1000000, 1, 0, 0, 0, 0, 0, 0, 0, 0}}) {
+    for (const auto& weights : std::vector<std::vector<int>>{{},
+                                                             {1, 2, 3},
+                                                             {186, 186, 186, 186, 84, 56, 34, 19, 10, 53, 1},
+                                                             {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                                             {-1, 2, 0, 0, 0, 0, 0, 0, 0, 0},
+                                                             {1000000, 1, 0, 0, 0, 0, 0, 0, 0, 0}}) {
         EXPECT_NE(DrawRule::WeightsProblem(weights), "") << weights.size();
         EXPECT_FALSE(DrawRule::Draw(kSeed, 1, weights));
     }

@@ -82,8 +82,8 @@ TEST_F(GameSceneBoardsTest, ListsFollowTheOrderOfTheWinNumbers)
         EXPECT_EQ(result->Imgs[k], pictures[k]);
         // Item k sits k x 45 degrees clockwise from the needle's rest (straight up).
         const Engine::Vector3 offset = wheel->ItemsForSpin[k]->transform().localPosition;
-        const float clockwise = Zorel_CardController::NormalizeAngle(
-            -std::atan2(offset.y, offset.x) * 180.0f / 3.14159265f + 90.0f);
+        const float clockwise =
+            Zorel_CardController::NormalizeAngle(-std::atan2(offset.y, offset.x) * 180.0f / 3.14159265f + 90.0f);
         EXPECT_NEAR(clockwise, 45.0f * static_cast<float>(k), 0.01f) << k;
     }
     EXPECT_EQ(result->Imgs[8], "veg");

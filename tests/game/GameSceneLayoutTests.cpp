@@ -2,8 +2,6 @@
 // builder, driven through a round and with each panel opened in turn, is
 // checked at the reference size in every state a player meets.
 
-#include "support/LayoutCheck.h"
-
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "engine/http/Response.h"
 #include "game/CoinSellerList.h"
 #include "game/LeaderBoardScreen.h"
+#include "support/LayoutCheck.h"
 
 namespace {
 

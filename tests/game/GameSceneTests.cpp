@@ -1,5 +1,4 @@
 #include "scenes/GameScene.h"
-#include "support/Need.h"
 
 #include <algorithm>
 #include <map>
@@ -23,6 +22,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/BettingSpot.h"
 #include "game/Zorel_CardController.h"
+#include "support/Need.h"
 
 namespace {
 
@@ -74,9 +74,9 @@ TEST_P(GameSceneTest, EveryObjectHasAUniqueName)
 
 TEST_P(GameSceneTest, TheControlsAreButtonsNamedAfterWhatTheyCall)
 {
-    for (const char* name : {"BetValueSelect/10", "BetValueSelect/50", "BetValueSelect/100", "BetValueSelect/1000",
-                             "BetValueSelect/10000", "RefreshCoins", "ExitLobby", "soundONOFF", "BuyCoin", "onExityes",
-                             "onNoExit"}) {
+    for (const char* name :
+         {"BetValueSelect/10", "BetValueSelect/50", "BetValueSelect/100", "BetValueSelect/1000", "BetValueSelect/10000",
+          "RefreshCoins", "ExitLobby", "soundONOFF", "BuyCoin", "onExityes", "onNoExit"}) {
         Engine::GameObject* object = Object(name);
         ASSERT_NE(object, nullptr) << name;
         EXPECT_NE(object->GetComponent<Engine::UI::Button>(), nullptr) << name;
@@ -134,12 +134,10 @@ TEST_P(GameSceneTest, NothingBelowAModalPanelIsDrawnOverItsVeil)
         for (size_t j = i + 1; j < all.size(); ++j) {
             if (!visible(all[j]) || within(all[j], all[i]))
                 continue;
-            const bool inLaterModal = std::any_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
-                                                  [&](const Engine::GameObject* m) {
-                                                      return std::find(modals.begin(), modals.end(), m->name()) !=
-                                                                 modals.end() &&
-                                                             within(all[j], m);
-                                                  });
+            const bool inLaterModal = std::any_of(
+                all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(), [&](const Engine::GameObject* m) {
+                    return std::find(modals.begin(), modals.end(), m->name()) != modals.end() && within(all[j], m);
+                });
             EXPECT_TRUE(inLaterModal) << all[j]->name() << " is drawn over " << all[i]->name();
         }
     }
@@ -150,9 +148,7 @@ TEST_P(GameSceneTest, NothingBelowAModalPanelIsDrawnOverItsVeil)
 TEST_P(GameSceneTest, TheWaitTextIsDrawnBelowTheResultPanel)
 {
     const std::vector<Engine::GameObject*> all = Engine::AllObjects();
-    auto at = [&](const std::string& name) {
-        return std::find(all.begin(), all.end(), Object(name)) - all.begin();
-    };
+    auto at = [&](const std::string& name) { return std::find(all.begin(), all.end(), Object(name)) - all.begin(); };
     EXPECT_LT(at("waittext"), at("Win_Panel"));
     EXPECT_LT(at("waittext"), at("Win_Text_base"));
 }

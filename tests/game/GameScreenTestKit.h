@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
-#include "support/Need.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -37,6 +36,7 @@
 #include "game/Zorel_UiHandler.h"
 #include "net/socket/SocketIOComponent.h"
 #include "scenes/GameScene.h"
+#include "support/Need.h"
 
 namespace GameScreenTest {
 
@@ -84,9 +84,8 @@ protected:
         peer = std::make_unique<Engine::Testing::LoopbackWsServer>(std::move(options));
         Engine::PlayerPrefs::SetString("socketurl", peer->Url("/socket.io/?EIO=3&transport=websocket"));
         socket = Engine::GameObject::Create("SocketIOComponents")
-                     ->AddComponent<SocketIO::SocketIOComponent>([](SocketIO::SocketIOComponent& s) {
-                         s.reconnectDelay = 0;
-                     });
+                     ->AddComponent<SocketIO::SocketIOComponent>(
+                         [](SocketIO::SocketIOComponent& s) { s.reconnectDelay = 0; });
         Engine::SceneManager::LoadScene(buildIndex);
         ASSERT_TRUE(FramesUntil([&] { return Count("RegisterPlayer") >= 1 && !socket->MyScoketDisconnected; }));
         runtime->RunFrames(2, kFps);

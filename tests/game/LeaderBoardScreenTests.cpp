@@ -106,8 +106,8 @@ TEST_F(LeaderBoardScreenTest, OwnRankIsTheLastMatchingRowOrOnePastTheBoard)
         std::string amount;
     };
     // An empty board gives the player no place: no stray "0" for a rank.
-    const Case cases[] = {{true, 25, 7, "7", "4321"}, {false, 25, 0, "26", "321"}, {false, 0, 0, "-", "321"},
-                          {true, 0, 0, "-", "4321"}};
+    const Case cases[] = {
+        {true, 25, 7, "7", "4321"}, {false, 25, 0, "26", "321"}, {false, 0, 0, "-", "321"}, {true, 0, 0, "-", "4321"}};
     for (const Case& c : cases) {
         screen->isWeekly = c.weekly;
         screen->HandleAction(Ack(Board(c.rows, c.self), Board(c.rows, c.self)));
@@ -220,7 +220,8 @@ TEST_F(LeaderBoardScreenTest, TheSelectedTabIsLitAndAnEmptyBoardSaysSo)
 TEST_F(LeaderBoardScreenTest, ALastWinnerWhoWonNothingReadsAsNoWinnerYet)
 {
     boost::json::value ack = Ack(Board(1, 0), Board(1, 0));
-    ack.as_array()[0].as_object()["lastWinner"] = {{"name", "Demo player"}, {"prize", 0}, {"amount", 0}, {"userId", ""}};
+    ack.as_array()[0].as_object()["lastWinner"] = {
+        {"name", "Demo player"}, {"prize", 0}, {"amount", 0}, {"userId", ""}};
     screen->HandleAction(ack);
     EXPECT_EQ(TextOf("LastWinnername"), "No winner yet");
     EXPECT_EQ(TextOf("lastwinnerprize"), "");

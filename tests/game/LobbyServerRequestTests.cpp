@@ -22,8 +22,10 @@ protected:
 TEST_F(LobbyServerRequestTest, OpensTheLobbyAndFollowsTheSocketsOpenAndDisconnected)
 {
     Open();
-    auto* lobby = Engine::GameObject::Create("LobbyServerRequest")->AddComponent<LobbyServerRequest>(
-        [&](LobbyServerRequest& l) { l.socket = socket; });
+    auto* lobby =
+        Engine::GameObject::Create("LobbyServerRequest")->AddComponent<LobbyServerRequest>([&](LobbyServerRequest& l) {
+            l.socket = socket;
+        });
     auto flag = lobby->isConnected;
     Frames(2);
     EXPECT_EQ(Lines("LobbyServerRequest"), 1u);
@@ -75,8 +77,8 @@ TEST_F(LobbyServerRequestTest, ALobbyLoadedManyTimesFollowsTheSocketOnce)
 {
     Open();
     for (int i = 0; i < 3; ++i) {
-        Engine::GameObject::Create("LobbyServerRequest" + std::to_string(i))->AddComponent<LobbyServerRequest>(
-            [&](LobbyServerRequest& l) { l.socket = socket; });
+        Engine::GameObject::Create("LobbyServerRequest" + std::to_string(i))
+            ->AddComponent<LobbyServerRequest>([&](LobbyServerRequest& l) { l.socket = socket; });
         Frames(2);
     }
     Deliver("disconnected");

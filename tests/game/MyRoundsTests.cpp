@@ -70,8 +70,8 @@ TEST(MyRoundsRow, AmountsFitTheirSlot)
     const struct {
         double coins;
         const char* shown;
-    } rows[] = {{0, "0"}, {10, "10"}, {999, "999"}, {1000, "1K"}, {1500, "1.5K"}, {1999, "1.9K"},
-                {10000, "10K"}, {250000, "250K"}, {1200000, "1.2M"}};
+    } rows[] = {{0, "0"},       {10, "10"},     {999, "999"},     {1000, "1K"},     {1500, "1.5K"},
+                {1999, "1.9K"}, {10000, "10K"}, {250000, "250K"}, {1200000, "1.2M"}};
     for (const auto& row : rows)
         EXPECT_EQ(MyRoundsRow::ShortAmount(row.coins), row.shown) << row.coins;
 }

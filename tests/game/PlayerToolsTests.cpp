@@ -2,14 +2,13 @@
 // draw check's badge, strip marks and panel, the statistics panel and the
 // my-rounds list, and what they keep across a reload of the screen.
 
-#include "game/Zorel_RoundRecorder.h"
-
 #include <string>
 
 #include "GameScreenTestKit.h"
 #include "engine/core/ui/Image.h"
 #include "game/DrawVerifier.h"
 #include "game/Zorel_MyRoundsPanel.h"
+#include "game/Zorel_RoundRecorder.h"
 
 namespace {
 
@@ -18,10 +17,7 @@ using Zorel::Gameplay::DrawRule;
 
 const std::string kSeed = "0ed14e487c868be36fdb203fffce673f0e1327b5ac970cd79c64fc6306c83659";
 
-boost::json::array Weights()
-{
-    return boost::json::array{186, 186, 186, 186, 84, 56, 34, 19, 10, 53};
-}
+boost::json::array Weights() { return boost::json::array{186, 186, 186, 186, 84, 56, 34, 19, 10, 53}; }
 
 class PlayerTools : public Screen {
 protected:
@@ -29,9 +25,10 @@ protected:
     // to `seed` unless it is empty.
     void Join(int64_t round, int secondsLeft, const std::string& seed, boost::json::array history = {})
     {
-        boost::json::object snapshot{{"RoundCount", round},     {"gametimer", secondsLeft}, {"previousWins", history},
-                                     {"botsBetsDetails", boost::json::array()}, {"balance", "1000"},
-                                     {"userDailyWin", 0},       {"currentWin", 0}};
+        boost::json::object snapshot{{"RoundCount", round},     {"gametimer", secondsLeft},
+                                     {"previousWins", history}, {"botsBetsDetails", boost::json::array()},
+                                     {"balance", "1000"},       {"userDailyWin", 0},
+                                     {"currentWin", 0}};
         if (!seed.empty()) {
             snapshot["serverSeedHash"] = DrawRule::Sha256Hex(seed);
             snapshot["drawWeights"] = Weights();
@@ -56,12 +53,15 @@ protected:
             winNo = DrawRule::Draw(revealed, round, {186, 186, 186, 186, 84, 56, 34, 19, 10, 53})->outcome;
         boost::json::array players;
         if (bat > 0) {
-            players.push_back(boost::json::object{{"userId", "me"}, {"bat", bat}, {"win", win}, {"balance", balance},
+            players.push_back(boost::json::object{{"userId", "me"},
+                                                  {"bat", bat},
+                                                  {"win", win},
+                                                  {"balance", balance},
                                                   {"user", boost::json::object{{"name", "Me"}}}});
         }
-        boost::json::object result{{"RoundCount", round},       {"playerId", ""},   {"userIds", players},
-                                   {"winNo", winNo},            {"previousWin_single", history},
-                                   {"winPoint", 5}};
+        boost::json::object result{
+            {"RoundCount", round},           {"playerId", ""}, {"userIds", players}, {"winNo", winNo},
+            {"previousWin_single", history}, {"winPoint", 5}};
         if (!revealed.empty())
             result["serverSeed"] = revealed;
         Deliver("OnWinNo", result);
@@ -191,8 +191,10 @@ TEST_F(PlayerTools, MyRoundsListsTheAcceptedLayoutWithTheServersFiguresNewestFir
     Press("carrot");
     Press("pizza");
     Press("pizza");
-    Deliver("OnBetsPlaced", boost::json::object{{"status", 200}, {"message", "ok"},
-                                                {"data", boost::json::object{{"status", 200}, {"message", "ok"},
+    Deliver("OnBetsPlaced", boost::json::object{{"status", 200},
+                                                {"message", "ok"},
+                                                {"data", boost::json::object{{"status", 200},
+                                                                             {"message", "ok"},
                                                                              {"result", {{"currentBalance", 700}}}}}});
     Result(7, "", 6, {6}, 300, 5000, "5700");
     // A round without a bet of this player is not one of theirs.

@@ -1,8 +1,8 @@
 #include "game/RoundStatistics.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace Zorel::Gameplay {
 namespace {
@@ -42,7 +42,8 @@ TEST(RoundStatistics, StreaksAndRoundsSinceFollowTheNewestResults)
     RoundStatistics statistics;
     EXPECT_EQ(statistics.ItemStreak().length, 0);
     // 10: carrot, 11: pizza, 12: tomato, 13: cabbage, 14: cabbage, 15: cabbage
-    for (auto [round, winNo] : std::vector<std::pair<int64_t, int>>{{10, 0}, {11, 6}, {12, 3}, {13, 2}, {14, 2}, {15, 2}})
+    for (auto [round, winNo] :
+         std::vector<std::pair<int64_t, int>>{{10, 0}, {11, 6}, {12, 3}, {13, 2}, {14, 2}, {15, 2}})
         statistics.AddResult(round, winNo);
     EXPECT_EQ(statistics.ItemStreak().winNo, 2);
     EXPECT_EQ(statistics.ItemStreak().length, 3);
@@ -110,7 +111,8 @@ TEST(RoundStatistics, StoredRoundsComeBackAndDamagedOnesAreDropped)
     EXPECT_EQ(Counts(loaded.Over(10)), Counts(statistics.Over(10)));
 
     RoundStatistics damaged;
-    damaged.Load(R"({"rounds":[{"round":3,"winNo":2},{"round":-1,"winNo":2},{"round":2,"winNo":44},{"round":1,"winNo":4}]})");
+    damaged.Load(
+        R"({"rounds":[{"round":3,"winNo":2},{"round":-1,"winNo":2},{"round":2,"winNo":44},{"round":1,"winNo":4}]})");
     ASSERT_EQ(damaged.Rounds().size(), 2u);
     EXPECT_EQ(damaged.Rounds().front().round, 1);
     damaged.Load("not json");

@@ -3,9 +3,6 @@
 // chip that flies to its spot, the lit winning spot, the payout counted up
 // on the balance, the empty history strip and the names cut to their cards.
 
-#include "game/RoundBanner.h"
-#include "game/TableMotion.h"
-
 #include <string>
 #include <vector>
 
@@ -15,8 +12,10 @@
 #include "GameScreenTestKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ui/CanvasGroup.h"
-#include "game/Zorel_CardController.h"
 #include "game/DisplayName.h"
+#include "game/RoundBanner.h"
+#include "game/TableMotion.h"
+#include "game/Zorel_CardController.h"
 #include "game/Zorel_RoundWinningHandler.h"
 
 namespace {

@@ -56,9 +56,8 @@ TEST_F(Zorel_BetManagerTest, ASpotThatNamesAGroupResultIsRefusedWithALogLine)
 
 TEST(Zorel_BetManager, EachChipIsWorthItsValueAndAnythingElseNothing)
 {
-    const std::pair<Chip, int> cases[] = {{Chip::Chip10, 10},       {Chip::Chip50, 50},
-                                          {Chip::Chip100, 100},     {Chip::Chip1000, 1000},
-                                          {Chip::Chip10000, 10000}, {static_cast<Chip>(20), 0}};
+    const std::pair<Chip, int> cases[] = {{Chip::Chip10, 10},     {Chip::Chip50, 50},       {Chip::Chip100, 100},
+                                          {Chip::Chip1000, 1000}, {Chip::Chip10000, 10000}, {static_cast<Chip>(20), 0}};
     for (const auto& [chip, coins] : cases)
         EXPECT_EQ(Zorel_BetManager::GetBetAmount(chip), coins) << static_cast<int>(chip);
 }

@@ -20,8 +20,8 @@ TEST(Zorel_MainPlayer, LabelReadsMinusInRedOrPlusInGreen)
         int amount;
         const char* text;
     };
-    for (const Case& c : {Case{-50, "-50"}, Case{0, "+0"}, Case{120, "+120"},
-                          Case{std::numeric_limits<int>::min(), "-2147483648"}})
+    for (const Case& c :
+         {Case{-50, "-50"}, Case{0, "+0"}, Case{120, "+120"}, Case{std::numeric_limits<int>::min(), "-2147483648"}})
         EXPECT_EQ(Zorel_MainPlayer::LabelText(c.amount), c.text) << c.amount;
 }
 

@@ -154,8 +154,17 @@ TEST_F(Zorel_RoundWinningHandlerTest, ThePanelShowsWhatTheServerTookAndNoLossWit
     };
     const std::string refused = "Your bets were not placed. Nothing was taken.\nNot enough balance for these bets";
     const Case cases[] = {
-        {"sent but not listed", {{"other", 50, 0, "10", "O", ""}}, false, "No_Bet_Description", "No bet this round", 500},
-        {"listed without a stake", {{"me", 0, 0, "500", "Me", ""}}, false, "No_Bet_Description", "No bet this round",
+        {"sent but not listed",
+         {{"other", 50, 0, "10", "O", ""}},
+         false,
+         "No_Bet_Description",
+         "No bet this round",
+         500},
+        {"listed without a stake",
+         {{"me", 0, 0, "500", "Me", ""}},
+         false,
+         "No_Bet_Description",
+         "No bet this round",
          500},
         {"refused by the server", {}, true, "No_Bet_Description", refused, 500},
         {"a stake that lost", {{"me", 30, 0, "470", "Me", ""}}, false, "No_Win_Description", "", 470},
@@ -185,8 +194,8 @@ TEST_F(Zorel_RoundWinningHandlerTest, ThePanelShowsWhatTheServerTookAndNoLossWit
 TEST_F(Zorel_RoundWinningHandlerTest, OwnEntryIsFoundWhereverItIsListed)
 {
     table->balance = 500;
-    handler->OnWin(Result(4, {{"a", 10, 90, "9000", "A", ""}, {"b", 20, 80, "8000", "B", ""},
-                              {"me", 30, 0, "470", "Me", ""}}));
+    handler->OnWin(
+        Result(4, {{"a", 10, 90, "9000", "A", ""}, {"b", 20, 80, "8000", "B", ""}, {"me", 30, 0, "470", "Me", ""}}));
     EXPECT_DOUBLE_EQ(table->balance, 470);
     EXPECT_DOUBLE_EQ(handler->win_amount, 0);
     EXPECT_DOUBLE_EQ(handler->total_bet, 30);
@@ -334,7 +343,8 @@ TEST_F(Zorel_RoundWinningHandlerTest, WinnerPicturesComeFromTheirAddressesOrTheD
     });
     auto* second = Object("Winner2Dp")->GetComponent<Engine::UI::Image>();
     second->sprite = "avatar_7";
-    handler->OnWin(Result(1, {{"a", 1, 1, "1", "A", server.Url("/a.png")}, {"b", 1, 1, "1", "B", server.Url("/none")},
+    handler->OnWin(Result(1, {{"a", 1, 1, "1", "A", server.Url("/a.png")},
+                              {"b", 1, 1, "1", "B", server.Url("/none")},
                               {"c", 1, 1, "1", "C", ""}}));
     EXPECT_EQ(SpriteOf("Winner3Dp"), handler->DefaultSprite);
     ASSERT_TRUE(TestSupport::RunFramesUntil(*runtime, [&] { return SpriteOf("Winner1Dp").rfind("tex:", 0) == 0; }));

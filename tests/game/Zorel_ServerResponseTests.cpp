@@ -1,11 +1,10 @@
 #include "game/Zorel_ServerResponse.h"
 
+#include <ostream>
 #include <string>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 #include "GameScreenTestKit.h"
 #include "game/Zorel_RoundWinningHandler.h"
@@ -37,10 +36,7 @@ struct TopWinnerCase {
     bool shown;
 };
 
-void PrintTo(const TopWinnerCase& c, std::ostream* os)
-{
-    *os << "game " << c.gameId << ", " << c.event;
-}
+void PrintTo(const TopWinnerCase& c, std::ostream* os) { *os << "game " << c.gameId << ", " << c.event; }
 
 class TopWinnerRouting : public Zorel_ServerResponseTest, public ::testing::WithParamInterface<TopWinnerCase> {};
 
@@ -52,14 +48,11 @@ TEST_P(TopWinnerRouting, EachGamesTopWinnersReachTheBarOnlyWhileThatGameIsPlayed
     EXPECT_EQ(TextOf("WinAmountWeekly"), GetParam().shown ? "900" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Zorel_ServerResponse, TopWinnerRouting,
-                         ::testing::Values(TopWinnerCase{"4", "topWinner", true},
-                                           TopWinnerCase{"5", "topWinner", false},
-                                           TopWinnerCase{"5", "topWinnerJungle", true},
-                                           TopWinnerCase{"4", "topWinnerJungle", false}),
-                         [](const ::testing::TestParamInfo<TopWinnerCase>& c) {
-                             return "Game" + c.param.gameId + "_" + c.param.event;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Zorel_ServerResponse, TopWinnerRouting,
+    ::testing::Values(TopWinnerCase{"4", "topWinner", true}, TopWinnerCase{"5", "topWinner", false},
+                      TopWinnerCase{"5", "topWinnerJungle", true}, TopWinnerCase{"4", "topWinnerJungle", false}),
+    [](const ::testing::TestParamInfo<TopWinnerCase>& c) { return "Game" + c.param.gameId + "_" + c.param.event; });
 
 class ResultEvents : public Zorel_ServerResponseTest, public ::testing::WithParamInterface<std::string> {};
 
@@ -117,19 +110,18 @@ TEST_P(RoundLength, TheCountdownFollowsTheServersRoundLength)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zorel_ServerResponse, RoundLength,
-    ::testing::Values(RoundLengthCase{"Twelve", {{"RoundCount", 3}, {"gametimer", 12}}, "12"},
-                      RoundLengthCase{"TenMinutes", {{"gametimer", 600}}, "600"},
-                      RoundLengthCase{"WholeDouble", {{"gametimer", 45.0}}, "45"},
-                      RoundLengthCase{"Missing", boost::json::object{}, "30"},
-                      RoundLengthCase{"Zero", {{"gametimer", 0}}, "30"},
-                      RoundLengthCase{"Negative", {{"gametimer", -5}}, "30"},
-                      RoundLengthCase{"TooLong", {{"gametimer", 601}}, "30"},
-                      RoundLengthCase{"Fraction", {{"gametimer", 2.5}}, "30"},
-                      RoundLengthCase{"Text", {{"gametimer", "12"}}, "30"},
-                      RoundLengthCase{"Huge", {{"gametimer", 1e300}}, "30"}),
-    [](const ::testing::TestParamInfo<RoundLengthCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Zorel_ServerResponse, RoundLength,
+                         ::testing::Values(RoundLengthCase{"Twelve", {{"RoundCount", 3}, {"gametimer", 12}}, "12"},
+                                           RoundLengthCase{"TenMinutes", {{"gametimer", 600}}, "600"},
+                                           RoundLengthCase{"WholeDouble", {{"gametimer", 45.0}}, "45"},
+                                           RoundLengthCase{"Missing", boost::json::object{}, "30"},
+                                           RoundLengthCase{"Zero", {{"gametimer", 0}}, "30"},
+                                           RoundLengthCase{"Negative", {{"gametimer", -5}}, "30"},
+                                           RoundLengthCase{"TooLong", {{"gametimer", 601}}, "30"},
+                                           RoundLengthCase{"Fraction", {{"gametimer", 2.5}}, "30"},
+                                           RoundLengthCase{"Text", {{"gametimer", "12"}}, "30"},
+                                           RoundLengthCase{"Huge", {{"gametimer", 1e300}}, "30"}),
+                         [](const ::testing::TestParamInfo<RoundLengthCase>& c) { return std::string(c.param.name); });
 
 TEST_F(Zorel_ServerResponseTest, LeavingTheRoomClosesTheApplicationEvenMidRound)
 {
@@ -247,8 +239,8 @@ TEST_F(Zorel_ServerResponseTest, TheOtherRequestsGoOutWithoutAPayload)
     request.OnTest();
     request.OnHistoryRecordGame();
     ASSERT_TRUE(Engine::Testing::WaitUntil([&] { return SentSinceOpen().size() >= 3; }));
-    EXPECT_EQ(SentSinceOpen(), (GameScreenTest::Strings{R"(42["onleaveRoom"])", R"(42["test"])",
-                                                        R"(42["OnHistoryRecord"])"}));
+    EXPECT_EQ(SentSinceOpen(),
+              (GameScreenTest::Strings{R"(42["onleaveRoom"])", R"(42["test"])", R"(42["OnHistoryRecord"])"}));
 }
 
 TEST_F(Zorel_ServerResponseTest, TheScreensJoinNotificationRegistersAgain)

@@ -1,7 +1,5 @@
 #include "game/Zorel_UiHandler.h"
 
-#include "state/GameOrigin.h"
-
 #include <atomic>
 #include <map>
 #include <optional>
@@ -18,6 +16,7 @@
 #include "engine/core/ui/Image.h"
 #include "game/AndroidExit.h"
 #include "game/Zorel_RoundWinningHandler.h"
+#include "state/GameOrigin.h"
 #include "state/HostSettings.h"
 #include "support/TestServer.h"
 
@@ -309,20 +308,35 @@ TEST_P(Reply, TheServersBalanceWinsAndARefusalIsShown)
 INSTANTIATE_TEST_SUITE_P(
     Zorel_UiHandler, Reply,
     ::testing::Values(
-        ReplyCase{R"({"status":1,"data":{"status":200,"message":"placed","result":{"currentBalance":930.1}}})", 930.1,
-                  {}, 930.1f, "200 - placed"},
-        ReplyCase{R"({"data":{"status":400,"message":"Bets closed","result":{"currentBalance":1000}}})", 1000,
-                  {"Bets closed"}, 1000.0f, "400 - Bets closed"},
-        ReplyCase{R"({"data":{"status":200,"message":"same","result":{"currentBalance":900}}})", 900, {}, 900.0f,
+        ReplyCase{R"({"status":1,"data":{"status":200,"message":"placed","result":{"currentBalance":930.1}}})",
+                  930.1,
+                  {},
+                  930.1f,
+                  "200 - placed"},
+        ReplyCase{R"({"data":{"status":400,"message":"Bets closed","result":{"currentBalance":1000}}})",
+                  1000,
+                  {"Bets closed"},
+                  1000.0f,
+                  "400 - Bets closed"},
+        ReplyCase{R"({"data":{"status":200,"message":"same","result":{"currentBalance":900}}})",
+                  900,
+                  {},
+                  900.0f,
                   "current coins - 900"},
         ReplyCase{R"({"status":200,"message":"no data"})", 900, {}, std::nullopt, "OnBetsPlaced reply not read"},
         // A refusal without a figure still reaches the player, and the
         // balance stays as it was.
-        ReplyCase{R"({"data":{"status":400,"message":"Not enough balance for these bets"}})", 900,
-                  {"Not enough balance for these bets"}, std::nullopt, "400 - Not enough balance for these bets"},
+        ReplyCase{R"({"data":{"status":400,"message":"Not enough balance for these bets"}})",
+                  900,
+                  {"Not enough balance for these bets"},
+                  std::nullopt,
+                  "400 - Not enough balance for these bets"},
         ReplyCase{R"({"data":{"status":400}})", 900, {"Your bets were not placed"}, std::nullopt, "400 - "},
-        ReplyCase{R"({"data":{"status":200,"message":"no figure","result":{"currentBalance":"lots"}}})", 900, {},
-                  std::nullopt, "OnBetsPlaced reply without a balance"}));
+        ReplyCase{R"({"data":{"status":200,"message":"no figure","result":{"currentBalance":"lots"}}})",
+                  900,
+                  {},
+                  std::nullopt,
+                  "OnBetsPlaced reply without a balance"}));
 
 // ---- Win pop-up -----------------------------------------------------------------------------
 
@@ -519,18 +533,17 @@ TEST_P(Refresh, TheBalanceServiceAnswerReplacesTheBalanceOnlyWithStatus200AndAFi
 
 INSTANTIATE_TEST_SUITE_P(
     Zorel_UiHandler, Refresh,
-    ::testing::Values(RefreshCase{R"({"status":200,"message":"","result":{"currentBalance":1234.5}})", 1234.5,
-                                  "Data Recieved successfully.... "},
-                      RefreshCase{R"({"status":400,"message":"no such player"})", 500, "Error Retriving Data"},
-                      RefreshCase{R"({"status":200,"result":{"name":"x"}})", 500, "Balance answer without a balance"},
-                      RefreshCase{"not json", 500, "Balance answer not read"},
-                      // Figures that cannot be shown as sent keep the last good one.
-                      RefreshCase{R"({"status":200,"result":{"currentBalance":-500}})", 500,
-                                  "Balance refused (balance refresh)"},
-                      RefreshCase{R"({"status":200,"result":{"currentBalance":1e300}})", 500,
-                                  "Balance refused (balance refresh)"},
-                      RefreshCase{R"({"status":200,"result":{"currentBalance":16777217}})", 500,
-                                  "Balance refused (balance refresh)"}));
+    ::testing::Values(
+        RefreshCase{R"({"status":200,"message":"","result":{"currentBalance":1234.5}})", 1234.5,
+                    "Data Recieved successfully.... "},
+        RefreshCase{R"({"status":400,"message":"no such player"})", 500, "Error Retriving Data"},
+        RefreshCase{R"({"status":200,"result":{"name":"x"}})", 500, "Balance answer without a balance"},
+        RefreshCase{"not json", 500, "Balance answer not read"},
+        // Figures that cannot be shown as sent keep the last good one.
+        RefreshCase{R"({"status":200,"result":{"currentBalance":-500}})", 500, "Balance refused (balance refresh)"},
+        RefreshCase{R"({"status":200,"result":{"currentBalance":1e300}})", 500, "Balance refused (balance refresh)"},
+        RefreshCase{R"({"status":200,"result":{"currentBalance":16777217}})", 500,
+                    "Balance refused (balance refresh)"}));
 
 // ---- Money across reloads and refreshes -------------------------------------------------------
 
@@ -594,8 +607,8 @@ TEST_F(Zorel_UiHandlerRounds, ARefreshDuringBettingKeepsTheChipsOnTheTableOffThe
     std::atomic<int> serverCoins{1000};
     HttpTest::TestServer server([&](const HttpTest::Received&) {
         HttpTest::Reply reply;
-        reply.body = R"({"status":200,"message":"","result":{"currentBalance":)" + std::to_string(serverCoins.load()) +
-                     "}}";
+        reply.body =
+            R"({"status":200,"message":"","result":{"currentBalance":)" + std::to_string(serverCoins.load()) + "}}";
         return reply;
     });
     HostSettings::Current().balanceHost = "127.0.0.1:" + std::to_string(server.Port());

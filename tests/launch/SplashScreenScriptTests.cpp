@@ -1,24 +1,23 @@
 #include "launch/SplashScreenScript.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/Log.h"
+#include "engine/core/Clock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/ui/Text.h"
+#include "engine/host/RecordingHost.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "scenes/Scenes.h"
 #include "state/PrefKeys.h"
 #include "support/FrameLoop.h"
 #include "support/TestServer.h"
-
-#include "engine/base/Log.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/ui/Text.h"
-#include "engine/host/RecordingHost.h"
-#include "engine/prefs/PlayerPrefs.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -42,8 +41,11 @@ protected:
 
     void Extras(const std::string& base, const std::string& userId, const std::string& gameId)
     {
-        host->SetExtras(Engine::ScriptedHost::Extras{
-            {"userId", userId}, {"url", base}, {"GameId", gameId}, {"socketUrl", "ws://127.0.0.1:1/socket.io/?EIO=3&transport=websocket"}});
+        host->SetExtras(
+            Engine::ScriptedHost::Extras{{"userId", userId},
+                                         {"url", base},
+                                         {"GameId", gameId},
+                                         {"socketUrl", "ws://127.0.0.1:1/socket.io/?EIO=3&transport=websocket"}});
     }
     // Starts the client on its launch screen, as the front end does.
     void StartClient()
@@ -77,7 +79,8 @@ TEST_F(Launch, KnownPlayerStoresTheAnswerInOrderAndOpensTheGameForItsId)
         std::string gameId;
         int scene;
     };
-    for (const Case& c : std::vector<Case>{{"4", Scenes::GameIndex}, {"5", Scenes::JungleIndex}, {"", Scenes::JungleIndex}}) {
+    for (const Case& c :
+         std::vector<Case>{{"4", Scenes::GameIndex}, {"5", Scenes::JungleIndex}, {"", Scenes::JungleIndex}}) {
         SCOPED_TRACE("GameId \"" + c.gameId + "\"");
         writes.clear();
         HttpTest::TestServer server([](const HttpTest::Received&) {
@@ -117,7 +120,8 @@ TEST_F(Launch, RefusedPlayerSeesTheMessageAndTheApplicationCloses)
         SCOPED_TRACE(httpStatus);
         host->ClearCalls();
         HttpTest::TestServer server([httpStatus](const HttpTest::Received&) {
-            return HttpTest::Reply{httpStatus, R"({"status":400,"message":"Player blocked","result":{}})", {}, "", false};
+            return HttpTest::Reply{
+                httpStatus, R"({"status":400,"message":"Player blocked","result":{}})", {}, "", false};
         });
         Extras(server.Url(""), "u1", "4");
         StartClient();
@@ -194,7 +198,9 @@ TEST_F(Launch, AnAnswerWithAnAbsurdLengthIsAFailedTransferNotAnExit)
 {
     // The body "{}" would read as a status of 0, which closes the client.
     HttpTest::TestServer server([](const HttpTest::Received&) {
-        return HttpTest::Reply{200, {}, {},
+        return HttpTest::Reply{200,
+                               {},
+                               {},
                                "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\nConnection: close\r\n\r\n{}",
                                false};
     });
@@ -215,16 +221,11 @@ TEST_F(Launch, TheBalanceIsStoredAsSentOrNotAtAll)
         bool refused;
     };
     const Case cases[] = {
-        {"1234.50", "1234.50", false},
-        {"\"1234.50\"", "1234.50", false},
-        {"70", "70", false},
-        {"0.10", "0.10", false},
-        {"-500", "900", true},
-        {"1e300", "900", true},
-        {"\"NaN\"", "900", true},
-        {"\"-Infinity\"", "900", true},
-        {"16777217", "900", true},
-        {"99999999999999999999999", "900", true},
+        {"1234.50", "1234.50", false}, {"\"1234.50\"", "1234.50", false},
+        {"70", "70", false},           {"0.10", "0.10", false},
+        {"-500", "900", true},         {"1e300", "900", true},
+        {"\"NaN\"", "900", true},      {"\"-Infinity\"", "900", true},
+        {"16777217", "900", true},     {"99999999999999999999999", "900", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.balance);
@@ -303,10 +304,11 @@ TEST_F(Launch, AGameAddressAskingForAnotherEngineIoRevisionStopsHereAndSaysWhy)
     HttpTest::TestServer server([](const HttpTest::Received&) {
         return Json(R"({"status":200,"message":"ok","result":{"currentBalance":"5"}})");
     });
-    host->SetExtras(Engine::ScriptedHost::Extras{{"userId", "u1"},
-                                                 {"url", server.Url("")},
-                                                 {"GameId", "4"},
-                                                 {"socketUrl", "ws://127.0.0.1:1/socket.io/?EIO=4&transport=websocket"}});
+    host->SetExtras(
+        Engine::ScriptedHost::Extras{{"userId", "u1"},
+                                     {"url", server.Url("")},
+                                     {"GameId", "4"},
+                                     {"socketUrl", "ws://127.0.0.1:1/socket.io/?EIO=4&transport=websocket"}});
     Engine::LogCapture log;
     StartClient();
     ASSERT_TRUE(RunUntil([&] { return Showing("Engine.IO revision 3"); }));

@@ -15,7 +15,7 @@ TEST(BuyDiamondAuthenticate, BasicValueOfTheLatin1Credentials)
     };
     const Case cases[] = {
         {"user", "pass", "Basic dXNlcjpwYXNz"},
-        {"\xC3\xA9", "x", "Basic 6Tp4"}, // U+00E9 is one ISO-8859-1 byte
+        {"\xC3\xA9", "x", "Basic 6Tp4"},    // U+00E9 is one ISO-8859-1 byte
         {"\xE2\x82\xAC", "", "Basic Pzo="}, // the euro sign is not: '?'
         {"", "", "Basic Og=="},
     };

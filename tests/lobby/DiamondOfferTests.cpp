@@ -1,12 +1,11 @@
 #include "lobby/DiamondOffer.h"
 
-#include "LobbyPanelsFixture.h"
+#include <boost/json.hpp>
 
+#include "LobbyPanelsFixture.h"
 #include "engine/base/Log.h"
 #include "lobby/BuyDiamond.h"
 #include "state/PrefKeys.h"
-
-#include <boost/json.hpp>
 
 namespace {
 
@@ -21,8 +20,9 @@ std::string Packs(const std::vector<std::string>& prices)
 {
     std::string data;
     for (size_t i = 0; i < prices.size(); ++i)
-        data += (i ? "," : "") + std::string(R"({"diamond_id":)") + std::to_string(i + 1) + R"(,"buy_amt":")" + prices[i] +
-                R"(","qty":)" + std::to_string(10 * (i + 1)) + R"(,"image":"http://pictures/)" + std::to_string(i) + R"("})";
+        data += (i ? "," : "") + std::string(R"({"diamond_id":)") + std::to_string(i + 1) + R"(,"buy_amt":")" +
+                prices[i] + R"(","qty":)" + std::to_string(10 * (i + 1)) + R"(,"image":"http://pictures/)" +
+                std::to_string(i) + R"("})";
     return R"({"response":{"status":true,"message":"list","data":[)" + data + "]}}";
 }
 
@@ -80,7 +80,9 @@ TEST_F(DiamondOfferTest, APackMustCostLessThanTheBalanceAndTheServersAnswerSetsI
 {
     UserDetail::UserId = 9;
     UserDetail::Balance = 100;
-    Reply(BuyPath, 200, R"({"response":{"status":true,"message":"20 diamonds added","data":{"chip_balance":1,"diamond_balance":20}}})");
+    Reply(
+        BuyPath, 200,
+        R"({"response":{"status":true,"message":"20 diamonds added","data":{"chip_balance":1,"diamond_balance":20}}})");
     ShowList({"100", "99"});
     Press("Content/0");
     EXPECT_EQ(TextOf("AddGems"), "Insufficient Balance");
@@ -108,7 +110,8 @@ TEST_F(DiamondOfferTest, ConfirmingBuysTheLastChosenPackOnce)
 {
     UserDetail::UserId = 9;
     UserDetail::Balance = 1000;
-    Reply(BuyPath, 200, R"({"response":{"status":true,"message":"ok","data":{"chip_balance":880,"diamond_balance":20}}})");
+    Reply(BuyPath, 200,
+          R"({"response":{"status":true,"message":"ok","data":{"chip_balance":880,"diamond_balance":20}}})");
     ShowList({"300", "120"});
     Press("Content/0");
     Press("Content/1");

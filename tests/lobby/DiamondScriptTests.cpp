@@ -1,11 +1,10 @@
 #include "lobby/DiamondScript.h"
 
-#include "LobbyPanelsFixture.h"
+#include <algorithm>
 
+#include "LobbyPanelsFixture.h"
 #include "engine/base/Log.h"
 #include "state/PrefKeys.h"
-
-#include <algorithm>
 
 namespace {
 

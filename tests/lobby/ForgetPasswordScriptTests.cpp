@@ -12,16 +12,18 @@ protected:
     void SetUp() override
     {
         LobbyRig::SetUp();
-        auto field = [](const char* name) { return Engine::GameObject::Create(name)->AddComponent<Engine::UI::InputField>(); };
+        auto field = [](const char* name) {
+            return Engine::GameObject::Create(name)->AddComponent<Engine::UI::InputField>();
+        };
         panel = Engine::GameObject::Create("ForgetPasswordPanel");
-        script = Engine::GameObject::Create("ForgetPasswordScript")->AddComponent<ForgetPasswordScript>(
-            [&](ForgetPasswordScript& s) {
-                s.ForgetPasswordPanel = panel;
-                s.EmailId = field("ForgetPasswordScript.EmailId");
-                s.Password = field("ForgetPasswordScript.Password");
-                s.ReEnterPassword = field("ForgetPasswordScript.ReEnterPassword");
-                s.OTP = field("ForgetPasswordScript.OTP");
-            });
+        script = Engine::GameObject::Create("ForgetPasswordScript")
+                     ->AddComponent<ForgetPasswordScript>([&](ForgetPasswordScript& s) {
+                         s.ForgetPasswordPanel = panel;
+                         s.EmailId = field("ForgetPasswordScript.EmailId");
+                         s.Password = field("ForgetPasswordScript.Password");
+                         s.ReEnterPassword = field("ForgetPasswordScript.ReEnterPassword");
+                         s.OTP = field("ForgetPasswordScript.OTP");
+                     });
         runtime.RunFrames(1);
     }
 

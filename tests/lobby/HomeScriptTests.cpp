@@ -1,10 +1,6 @@
 #include "lobby/HomeScript.h"
 
-#include "lobby/LoginScript.h"
-#include "lobby/PlayerSession.h"
-#include "state/GameOrigin.h"
-#include "state/HostSettings.h"
-#include "state/PrefKeys.h"
+#include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
@@ -13,9 +9,12 @@
 #include "engine/host/HostCall.h"
 #include "engine/host/RecordingHost.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "lobby/LoginScript.h"
+#include "lobby/PlayerSession.h"
+#include "state/GameOrigin.h"
+#include "state/HostSettings.h"
+#include "state/PrefKeys.h"
 #include "state/UserDetail.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -112,8 +111,8 @@ TEST_F(HomeScriptTest, LogoutForgetsEveryKeyAndReturnsToSignIn)
 {
     auto* loginPanel = Engine::GameObject::Create("LoginPanel");
     loginPanel->SetActive(false);
-    Engine::GameObject::Create("LoginScript")->AddComponent<LobbyScripts::LoginScript>(
-        [&](LobbyScripts::LoginScript& s) { s.LoginPanel = loginPanel; });
+    Engine::GameObject::Create("LoginScript")
+        ->AddComponent<LobbyScripts::LoginScript>([&](LobbyScripts::LoginScript& s) { s.LoginPanel = loginPanel; });
     auto* home = MakeHome();
     runtime.RunFrames(1);
     for (auto key : {PrefKeys::email, PrefKeys::userId, PrefKeys::Murvelox_Music})
@@ -130,8 +129,10 @@ TEST_F(HomeScriptTest, PlayLaunchesTheGameForTheSignedInPlayer)
 {
     std::string loaded;
     Engine::SceneManager::RegisterScene(0, "Launch", [&] { loaded = "Launch"; });
-    host->SetExtras(Engine::ScriptedHost::Extras{
-        {"userId", "demo"}, {"url", "http://127.0.0.1:4100"}, {"GameId", "5"}, {"socketUrl", "ws://127.0.0.1:3100/socket.io/"}});
+    host->SetExtras(Engine::ScriptedHost::Extras{{"userId", "demo"},
+                                                 {"url", "http://127.0.0.1:4100"},
+                                                 {"GameId", "5"},
+                                                 {"socketUrl", "ws://127.0.0.1:3100/socket.io/"}});
     LobbyScripts::SignedInUser player;
     player.user_id = 12;
     player.id = "12";
@@ -175,8 +176,8 @@ TEST_F(HomeScriptTest, PlayWithoutAPlayerAsksForASignIn)
     Engine::SceneManager::RegisterScene(0, "Launch", [&] { loaded = "Launch"; });
     auto* loginPanel = Engine::GameObject::Create("LoginPanel");
     loginPanel->SetActive(false);
-    Engine::GameObject::Create("LoginScript")->AddComponent<LobbyScripts::LoginScript>(
-        [&](LobbyScripts::LoginScript& s) { s.LoginPanel = loginPanel; });
+    Engine::GameObject::Create("LoginScript")
+        ->AddComponent<LobbyScripts::LoginScript>([&](LobbyScripts::LoginScript& s) { s.LoginPanel = loginPanel; });
     UserDetail::UserId = 0;
     auto* home = MakeHome();
     runtime.RunFrames(1);

@@ -1,7 +1,6 @@
 #include "lobby/ImageUploaderProfile.h"
 
 #include "LobbyPanelsFixture.h"
-
 #include "engine/base/Log.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "LobbyLayoutCheck.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/ui/Selectable.h"
 #include "engine/core/ui/Text.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace LayoutCheckLobby {
 
@@ -63,8 +63,8 @@ float Advance(char32_t c, bool bold)
         em = 0.74f;
     else if (c >= '0' && c <= '9')
         em = 0.70f;
-    else if (c == 'i' || c == 'l' || c == 'j' || c == 't' || c == 'f' || c == 'r' || c == '.' || c == ',' || c == ':'
-             || c == '\'' || c == '!' || c == '(' || c == ')')
+    else if (c == 'i' || c == 'l' || c == 'j' || c == 't' || c == 'f' || c == 'r' || c == '.' || c == ',' || c == ':' ||
+             c == '\'' || c == '!' || c == '(' || c == ')')
         em = 0.40f;
     else if (c == 'm' || c == 'w' || c == 'M' || c == 'W')
         em = 0.95f;
@@ -128,9 +128,10 @@ void CheckLabel(const GameObject& object, const Engine::UI::Text& label, std::ve
     const int lines = Lines(Decode(label.text), size, label.bold, width, &tooWide);
     const float lineHeight = size * 1.17f;
     if (tooWide || static_cast<float>(lines) * lineHeight > height + 2.0f)
-        faults.push_back("label " + object.name() + " \"" + label.text + "\": " + std::to_string(lines) + " line(s) of "
-                         + std::to_string(static_cast<int>(lineHeight)) + " px in " + std::to_string(static_cast<int>(width))
-                         + " x " + std::to_string(static_cast<int>(height)) + (tooWide ? ", a word wider than the box" : ""));
+        faults.push_back("label " + object.name() + " \"" + label.text + "\": " + std::to_string(lines) +
+                         " line(s) of " + std::to_string(static_cast<int>(lineHeight)) + " px in " +
+                         std::to_string(static_cast<int>(width)) + " x " + std::to_string(static_cast<int>(height)) +
+                         (tooWide ? ", a word wider than the box" : ""));
 }
 
 // The object a press at `world` operates, as the engine's press path finds it.
@@ -181,8 +182,8 @@ std::vector<std::string> Faults()
             // The veils of the panels the modal one opened in take presses
             // and do nothing: only a control outside them is a fault.
             if (hit != nullptr && !Inside(hit, modal) && !Inside(modal, hit))
-                faults.push_back("pressable " + object->name() + " is reached outside the topmost panel " + modal->name()
-                                 + " (a press hits " + hit->name() + ")");
+                faults.push_back("pressable " + object->name() + " is reached outside the topmost panel " +
+                                 modal->name() + " (a press hits " + hit->name() + ")");
             continue;
         }
         reachable.push_back(object);

@@ -1,15 +1,12 @@
-#include "LobbyLayoutCheck.h"
-
-#include "WebRequestHandlerTestRig.h"
-
-#include "scenes/LobbyScene.h"
-#include "state/UserDetail.h"
-
-#include "engine/core/GameObject.h"
-#include "engine/core/SceneManager.h"
-
 #include <string>
 #include <vector>
+
+#include "LobbyLayoutCheck.h"
+#include "WebRequestHandlerTestRig.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "scenes/LobbyScene.h"
+#include "state/UserDetail.h"
 
 namespace {
 

@@ -4,11 +4,16 @@
 // servers standing in for the web services (HTTPS) and the account server
 // (HTTP). Replies are set per path; every request is kept.
 
-#include "scenes/LobbyPanels.h"
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "support/FrameLoop.h"
-#include "support/Need.h"
-#include "support/TestServer.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/base/DataFolders.h"
 #include "engine/core/Clock.h"
@@ -19,23 +24,15 @@
 #include "engine/core/ui/Text.h"
 #include "engine/host/RecordingHost.h"
 #include "engine/http/Http.h"
+#include "engine/http/MainClient.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "lobby/net/WebRequestHandler.h"
+#include "scenes/LobbyPanels.h"
 #include "state/HostSettings.h"
 #include "state/UserDetail.h"
-
-#include "engine/http/MainClient.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <vector>
+#include "support/FrameLoop.h"
+#include "support/Need.h"
+#include "support/TestServer.h"
 
 class LobbyPanelsFixture : public ::testing::Test {
 protected:
@@ -58,9 +55,9 @@ protected:
         account = std::make_unique<HttpTest::TestServer>([this](const HttpTest::Received& r) { return Answer(r); });
         HostSettings::Current().webHost = "127.0.0.1:" + std::to_string(web->Port());
         HostSettings::Current().accountHost = "127.0.0.1:" + std::to_string(account->Port());
-        dataFolder = std::filesystem::temp_directory_path() /
-                     ("zorel-lobby-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dataFolder =
+            std::filesystem::temp_directory_path() / ("zorel-lobby-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataFolder);
         Engine::DataFolders::SetPersistentDataPath(dataFolder);
 
@@ -105,7 +102,8 @@ protected:
     // answered, until the client has had a few frames to handle them.
     bool RunUntilRequests(const std::string& path, size_t count)
     {
-        return TestSupport::RunFramesUntil(runtime, [&] { return RequestsTo(path).size() >= count; }, 10.0) &&
+        return TestSupport::RunFramesUntil(
+                   runtime, [&] { return RequestsTo(path).size() >= count; }, 10.0) &&
                Settle();
     }
     // Frames until no transfer is in flight (bounded), then one more.

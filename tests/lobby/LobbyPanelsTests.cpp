@@ -1,7 +1,8 @@
 #include "scenes/LobbyPanels.h"
 
-#include "LobbyPanelsFixture.h"
+#include <set>
 
+#include "LobbyPanelsFixture.h"
 #include "engine/core/ui/Button.h"
 #include "lobby/DiamondOffer.h"
 #include "lobby/ProfileScript.h"
@@ -9,8 +10,6 @@
 #include "lobby/SafeScript.h"
 #include "lobby/ShopScript.h"
 #include "lobby/WithdrawPanelScript.h"
-
-#include <set>
 
 namespace {
 

@@ -1,17 +1,15 @@
 #include "scenes/LobbyScene.h"
 
-#include "WebRequestHandlerTestRig.h"
-#include "support/Need.h"
+#include <map>
 
+#include "WebRequestHandlerTestRig.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/ui/Text.h"
 #include "lobby/HomeScript.h"
 #include "lobby/LoginScript.h"
 #include "state/PrefKeys.h"
 #include "state/UtilityModel.h"
-
-#include "engine/core/SceneManager.h"
-#include "engine/core/ui/Text.h"
-
-#include <map>
+#include "support/Need.h"
 
 namespace {
 
@@ -70,9 +68,9 @@ TEST_F(LobbySceneTest, EveryObjectHasItsOwnNameAndSignInShowsFirst)
         EXPECT_EQ(count, 1) << name;
     EXPECT_TRUE(Shown("LoginPanel"));
     EXPECT_TRUE(Shown("HomePanel"));
-    for (const char* hidden : {"RegisterPanel", "Otp_Verify", "ForgetPasswordPanel", "SettingPanel", "LobbyPanel",
-                               "MailPanel", "NoticePanel", "SupportPanel", "RulesPanel", "AgentScript.SafePanel",
-                               "_errorMsg", "_infoMsg", "CloseOtpUI"})
+    for (const char* hidden :
+         {"RegisterPanel", "Otp_Verify", "ForgetPasswordPanel", "SettingPanel", "LobbyPanel", "MailPanel",
+          "NoticePanel", "SupportPanel", "RulesPanel", "AgentScript.SafePanel", "_errorMsg", "_infoMsg", "CloseOtpUI"})
         EXPECT_FALSE(Shown(hidden)) << hidden;
 }
 

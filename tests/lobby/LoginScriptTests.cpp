@@ -1,14 +1,12 @@
 #include "lobby/LoginScript.h"
 
+#include <memory>
+
 #include "WebRequestHandlerTestRig.h"
-
-#include "lobby/HomeScript.h"
-#include "state/PrefKeys.h"
-
 #include "engine/core/ui/Text.h"
 #include "engine/http/Http.h"
-
-#include <memory>
+#include "lobby/HomeScript.h"
+#include "state/PrefKeys.h"
 
 namespace {
 
@@ -22,7 +20,9 @@ protected:
     void SetUp() override
     {
         LobbyRig::SetUp();
-        auto field = [](const char* name) { return Engine::GameObject::Create(name)->AddComponent<Engine::UI::InputField>(); };
+        auto field = [](const char* name) {
+            return Engine::GameObject::Create(name)->AddComponent<Engine::UI::InputField>();
+        };
         auto text = [](const char* name) { return Engine::GameObject::Create(name)->AddComponent<Engine::UI::Text>(); };
         loginPanel = Engine::GameObject::Create("LoginPanel");
         homePanel = Engine::GameObject::Create("HomePanel");
@@ -244,7 +244,8 @@ TEST_F(LoginScriptTest, SignOutForgetsThePlayerButKeepsTheSettings)
     login->LogOut();
     EXPECT_EQ(UserDetail::UserId, 0);
     EXPECT_EQ(UserDetail::Name, "");
-    for (auto key : {PrefKeys::email, PrefKeys::username, PrefKeys::SignedInUser, PrefKeys::GuestData, PrefKeys::CarrotBets})
+    for (auto key :
+         {PrefKeys::email, PrefKeys::username, PrefKeys::SignedInUser, PrefKeys::GuestData, PrefKeys::CarrotBets})
         EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
     EXPECT_EQ(PlayerPrefs::GetString(PrefKeys::Murvelox_Sound), "true");
     EXPECT_EQ(email->text(), "");
@@ -259,8 +260,9 @@ TEST_F(LoginScriptTest, StoredPlayerStartsAtHomeAndRefreshesTheBalances)
     auto web = WebServer(R"({"response":{"status":true,"message":"Profile","data":{"id":12,"user_id":12,"userId":"12",)"
                          R"("name":"Ann K","chip_balance":4321,"safe_balance":25,"profile_id":5,"refer_id":"ANN12345",)"
                          R"("mobile_number":"9876543210","profile_pic":"https://h/pictures/upload/ab.png"}}})");
-    PlayerPrefs::SetString(PrefKeys::SignedInUser, R"({"user_id":12,"id":"12","userId":"12","name":"Ann","profile_id":2,)"
-                                                   R"("refer_id":"ANN12345","mobile_number":"9876543210"})");
+    PlayerPrefs::SetString(PrefKeys::SignedInUser,
+                           R"({"user_id":12,"id":"12","userId":"12","name":"Ann","profile_id":2,)"
+                           R"("refer_id":"ANN12345","mobile_number":"9876543210"})");
     PlayerPrefs::SetString(PrefKeys::username, "Ann");
     PlayerPrefs::SetFloat(PrefKeys::balance, 1000.0f);
     Engine::Destroy(login->gameObject());

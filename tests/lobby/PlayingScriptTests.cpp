@@ -1,12 +1,11 @@
 #include "lobby/PlayingScript.h"
 
-#include "state/UtilityModel.h"
+#include <gtest/gtest.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/PlayerPrefs.h"
-
-#include <gtest/gtest.h>
+#include "state/UtilityModel.h"
 
 namespace {
 
@@ -17,7 +16,9 @@ protected:
     void SetUp() override
     {
         Engine::PlayerPrefs::UseMemory();
-        auto image = [](const char* name) { return Engine::GameObject::Create(name)->AddComponent<Engine::UI::Image>(); };
+        auto image = [](const char* name) {
+            return Engine::GameObject::Create(name)->AddComponent<Engine::UI::Image>();
+        };
         panel = Engine::GameObject::Create("LobbyPanel");
         panel->SetActive(false);
         sound = image("SoundImg");

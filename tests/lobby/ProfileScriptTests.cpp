@@ -1,7 +1,6 @@
 #include "lobby/ProfileScript.h"
 
 #include "LobbyPanelsFixture.h"
-
 #include "engine/core/ui/Image.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "lobby/RankScript.h"
 
 #include "LobbyPanelsFixture.h"
-
 #include "engine/core/ui/Image.h"
 
 namespace {
@@ -14,8 +13,8 @@ std::string Ranking(const std::vector<std::pair<int, std::string>>& rows)
 {
     std::string data;
     for (size_t i = 0; i < rows.size(); ++i)
-        data += (i ? "," : "") + std::string(R"({"rank":)") + std::to_string(rows[i].first) +
-                R"(,"username":"p)" + std::to_string(i) + R"(","chip_balance":)" + rows[i].second + "}";
+        data += (i ? "," : "") + std::string(R"({"rank":)") + std::to_string(rows[i].first) + R"(,"username":"p)" +
+                std::to_string(i) + R"(","chip_balance":)" + rows[i].second + "}";
     return R"({"response":{"status":true,"message":"","data":[)" + data + "]}}";
 }
 
@@ -45,8 +44,8 @@ TEST_F(RankScriptTest, OpeningAsksForTheRankingAndShowsThePanelAtOnce)
 
 TEST_F(RankScriptTest, PlaceMarksFollowTheRankNotThePosition)
 {
-    rank().OnRankRequestProcessed(Ranking({{2, R"("1,200")"}, {1, "1234.5"}, {3, R"("x")"}, {4, R"("")"}, {0, "0"}, {1, "7"}}),
-                                  true);
+    rank().OnRankRequestProcessed(
+        Ranking({{2, R"("1,200")"}, {1, "1234.5"}, {3, R"("x")"}, {4, R"("")"}, {0, "0"}, {1, "7"}}), true);
     struct Case {
         int row;
         const char* background;

@@ -22,8 +22,8 @@ TEST_F(RechargeScriptTest, OneCheckImageIsBlackAndTheOthersWhite)
         int chosen;
         std::vector<bool> black;
     };
-    const Case cases[] = {{1, {false, true, false}}, {0, {true, false, false}}, {3, {false, false, false}},
-                          {-1, {false, false, false}}};
+    const Case cases[] = {
+        {1, {false, true, false}}, {0, {true, false, false}}, {3, {false, false, false}}, {-1, {false, false, false}}};
     for (const auto& c : cases) {
         RechargeScript::Instance->CheckList(c.chosen);
         std::vector<bool> black;

@@ -13,7 +13,9 @@ protected:
     void SetUp() override
     {
         LobbyRig::SetUp();
-        auto field = [](const char* name) { return Engine::GameObject::Create(name)->AddComponent<Engine::UI::InputField>(); };
+        auto field = [](const char* name) {
+            return Engine::GameObject::Create(name)->AddComponent<Engine::UI::InputField>();
+        };
         panel = Engine::GameObject::Create("RegisterPanel");
         registerButton = Engine::GameObject::Create("Register_btn");
         verify = Engine::GameObject::Create("Otp_Verify");

@@ -11,8 +11,8 @@ constexpr const char* SafePath = "/dralo_game/WebServices/safeLocker";
 std::string SafeAnswer(bool status, int chips, int safe)
 {
     return std::string(R"({"response":{"status":)") + (status ? "true" : "false") +
-           R"(,"message":"ok","data":{"chip_balance":)" + std::to_string(chips) +
-           R"(,"safe_balance":)" + std::to_string(safe) + "}}}";
+           R"(,"message":"ok","data":{"chip_balance":)" + std::to_string(chips) + R"(,"safe_balance":)" +
+           std::to_string(safe) + "}}}";
 }
 
 TEST(SafeScriptAmount, OnlyWholeNumbersFromZeroUpToTheAvailableAmountAreSent)
@@ -21,8 +21,9 @@ TEST(SafeScriptAmount, OnlyWholeNumbersFromZeroUpToTheAvailableAmountAreSent)
         const char* typed;
         bool sent;
     };
-    const Case cases[] = {{"500", true}, {"0", true}, {" 42 ", true}, {"501", false}, {"-5", false},
-                          {"abc", false}, {"300abc", false}, {"", false}, {"99999999999999999999", false}};
+    const Case cases[] = {{"500", true},     {"0", true},   {" 42 ", true},
+                          {"501", false},    {"-5", false}, {"abc", false},
+                          {"300abc", false}, {"", false},   {"99999999999999999999", false}};
     for (const auto& c : cases)
         EXPECT_EQ(SafeScript::SendableAmount(c.typed, 500).has_value(), c.sent) << c.typed;
 }
@@ -70,8 +71,8 @@ TEST_F(SafeScriptTest, MovesAreCheckedAgainstTheBalanceOfTheirDirection)
         if (c.sentAction != nullptr) {
             ++expected;
             ASSERT_TRUE(RunUntilRequests(SafePath, expected)) << c.typed;
-            EXPECT_EQ(RequestsTo(SafePath).back().body,
-                      std::string(R"({"user_id":"0","action":")") + c.sentAction + R"(","amount":")" + c.typed + R"("})");
+            EXPECT_EQ(RequestsTo(SafePath).back().body, std::string(R"({"user_id":"0","action":")") + c.sentAction +
+                                                            R"(","amount":")" + c.typed + R"("})");
         } else {
             ASSERT_TRUE(Settle());
             EXPECT_EQ(RequestsTo(SafePath).size(), expected) << c.typed;

@@ -13,8 +13,10 @@ TEST(SecretMask, MasksSecretFieldsAtAnyDepthAndHidesTextItCannotRead)
         const char* logged;
     };
     const Case cases[] = {
-        {R"({"mobile_number":"1","password":"x","language":"en"})", R"({"mobile_number":"1","password":"***","language":"en"})"},
-        {R"({"a":{"OTP":"1234","list":[{"new_password":"n"}]}})", R"({"a":{"OTP":"***","list":[{"new_password":"***"}]}})"},
+        {R"({"mobile_number":"1","password":"x","language":"en"})",
+         R"({"mobile_number":"1","password":"***","language":"en"})"},
+        {R"({"a":{"OTP":"1234","list":[{"new_password":"n"}]}})",
+         R"({"a":{"OTP":"***","list":[{"new_password":"***"}]}})"},
         {R"({"user_id":"7","amount":"300"})", R"({"user_id":"7","amount":"300"})"},
         {"password=hunter2", "<16 bytes, not JSON>"},
         {R"({"response":{"data":{"user_id":7,"token":"s","socket_token":"k","socket_token_expires":9}}})",

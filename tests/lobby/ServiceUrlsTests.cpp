@@ -1,11 +1,11 @@
 #include "lobby/net/ServiceUrls.h"
 
-#include "lobby/net/Constants.h"
-#include "state/HostSettings.h"
+#include <functional>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "lobby/net/Constants.h"
+#include "state/HostSettings.h"
 
 namespace {
 

@@ -1,16 +1,14 @@
 #include "lobby/net/SessionCredential.h"
 
-#include "WebRequestHandlerTestRig.h"
+#include <chrono>
 
+#include "WebRequestHandlerTestRig.h"
+#include "engine/core/SceneManager.h"
+#include "engine/host/HostCall.h"
 #include "lobby/HomeScript.h"
 #include "lobby/PlayerSession.h"
 #include "state/GameOrigin.h"
 #include "state/PrefKeys.h"
-
-#include "engine/core/SceneManager.h"
-#include "engine/host/HostCall.h"
-
-#include <chrono>
 
 namespace {
 
@@ -21,7 +19,8 @@ using LobbyTest::Json;
 
 int64_t NowSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 class SessionCredentialTest : public LobbyTest::LobbyRig {
@@ -40,7 +39,8 @@ protected:
 TEST_F(SessionCredentialTest, EveryCallToTheServersCarriesTheSessionAndNoLogLineDoes)
 {
     SessionCredential::Keep({"sess-Token-1", "sock-Token-1", 0});
-    Answer(Json(R"({"response":{"status":true,"message":"ok","data":{"token":"sess-Token-2","socket_token":"sock-Token-2"}}})"));
+    Answer(Json(
+        R"({"response":{"status":true,"message":"ok","data":{"token":"sess-Token-2","socket_token":"sock-Token-2"}}})"));
     client->Post(server.Url("/dralo_game/WebServices/safeLocker"), R"({"user_id":"7"})", [](std::string, bool) {});
     client->Get(server.Url("/dralo_game/WebServices/myRank"), [](std::string, bool) {});
     client->WithDrawAPI(server.Url("/user/withdrawRequest"), "a@b.c", "300");
@@ -106,7 +106,8 @@ TEST_F(SessionCredentialTest, TheSocketUrlCarriesThePlayersCredentialOnly)
         const char* socketToken;
         const char* expected;
     } rows[] = {
-        {"ws://h:3000/socket.io/?EIO=3&transport=websocket", "P.1.S", "ws://h:3000/socket.io/?EIO=3&transport=websocket&token=P.1.S"},
+        {"ws://h:3000/socket.io/?EIO=3&transport=websocket", "P.1.S",
+         "ws://h:3000/socket.io/?EIO=3&transport=websocket&token=P.1.S"},
         // The host's credential for its own player gives way.
         {"ws://h:3000/socket.io/?EIO=3&token=HOST.2.X&transport=websocket", "P.1.S",
          "ws://h:3000/socket.io/?EIO=3&transport=websocket&token=P.1.S"},
@@ -135,7 +136,8 @@ TEST_F(SessionCredentialTest, PlayLaunchesWithThePlayersCredentialRenewingOneAbo
     LobbyScripts::SignedInUser player;
     player.user_id = 12;
     player.userId = "12";
-    ASSERT_TRUE(PlayerSession::SignIn(player, 500, 0, SessionCredential::Tokens{"sess", "P12.1.OLD", NowSeconds() + 60}));
+    ASSERT_TRUE(
+        PlayerSession::SignIn(player, 500, 0, SessionCredential::Tokens{"sess", "P12.1.OLD", NowSeconds() + 60}));
     auto* home = Engine::GameObject::Create("HomeScript")->AddComponent<LobbyScripts::HomeScript>();
     runtime.RunFrames(1);
 
@@ -145,7 +147,8 @@ TEST_F(SessionCredentialTest, PlayLaunchesWithThePlayersCredentialRenewingOneAbo
     EXPECT_EQ(loaded, "");
     home->OnProfileProcessed(12, R"({"response":{"status":true,"message":"Profile","data":{"id":12,"user_id":12,)"
                                  R"("userId":"12","name":"Ann","chip_balance":480,"socket_token":"P12.2.NEW",)"
-                                 R"("socket_token_expires":)" + std::to_string(NowSeconds() + 86400) + "}}}");
+                                 R"("socket_token_expires":)" +
+                                     std::to_string(NowSeconds() + 86400) + "}}}");
     runtime.RunFrames(1);
     EXPECT_EQ(loaded, "Launch");
     EXPECT_EQ(host->GetExtraString("userId").Value(), "12");

@@ -1,12 +1,11 @@
 #include "lobby/SessionXMLScript.h"
 
-#include "WebRequestHandlerTestRig.h"
-
-#include "lobby/LoginScript.h"
-#include "lobby/PasswordVerifier.h"
-
 #include <fstream>
 #include <sstream>
+
+#include "WebRequestHandlerTestRig.h"
+#include "lobby/LoginScript.h"
+#include "lobby/PasswordVerifier.h"
 
 namespace {
 
@@ -47,12 +46,12 @@ protected:
             s.Mobile = mobile;
             s.Password = typed;
         });
-        file = Engine::GameObject::Create("SessionXMLScript", scene)->AddComponent<SessionXMLScript>(
-            [&](SessionXMLScript& s) {
-                s.xmlAsset = R"(<SessionData packaged="yes"></SessionData>)";
-                s._emailId = account;
-                s._pwd = password;
-            });
+        file = Engine::GameObject::Create("SessionXMLScript", scene)
+                   ->AddComponent<SessionXMLScript>([&](SessionXMLScript& s) {
+                       s.xmlAsset = R"(<SessionData packaged="yes"></SessionData>)";
+                       s._emailId = account;
+                       s._pwd = password;
+                   });
         runtime.RunFrames(1);
     }
 

@@ -1,8 +1,8 @@
 #include "lobby/ShopScript.h"
 
-#include "LobbyPanelsFixture.h"
-
 #include <boost/url/parse.hpp>
+
+#include "LobbyPanelsFixture.h"
 
 namespace {
 

@@ -1,16 +1,14 @@
 #include "lobby/UploadFile.h"
 
-#include "lobby/ProfileScript.h"
+#include <fstream>
+#include <iterator>
 
 #include "LobbyPanelsFixture.h"
-
 #include "engine/base/Log.h"
 #include "engine/core/ui/Image.h"
 #include "engine/image/Image.h"
 #include "engine/image/Textures.h"
-
-#include <fstream>
-#include <iterator>
+#include "lobby/ProfileScript.h"
 
 namespace {
 
@@ -65,8 +63,8 @@ protected:
         Engine::Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height) * 4, red)};
         const auto bytes = Engine::EncodePng(image);
         const auto path = dataFolder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     std::string Shown() { return Need<Engine::UI::Image>("profileImage").sprite; }

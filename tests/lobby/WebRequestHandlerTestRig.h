@@ -4,8 +4,15 @@
 // address the host settings point at, a private data folder, and a
 // WebRequestHandler in the scene. Waits are bounded in real time.
 
-#include "lobby/net/FormAnswers.h"
-#include "lobby/net/WebRequestHandler.h"
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/base/DataFolders.h"
 #include "engine/base/Log.h"
@@ -15,21 +22,12 @@
 #include "engine/host/RecordingHost.h"
 #include "engine/http/MainClient.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "lobby/net/FormAnswers.h"
+#include "lobby/net/WebRequestHandler.h"
 #include "state/HostSettings.h"
 #include "state/UserDetail.h"
-
 #include "support/FrameLoop.h"
 #include "support/TestServer.h"
-
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <unistd.h>
 
 namespace LobbyTest {
 
@@ -62,7 +60,8 @@ protected:
         Engine::DataFolders::SetPersistentDataPath(dataFolder);
         HostSettings::Current().accountHost = "127.0.0.1:" + std::to_string(server.Port());
         HostSettings::Current().guestEmail = "guest@zorel.test";
-        client = Engine::GameObject::Create("WebRequestHandler")->AddComponent<Com::Kolvar::WebUtils::WebRequestHandler>();
+        client =
+            Engine::GameObject::Create("WebRequestHandler")->AddComponent<Com::Kolvar::WebUtils::WebRequestHandler>();
     }
 
     void TearDown() override

@@ -1,17 +1,15 @@
 #include "lobby/net/WebRequestHandler.h"
 
+#include <optional>
+#include <vector>
+
 #include "WebRequestHandlerTestRig.h"
-
-#include "lobby/net/FormAnswers.h"
-#include "lobby/net/LobbyRecords.h"
-#include "state/PrefKeys.h"
-
 #include "engine/image/Image.h"
 #include "engine/image/Textures.h"
 #include "engine/json/Json.h"
-
-#include <optional>
-#include <vector>
+#include "lobby/net/FormAnswers.h"
+#include "lobby/net/LobbyRecords.h"
+#include "state/PrefKeys.h"
 
 namespace {
 
@@ -127,7 +125,8 @@ TEST_F(WebRequestHandlerTest, FormCallsSendTheirFieldsInOrder)
          "/auth/signUp", "username=Ann%20B&email=a%40b.c&password=s3cret%26x&phone=98765"},
         {[&] { client->VerifyOTp(url("/auth/verifyemail"), "a@b.c", "123456"); }, "POST", "/auth/verifyemail",
          "email=a%40b.c&otp=123456"},
-        {[&] { client->LoginAPI(url("/auth/login"), "a@b.c", "pw"); }, "POST", "/auth/login", "email=a%40b.c&password=pw"},
+        {[&] { client->LoginAPI(url("/auth/login"), "a@b.c", "pw"); }, "POST", "/auth/login",
+         "email=a%40b.c&password=pw"},
         {[&] { client->GetOTPAPI(url("/auth/forgotPassword"), "a@b.c"); }, "POST", "/auth/forgotPassword",
          "email=a%40b.c"},
         {[&] { client->ResetPasswordAPI(url("/auth/verifyForgetOTP"), "a@b.c", "42", "new"); }, "POST",
@@ -182,17 +181,38 @@ TEST_F(WebRequestHandlerTest, FormAnswersFollowEachServicesSuccessTest)
         std::vector<std::string> heard;
     };
     const std::vector<Case> cases = {
-        {"sign-up 200", [&] { client->RegisterAPI(u, "n", "p", "1", "e"); }, Json(R"({"status":200,"register":true,"message":"sent"})"), {"signUpAccepted"}},
-        {"sign-up 401", [&] { client->RegisterAPI(u, "n", "p", "1", "e"); }, Json(R"({"status":401,"message":"taken"})"), {"signUpRefused"}},
+        {"sign-up 200",
+         [&] { client->RegisterAPI(u, "n", "p", "1", "e"); },
+         Json(R"({"status":200,"register":true,"message":"sent"})"),
+         {"signUpAccepted"}},
+        {"sign-up 401",
+         [&] { client->RegisterAPI(u, "n", "p", "1", "e"); },
+         Json(R"({"status":401,"message":"taken"})"),
+         {"signUpRefused"}},
         {"sign-up 500", [&] { client->RegisterAPI(u, "n", "p", "1", "e"); }, Json(R"({"status":500})"), {}},
         {"sign-up HTTP 401", [&] { client->RegisterAPI(u, "n", "p", "1", "e"); }, Json(R"({"status":401})", 401), {}},
-        {"sign-in 200", [&] { client->LoginAPI(u, "e", "p"); }, Json(R"({"status":200,"user":{"balance":5,"username":"Ann"}})"), {"loginAccepted"}},
-        {"sign-in 401", [&] { client->LoginAPI(u, "e", "p"); }, Json(R"({"status":401,"message":"no"})"), {"loginRefused"}},
+        {"sign-in 200",
+         [&] { client->LoginAPI(u, "e", "p"); },
+         Json(R"({"status":200,"user":{"balance":5,"username":"Ann"}})"),
+         {"loginAccepted"}},
+        {"sign-in 401",
+         [&] { client->LoginAPI(u, "e", "p"); },
+         Json(R"({"status":401,"message":"no"})"),
+         {"loginRefused"}},
         {"sign-in not JSON", [&] { client->LoginAPI(u, "e", "p"); }, Json("<html>"), {}},
         {"verify 200", [&] { client->VerifyOTp(u, "e", "1"); }, Json(R"({"status":200,"message":"ok"})"), {"verified"}},
-        {"verify 401", [&] { client->VerifyOTp(u, "e", "1"); }, Json(R"({"status":401,"message":"wrong"})"), {"verifyRefused"}},
-        {"reset code 200", [&] { client->GetOTPAPI(u, "e"); }, Json(R"({"status":200,"message":"sent"})"), {"resetCode"}},
-        {"reset 200", [&] { client->ResetPasswordAPI(u, "e", "1", "n"); }, Json(R"({"status":200})"), {"passwordReset"}},
+        {"verify 401",
+         [&] { client->VerifyOTp(u, "e", "1"); },
+         Json(R"({"status":401,"message":"wrong"})"),
+         {"verifyRefused"}},
+        {"reset code 200",
+         [&] { client->GetOTPAPI(u, "e"); },
+         Json(R"({"status":200,"message":"sent"})"),
+         {"resetCode"}},
+        {"reset 200",
+         [&] { client->ResetPasswordAPI(u, "e", "1", "n"); },
+         Json(R"({"status":200})"),
+         {"passwordReset"}},
         {"reset 400", [&] { client->ResetPasswordAPI(u, "e", "1", "n"); }, Json(R"({"status":400})"), {}},
         {"UPI 200", [&] { client->POSTUPIAPI(u, "a", "b", "e"); }, Json(R"({"status":200})"), {"upi"}},
         {"UPI 500 in the answer", [&] { client->POSTUPIAPI(u, "a", "b", "e"); }, Json(R"({"status":500})"), {}},

@@ -1,7 +1,6 @@
 #include "lobby/WithdrawPanelScript.h"
 
 #include "LobbyPanelsFixture.h"
-
 #include "lobby/WithDrawScript.h"
 #include "state/PrefKeys.h"
 #include "state/UserDetail.h"
@@ -23,7 +22,10 @@ protected:
         Engine::PlayerPrefs::SetString(PrefKeys::email, "guest@zorel.invalid");
         LobbyScripts::WithDrawScript::Instance->ShowWithDrawUI();
     }
-    WithdrawPanelScript& withdraw() { return TestSupport::Need(WithdrawPanelScript::Instance.Get(), "WithdrawPanelScript.Instance"); }
+    WithdrawPanelScript& withdraw()
+    {
+        return TestSupport::Need(WithdrawPanelScript::Instance.Get(), "WithdrawPanelScript.Instance");
+    }
     std::string Input(const char* name) { return Need<Engine::UI::InputField>(name).text(); }
 };
 
@@ -95,9 +97,10 @@ TEST_F(WithdrawPanelScriptTest, UpiSendsTheConfirmAddressOnlyWhenBothAgree)
 
 TEST_F(WithdrawPanelScriptTest, ReopeningShowsTheAccountsTheServerKeeps)
 {
-    Reply(FetchPath, 200,
-          R"({"status":200,"message":"Payout accounts","data":{"UPI":{"id":1,"actual_name":"Asha","upi_address":"as***@okbank"},)"
-          R"("Bank":{"ifsc_code":"SBIN0001234","account_number":"XXXXXXXX9012","actual_name":"Asha K"}}})");
+    Reply(
+        FetchPath, 200,
+        R"({"status":200,"message":"Payout accounts","data":{"UPI":{"id":1,"actual_name":"Asha","upi_address":"as***@okbank"},)"
+        R"("Bank":{"ifsc_code":"SBIN0001234","account_number":"XXXXXXXX9012","actual_name":"Asha K"}}})");
     LobbyScripts::WithDrawScript::Instance->CloseWithDrawUI();
     LobbyScripts::WithDrawScript::Instance->ShowWithDrawUI();
     ASSERT_TRUE(RunUntilRequests(FetchPath, 2));

@@ -1,11 +1,10 @@
 #include "state/BalanceFigure.h"
 
-#include <gtest/gtest.h>
-
-#include <boost/json/value.hpp>
-
 #include <optional>
 #include <string>
+
+#include <boost/json/value.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
@@ -56,10 +55,17 @@ TEST(BalanceFigure, JsonValuesFollowTheSameRule)
         std::optional<float> figure;
     };
     const Case cases[] = {
-        {"1234.5", 1234.5f}, {"\"1234.50\"", 1234.5f}, {"500", 500.0f},
-        {"-500", std::nullopt}, {"1e300", std::nullopt}, {"\"NaN\"", std::nullopt},
-        {"18446744073709551615", std::nullopt}, {"16777217", std::nullopt},
-        {"null", std::nullopt}, {"true", std::nullopt}, {"{}", std::nullopt},
+        {"1234.5", 1234.5f},
+        {"\"1234.50\"", 1234.5f},
+        {"500", 500.0f},
+        {"-500", std::nullopt},
+        {"1e300", std::nullopt},
+        {"\"NaN\"", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"16777217", std::nullopt},
+        {"null", std::nullopt},
+        {"true", std::nullopt},
+        {"{}", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto value = Engine::Json::Parse(c.json);

@@ -1,12 +1,12 @@
 #include "state/DBPlayerPrefs.h"
 
-#include "PrefsFixture.h"
-#include "state/ParseError.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "PrefsFixture.h"
+#include "state/ParseError.h"
 
 namespace {
 
@@ -71,12 +71,9 @@ struct BadTextCase {
 TEST_F(DBPlayerPrefsTest, TextThatDoesNotParseRaisesParseErrorNamingKeyAndText)
 {
     const std::vector<BadTextCase> cases = {
-        {"300abc", [] { DBPlayerPrefs::GetInt("k"); }},
-        {"99999999999", [] { DBPlayerPrefs::GetInt("k"); }},
-        {"1.5", [] { DBPlayerPrefs::GetInt("k"); }},
-        {"1,5", [] { DBPlayerPrefs::GetFloat("k"); }},
-        {"abc", [] { DBPlayerPrefs::GetFloat("k"); }},
-        {"yes", [] { DBPlayerPrefs::GetBool("k"); }},
+        {"300abc", [] { DBPlayerPrefs::GetInt("k"); }}, {"99999999999", [] { DBPlayerPrefs::GetInt("k"); }},
+        {"1.5", [] { DBPlayerPrefs::GetInt("k"); }},    {"1,5", [] { DBPlayerPrefs::GetFloat("k"); }},
+        {"abc", [] { DBPlayerPrefs::GetFloat("k"); }},  {"yes", [] { DBPlayerPrefs::GetBool("k"); }},
         {"1", [] { DBPlayerPrefs::GetBool("k"); }},
     };
     for (const auto& c : cases) {
@@ -126,7 +123,9 @@ TEST_F(DBPlayerPrefsTest, Utf8DecodingReplacesEachMalformedPartWithOneReplacemen
     const std::vector<Utf8Case> cases = {
         {"ascii", {'a', 'b'}, "ab"},
         {"empty", {}, ""},
-        {"two to four bytes", {0xC3, 0xBC, 0xE2, 0x82, 0xB9, 0xF0, 0x9F, 0x8E, 0xB2}, "\xC3\xBC\xE2\x82\xB9\xF0\x9F\x8E\xB2"},
+        {"two to four bytes",
+         {0xC3, 0xBC, 0xE2, 0x82, 0xB9, 0xF0, 0x9F, 0x8E, 0xB2},
+         "\xC3\xBC\xE2\x82\xB9\xF0\x9F\x8E\xB2"},
         {"invalid lead", {'a', 0xFF, 'b'}, "a" + fffd + "b"},
         {"truncated at end", {'a', 0xE2, 0x82}, "a" + fffd},
         {"truncated before ascii", {0xE2, 'x'}, fffd + "x"},

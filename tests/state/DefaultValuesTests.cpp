@@ -1,13 +1,13 @@
 #include "state/DefaultValues.h"
 
-#include "state/GameControlMode.h"
-#include "state/GraphicsMode.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "state/GameControlMode.h"
+#include "state/GraphicsMode.h"
 
 namespace {
 

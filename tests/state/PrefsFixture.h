@@ -1,9 +1,9 @@
 #pragma once
 // A fresh, empty in-memory preference store for each test.
 
-#include "engine/prefs/PlayerPrefs.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/prefs/PlayerPrefs.h"
 
 class FreshPrefs : public ::testing::Test {
 protected:

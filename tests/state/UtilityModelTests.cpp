@@ -1,16 +1,15 @@
 #include "state/UtilityModel.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "PrefsFixture.h"
+#include "engine/base/Values.h"
 #include "state/DBPlayerPrefs.h"
 #include "state/DatabaseScript.h"
 #include "state/ParseError.h"
 #include "state/UserDetail.h"
-
-#include "engine/base/Values.h"
-
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace {
 

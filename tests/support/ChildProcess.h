@@ -3,11 +3,11 @@
 // lines are written to it and read back with a bounded wait, and the
 // process is always ended (SIGKILL) and reaped when the object goes away.
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace TestSupport {
 

@@ -4,11 +4,11 @@
 // by a short real pause, until a condition holds or a real-time bound runs
 // out. Never a fixed sleep: the loop ends as soon as the condition holds.
 
-#include "engine/core/Runtime.h"
-
 #include <chrono>
 #include <functional>
 #include <thread>
+
+#include "engine/core/Runtime.h"
 
 namespace TestSupport {
 

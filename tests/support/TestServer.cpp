@@ -1,22 +1,21 @@
 #include "support/TestServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace HttpTest {
 
@@ -80,9 +79,8 @@ public:
     {
         size_t sent = 0;
         while (sent < data.size()) {
-            long n = ssl != nullptr
-                ? SSL_write(ssl, data.data() + sent, static_cast<int>(data.size() - sent))
-                : ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            long n = ssl != nullptr ? SSL_write(ssl, data.data() + sent, static_cast<int>(data.size() - sent))
+                                    : ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             sent += static_cast<size_t>(n);
@@ -281,7 +279,8 @@ bool TestServer::WaitForRequests(size_t count, double seconds) const
 bool TestServer::WaitForClosed(int count, double seconds) const
 {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return closedByClient.load() >= count; });
+    return changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                            [&] { return closedByClient.load() >= count; });
 }
 
 void TestServer::AcceptLoop()
@@ -345,8 +344,7 @@ void TestServer::Serve(int fd)
             reply.status = 500;
         }
         if (reply.hold) {
-            while (connection.Read(buffer, sizeof buffer) > 0) {
-            }
+            while (connection.Read(buffer, sizeof buffer) > 0) {}
             if (!stopping.load()) {
                 {
                     std::lock_guard lock(mutex);

@@ -40,8 +40,8 @@ TEST(CameraSize, MainCameraShowsTheWholeBoardThenTheFittingCameraTheBoardsWidth)
         runtime.RunFrames(1);
         EXPECT_FLOAT_EQ(fitted->orthographicSize, c.fittedHalfHeight) << c.screenWidth;
         EXPECT_FLOAT_EQ(CameraSize::OrthographicBounds(*fitted).size.x, 400.0f) << c.screenWidth;
-        EXPECT_NEAR(CameraSize::OrthographicBounds(*mainCamera).size.x, c.screenWidth > c.screenHeight ? 533.33f : 400.0f,
-                    0.01f);
+        EXPECT_NEAR(CameraSize::OrthographicBounds(*mainCamera).size.x,
+                    c.screenWidth > c.screenHeight ? 533.33f : 400.0f, 0.01f);
     }
 }
 

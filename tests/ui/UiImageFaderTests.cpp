@@ -13,10 +13,7 @@
 
 namespace {
 
-float DistanceToAnEnd(float alpha)
-{
-    return std::min(std::abs(alpha), std::abs(1.0f - alpha));
-}
+float DistanceToAnEnd(float alpha) { return std::min(std::abs(alpha), std::abs(1.0f - alpha)); }
 
 class UiImageFaderTest : public ::testing::Test {
 protected:

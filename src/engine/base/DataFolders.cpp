@@ -1,9 +1,9 @@
 #include "engine/base/DataFolders.h"
 
+#include <utility>
+
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <utility>
 
 namespace Engine {
 

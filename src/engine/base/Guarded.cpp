@@ -1,9 +1,9 @@
 #include "engine/base/Guarded.h"
 
-#include "engine/base/Log.h"
-
 #include <exception>
 #include <string>
+
+#include "engine/base/Log.h"
 
 namespace Engine {
 

@@ -20,9 +20,8 @@ std::string FormatShortest(T value)
     // Fixed notation up to 1e15 keeps ordinary amounts free of exponents;
     // beyond that the shortest form is clearer than a run of zeros.
     auto magnitude = std::fabs(value);
-    auto format = (magnitude != 0 && (magnitude >= T(1e15) || magnitude < T(1e-5)))
-        ? std::chars_format::general
-        : std::chars_format::fixed;
+    auto format = (magnitude != 0 && (magnitude >= T(1e15) || magnitude < T(1e-5))) ? std::chars_format::general
+                                                                                    : std::chars_format::fixed;
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
     if (result.ec != std::errc())
         result = std::to_chars(buffer, buffer + sizeof buffer, value);

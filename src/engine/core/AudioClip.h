@@ -11,7 +11,8 @@ namespace Engine {
 class AudioClip {
 public:
     AudioClip(std::string name, double seconds, std::string path = {})
-        : clipName(std::move(name)), lengthSeconds(seconds > 0.0 ? seconds : 0.0), dataPath(std::move(path)) {}
+        : clipName(std::move(name)), lengthSeconds(seconds > 0.0 ? seconds : 0.0), dataPath(std::move(path))
+    {}
 
     static std::shared_ptr<const AudioClip> Create(std::string name, double lengthSeconds, std::string path = {})
     {

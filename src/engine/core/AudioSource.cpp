@@ -26,8 +26,7 @@ AudioBackend* Backend()
 AudioSource::AudioSource(const AudioSource& other)
     : Cloneable<AudioSource>(other), clip(other.clip), volume(other.volume), loop(other.loop), mute(other.mute),
       playOnAwake(other.playOnAwake)
-{
-}
+{}
 
 AudioSource::~AudioSource()
 {
@@ -129,9 +128,6 @@ void AudioSource::OnEnable()
         Play();
 }
 
-void AudioSource::OnDisable()
-{
-    Stop();
-}
+void AudioSource::OnDisable() { Stop(); }
 
 } // namespace Engine

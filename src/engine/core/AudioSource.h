@@ -45,7 +45,7 @@ private:
     double Now() const;
 
     State state = State::Stopped;
-    double startedAt = 0.0;  // real time the clip would have started, pauses taken out
+    double startedAt = 0.0; // real time the clip would have started, pauses taken out
     double pausedAt = 0.0;
     std::vector<double> oneShotEnds;
 };

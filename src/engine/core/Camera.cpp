@@ -30,10 +30,7 @@ Camera* FindMainCamera(GameObject& object)
     return nullptr;
 }
 
-float SafeRatio(float value, float extent)
-{
-    return extent == 0.0f ? 0.0f : value / extent;
-}
+float SafeRatio(float value, float extent) { return extent == 0.0f ? 0.0f : value / extent; }
 
 } // namespace
 
@@ -49,10 +46,7 @@ Camera* Camera::main()
     return st->defaultCamera ? st->defaultCamera->GetComponent<Camera>() : nullptr;
 }
 
-float Camera::aspect() const
-{
-    return Screen::aspect();
-}
+float Camera::aspect() const { return Screen::aspect(); }
 
 Rect Camera::ViewRect() const
 {
@@ -86,14 +80,8 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 viewport) const
             viewport.z};
 }
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const
-{
-    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
-}
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const
-{
-    return ViewportToScreenPoint(WorldToViewportPoint(world));
-}
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
 
 } // namespace Engine

@@ -11,8 +11,7 @@ void ManualClock::Set(double seconds)
 {
     double current = now.load();
     // Only forward: a clock that went back would make frame durations negative.
-    while (seconds > current && !now.compare_exchange_weak(current, seconds)) {
-    }
+    while (seconds > current && !now.compare_exchange_weak(current, seconds)) {}
 }
 
 void ManualClock::Advance(double seconds)
@@ -20,8 +19,7 @@ void ManualClock::Advance(double seconds)
     if (!(seconds > 0.0))
         return;
     double current = now.load();
-    while (!now.compare_exchange_weak(current, current + seconds)) {
-    }
+    while (!now.compare_exchange_weak(current, current + seconds)) {}
 }
 
 } // namespace Engine

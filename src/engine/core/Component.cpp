@@ -21,15 +21,9 @@ void Component::OnPointerDown()
         st->pressFellThrough = true;
 }
 
-RectTransform& Component::transform() const
-{
-    return owner->transform();
-}
+RectTransform& Component::transform() const { return owner->transform(); }
 
-const std::string& Component::name() const
-{
-    return owner->name();
-}
+const std::string& Component::name() const { return owner->name(); }
 
 void Component::SetEnabled(bool value)
 {
@@ -41,15 +35,9 @@ void Component::SetEnabled(bool value)
         RuntimeAccess::Sync(*this);
 }
 
-bool Component::isActiveAndEnabled() const
-{
-    return enabledFlag && owner && owner->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabledFlag && owner && owner->activeInHierarchy(); }
 
-RoutineHandle Component::StartCoroutine(Routine routine)
-{
-    return StartCoroutineKeeping(std::move(routine), nullptr);
-}
+RoutineHandle Component::StartCoroutine(Routine routine) { return StartCoroutineKeeping(std::move(routine), nullptr); }
 
 RoutineHandle Component::StartCoroutineKeeping(Routine routine, std::shared_ptr<void> keepAlive)
 {

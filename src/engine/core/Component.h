@@ -94,8 +94,7 @@ public:
     RoutineHandle StartCoroutine(Routine routine);
     // Starts a lambda coroutine, keeping the lambda alive while it runs.
     template <class F>
-        requires std::is_invocable_r_v<Routine, F&>
-    RoutineHandle StartCoroutine(F coroutineLambda);
+    requires std::is_invocable_r_v<Routine, F&> RoutineHandle StartCoroutine(F coroutineLambda);
     // Stops `handle` if it is a routine of this component.
     void StopCoroutine(const RoutineHandle& handle);
     // Stops every routine of this component.
@@ -106,7 +105,10 @@ public:
     LifetimeToken Lifetime() const { return life; }
     // `f` wrapped so that it does nothing once this component died.
     template <class F>
-    auto Guard(F f) const { return Guarded(Lifetime(), std::move(f)); }
+    auto Guard(F f) const
+    {
+        return Guarded(Lifetime(), std::move(f));
+    }
     // True between the Destroy request (or scene unload) and death.
     bool IsBeingDestroyed() const { return markedForDestroy || dying; }
 
@@ -159,8 +161,7 @@ protected:
 };
 
 template <class F>
-    requires std::is_invocable_r_v<Routine, F&>
-RoutineHandle Component::StartCoroutine(F coroutineLambda)
+requires std::is_invocable_r_v<Routine, F&> RoutineHandle Component::StartCoroutine(F coroutineLambda)
 {
     auto holder = std::make_shared<F>(std::move(coroutineLambda));
     Routine routine = (*holder)();

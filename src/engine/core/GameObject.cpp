@@ -66,8 +66,7 @@ Vector3 SafeDivide(Vector3 a, Vector3 b)
 
 GameObject::GameObject(std::string name, Runtime* owningRuntime)
     : objectName(std::move(name)), runtime(owningRuntime), life(std::make_shared<char>())
-{
-}
+{}
 
 GameObject::~GameObject()
 {
@@ -290,8 +289,7 @@ std::vector<GameObject*> AllObjects()
 
 namespace {
 
-GameObject* CloneTree(const GameObject& source, GameObject* parent, CloneMap& map,
-                      std::vector<Component*>& copies)
+GameObject* CloneTree(const GameObject& source, GameObject* parent, CloneMap& map, std::vector<Component*>& copies)
 {
     GameObject* copy = GameObject::Create(source.name(), parent);
     copy->SetTag(source.tag());

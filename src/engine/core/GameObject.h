@@ -85,8 +85,7 @@ public:
     // Adds a T and calls setup(T&) before Awake, so fields the scene sets
     // are in place when Awake and OnEnable run.
     template <class T, class F>
-        requires std::is_invocable_v<F&, T&>
-    T* AddComponent(F setup);
+    requires std::is_invocable_v<F&, T&> T* AddComponent(F setup);
     // The first component of type T (or derived from it), or nullptr.
     template <class T>
     T* GetComponent() const;
@@ -172,8 +171,7 @@ public:
     // The copy of `original` when it lies in the copied tree, else `original`.
     GameObject* operator()(GameObject* original) const;
     template <class T>
-        requires std::is_base_of_v<Component, T>
-    T* operator()(T* original) const
+    requires std::is_base_of_v<Component, T> T* operator()(T* original) const
     {
         return static_cast<T*>(MapComponent(original));
     }
@@ -200,8 +198,7 @@ T* GameObject::AddComponent()
 }
 
 template <class T, class F>
-    requires std::is_invocable_v<F&, T&>
-T* GameObject::AddComponent(F setup)
+requires std::is_invocable_v<F&, T&> T* GameObject::AddComponent(F setup)
 {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component");
     T* component = static_cast<T*>(Attach(std::make_unique<T>(), true));

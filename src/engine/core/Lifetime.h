@@ -32,7 +32,8 @@ class WeakRef {
 public:
     WeakRef() = default;
     WeakRef(T* target) // NOLINT(google-explicit-constructor): a pointer is the natural way to set one
-        : pointer(target), token(target ? target->Lifetime() : LifetimeToken{}) {}
+        : pointer(target), token(target ? target->Lifetime() : LifetimeToken{})
+    {}
 
     // The target, or nullptr when unset or dead.
     T* Get() const { return token.expired() ? nullptr : pointer; }

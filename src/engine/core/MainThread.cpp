@@ -14,10 +14,7 @@ bool IsMainThread()
 }
 
 #ifndef NDEBUG
-void AssertMainThread()
-{
-    assert(IsMainThread() && "engine state touched off the main thread");
-}
+void AssertMainThread() { assert(IsMainThread() && "engine state touched off the main thread"); }
 #endif
 
 } // namespace Engine

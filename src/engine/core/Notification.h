@@ -102,27 +102,31 @@ public:
 
     // From a lambda or other callable: a new identity, equal only to its copies.
     template <class F>
-        requires(!detail::IsNotificationType<std::decay_t<F>>::value && std::is_invocable_v<F&, Args...>)
-    Callback(F f) // NOLINT(google-explicit-constructor): `action += [] {...}` must read naturally
-        : fn(std::move(f)), id{detail::NextCallbackSerial()} {}
+    requires(!detail::IsNotificationType<std::decay_t<F>>::value && std::is_invocable_v<F&, Args...>)
+        Callback(F f) // NOLINT(google-explicit-constructor): `action += [] {...}` must read naturally
+        : fn(std::move(f)), id{detail::NextCallbackSerial()}
+    {}
 
     // From a callable that must not run once `owner` expired.
     template <class F>
-        requires std::is_invocable_v<F&, Args...>
-    Callback(LifetimeToken owner, F f) : fn(std::move(f)), life(std::move(owner)), guarded(true), id{detail::NextCallbackSerial()} {}
+    requires std::is_invocable_v<F&, Args...> Callback(LifetimeToken owner, F f)
+        : fn(std::move(f)), life(std::move(owner)), guarded(true), id{detail::NextCallbackSerial()}
+    {}
 
     // From a callback with compatible parameters (e.g. `const std::string&`
     // into `std::string`), keeping its identity and lifetime.
     template <class... Other>
-        requires(!std::is_same_v<Callback<Other...>, Callback> &&
-                 std::is_invocable_v<const std::function<void(Other...)>&, Args...>)
-    Callback(const Callback<Other...>& other) // NOLINT(google-explicit-constructor)
+    requires(!std::is_same_v<Callback<Other...>, Callback> &&
+             std::is_invocable_v<const std::function<void(Other...)>&, Args...>)
+        Callback(const Callback<Other...>& other) // NOLINT(google-explicit-constructor)
         : fn([inner = other.fn](Args... args) { inner(std::forward<Args>(args)...); }), life(other.life),
-          guarded(other.guarded), id(other.id) {}
+          guarded(other.guarded), id(other.id)
+    {}
 
     // Engine use: a bound member with its identity and optional lifetime.
     Callback(std::function<void(Args...)> f, LifetimeToken owner, bool isGuarded, detail::CallbackIdentity identity)
-        : fn(std::move(f)), life(std::move(owner)), guarded(isGuarded), id(identity) {}
+        : fn(std::move(f)), life(std::move(owner)), guarded(isGuarded), id(identity)
+    {}
 
     // True for a callback that holds a target.
     explicit operator bool() const { return static_cast<bool>(fn); }
@@ -151,8 +155,7 @@ private:
 // component died. The object must outlive the callback unless it is a
 // component.
 template <class Obj, class Cls, class R, class... A>
-    requires std::derived_from<Obj, Cls>
-Callback<A...> Bind(Obj* object, R (Cls::*method)(A...))
+requires std::derived_from<Obj, Cls> Callback<A...> Bind(Obj* object, R (Cls::*method)(A...))
 {
     Cls* target = object;
     return Callback<A...>(
@@ -162,8 +165,7 @@ Callback<A...> Bind(Obj* object, R (Cls::*method)(A...))
 }
 
 template <class Obj, class Cls, class R, class... A>
-    requires std::derived_from<Obj, Cls>
-Callback<A...> Bind(const Obj* object, R (Cls::*method)(A...) const)
+requires std::derived_from<Obj, Cls> Callback<A...> Bind(const Obj* object, R (Cls::*method)(A...) const)
 {
     const Cls* target = object;
     return Callback<A...>(
@@ -180,8 +182,10 @@ public:
     Action() = default;
     // `Action<> a = [] {...};` and `a = Bind(...)` assign a single subscriber.
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, Action> && std::is_constructible_v<CallbackType, F>)
-    Action(F f) { Assign(CallbackType(std::move(f))); } // NOLINT(google-explicit-constructor)
+    requires(!std::is_same_v<std::decay_t<F>, Action> && std::is_constructible_v<CallbackType, F>) Action(F f)
+    {
+        Assign(CallbackType(std::move(f)));
+    } // NOLINT(google-explicit-constructor)
 
     // Appends a subscriber (empty callbacks are ignored). Subscribers whose
     // owner died are dropped at the same time.
@@ -199,11 +203,23 @@ public:
     // True when a subscriber equal to `callback` is present.
     bool Contains(const CallbackType& callback) const;
 
-    Action& operator+=(CallbackType callback) { Add(std::move(callback)); return *this; }
-    Action& operator-=(const CallbackType& callback) { Remove(callback); return *this; }
+    Action& operator+=(CallbackType callback)
+    {
+        Add(std::move(callback));
+        return *this;
+    }
+    Action& operator-=(const CallbackType& callback)
+    {
+        Remove(callback);
+        return *this;
+    }
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, Action> && std::is_constructible_v<CallbackType, F>)
-    Action& operator=(F f) { Assign(CallbackType(std::move(f))); return *this; }
+    requires(!std::is_same_v<std::decay_t<F>, Action> && std::is_constructible_v<CallbackType, F>) Action&
+    operator=(F f)
+    {
+        Assign(CallbackType(std::move(f)));
+        return *this;
+    }
     void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
 
     // The button-event spelling of the same operations.

@@ -15,10 +15,7 @@ std::mt19937& Generator()
 
 } // namespace
 
-void Random::InitState(uint32_t seed)
-{
-    Generator().seed(seed);
-}
+void Random::InitState(uint32_t seed) { Generator().seed(seed); }
 
 float Random::value()
 {

@@ -45,8 +45,9 @@ Affine RotationAbout(int axis, double degrees)
 Affine LocalOf(const RectTransform& rt)
 {
     // Applied z, then x, then y: R = Ry * Rx * Rz, then the scale.
-    Affine rotation = Multiply(RotationAbout(1, rt.localEulerAngles.y),
-                               Multiply(RotationAbout(0, rt.localEulerAngles.x), RotationAbout(2, rt.localEulerAngles.z)));
+    Affine rotation =
+        Multiply(RotationAbout(1, rt.localEulerAngles.y),
+                 Multiply(RotationAbout(0, rt.localEulerAngles.x), RotationAbout(2, rt.localEulerAngles.z)));
     const double scale[3] = {rt.localScale.x, rt.localScale.y, rt.localScale.z};
     Affine local;
     for (int i = 0; i < 3; ++i) {
@@ -117,10 +118,7 @@ Vector3 RectTransform::lossyScale() const
     return product;
 }
 
-Vector3 RectTransform::TransformPoint(Vector3 local) const
-{
-    return Apply(WorldOf(*this), local);
-}
+Vector3 RectTransform::TransformPoint(Vector3 local) const { return Apply(WorldOf(*this), local); }
 
 Vector3 RectTransform::InverseTransformPoint(Vector3 world) const
 {
@@ -169,10 +167,7 @@ Vector3 RectTransform::WorldCenter() const
     return TransformPoint({c.x, c.y, 0.0f});
 }
 
-bool RectTransform::ContainsWorldPoint(Vector2 world) const
-{
-    return ContainsWorldPoint(world, rect());
-}
+bool RectTransform::ContainsWorldPoint(Vector2 world) const { return ContainsWorldPoint(world, rect()); }
 
 bool RectTransform::ContainsWorldPoint(Vector2 world, const Rect& r) const
 {

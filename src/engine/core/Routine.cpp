@@ -35,10 +35,7 @@ Routine::~Routine()
         frame.destroy();
 }
 
-void Routine::promise_type::unhandled_exception() noexcept
-{
-    RoutineScheduler::LogException();
-}
+void Routine::promise_type::unhandled_exception() noexcept { RoutineScheduler::LogException(); }
 
 namespace {
 
@@ -54,10 +51,7 @@ RoutineScheduler* SchedulerFor(const RoutineState* state)
 
 // A routine already asked to stop registers nothing: it suspends and is
 // destroyed there.
-bool StopsHere(const RoutineState* state)
-{
-    return state && state->stopRequested;
-}
+bool StopsHere(const RoutineState* state) { return state && state->stopRequested; }
 
 } // namespace
 
@@ -85,7 +79,8 @@ RoutineAwaiter Routine::promise_type::await_transform(NextFrame)
 
 RoutineAwaiter Routine::promise_type::await_transform(WaitForSeconds wait)
 {
-    return Await(state, [&](RoutineScheduler& sch, RoutineState& s) { return sch.WaitSeconds(s, wait.seconds, false); });
+    return Await(state,
+                 [&](RoutineScheduler& sch, RoutineState& s) { return sch.WaitSeconds(s, wait.seconds, false); });
 }
 
 RoutineAwaiter Routine::promise_type::await_transform(WaitForSecondsRealtime wait)
@@ -121,7 +116,9 @@ RoutineAwaiter Routine::promise_type::await_transform(WaitForDone wait)
 
 RoutineAwaiter Routine::promise_type::await_transform(const RoutineHandle& other)
 {
-    return Await(state, [&](RoutineScheduler& sch, RoutineState& s) { return sch.WaitRoutine(s, RoutineScheduler::StateOf(other)); });
+    return Await(state, [&](RoutineScheduler& sch, RoutineState& s) {
+        return sch.WaitRoutine(s, RoutineScheduler::StateOf(other));
+    });
 }
 
 RoutineAwaiter Routine::promise_type::await_transform(Routine&& child)
@@ -131,20 +128,11 @@ RoutineAwaiter Routine::promise_type::await_transform(Routine&& child)
 
 // ---- Handle ----------------------------------------------------------------------
 
-bool RoutineHandle::IsRunning() const
-{
-    return state && state->status == RoutineStatus::Active;
-}
+bool RoutineHandle::IsRunning() const { return state && state->status == RoutineStatus::Active; }
 
-bool RoutineHandle::IsFinished() const
-{
-    return state && state->status == RoutineStatus::Finished;
-}
+bool RoutineHandle::IsFinished() const { return state && state->status == RoutineStatus::Finished; }
 
-bool RoutineHandle::IsStopped() const
-{
-    return state && state->status == RoutineStatus::Stopped;
-}
+bool RoutineHandle::IsStopped() const { return state && state->status == RoutineStatus::Stopped; }
 
 // ---- Scheduler -------------------------------------------------------------------
 
@@ -158,10 +146,7 @@ constexpr double kDueTolerance = 1e-6;
 
 } // namespace
 
-RoutineScheduler::~RoutineScheduler()
-{
-    StopAll();
-}
+RoutineScheduler::~RoutineScheduler() { StopAll(); }
 
 RoutineScheduler* RoutineScheduler::Current()
 {
@@ -169,10 +154,7 @@ RoutineScheduler* RoutineScheduler::Current()
     return st ? &st->routines : nullptr;
 }
 
-void RoutineScheduler::LogException()
-{
-    LogExceptionInFlight("routine");
-}
+void RoutineScheduler::LogException() { LogExceptionInFlight("routine"); }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, std::shared_ptr<void> keepAlive)
 {
@@ -277,23 +259,17 @@ void RoutineScheduler::StopAll()
 bool RoutineScheduler::Due(RoutineState& s)
 {
     switch (s.wait) {
-    case WaitKind::NextFrame:
-        return times.frame > s.waitFrame;
-    case WaitKind::GameSeconds:
-        return times.frame > s.waitFrame && times.time + kDueTolerance >= s.due;
-    case WaitKind::RealSeconds:
-        return times.frame > s.waitFrame && times.unscaled + kDueTolerance >= s.due;
-    case WaitKind::Predicate:
-        try {
-            return s.predicate && s.predicate() == s.resumeWhen;
+    case WaitKind::NextFrame: return times.frame > s.waitFrame;
+    case WaitKind::GameSeconds: return times.frame > s.waitFrame && times.time + kDueTolerance >= s.due;
+    case WaitKind::RealSeconds: return times.frame > s.waitFrame && times.unscaled + kDueTolerance >= s.due;
+    case WaitKind::Predicate: try { return s.predicate && s.predicate() == s.resumeWhen;
         } catch (...) {
             // The predicate belongs to the routine: its exception ends it.
             LogException();
             End(s, RoutineStatus::Finished);
             return false;
         }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -94,9 +94,12 @@ struct WaitForDone {
 // Waits for an operation (an HTTP transfer, ...) held by shared_ptr, which
 // the wait keeps alive. A null operation counts as done.
 template <class T>
-    requires requires(const T& t) {
-        { t.IsDone() } -> std::convertible_to<bool>;
-    }
+requires requires(const T& t)
+{
+    {
+        t.IsDone()
+        } -> std::convertible_to<bool>;
+}
 WaitForDone WaitFor(std::shared_ptr<T> operation)
 {
     return WaitForDone{[op = std::move(operation)] { return !op || op->IsDone(); }};

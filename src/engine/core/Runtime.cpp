@@ -97,10 +97,7 @@ void Runtime::TearDownAll()
     st.pendingStart.clear();
 }
 
-Runtime* Runtime::Current()
-{
-    return currentRuntime.load(std::memory_order_acquire);
-}
+Runtime* Runtime::Current() { return currentRuntime.load(std::memory_order_acquire); }
 
 // ---- Frames ------------------------------------------------------------------
 
@@ -159,15 +156,9 @@ void DeliverPressAt(RuntimeState& st, Vector2 screenPoint)
 void DeliverEvent(RuntimeState& st, const PendingEvent& event)
 {
     switch (event.kind) {
-    case PendingEvent::Kind::PressAt:
-        DeliverPressAt(st, event.point);
-        break;
-    case PendingEvent::Kind::PressObject:
-        DeliverPressObject(st, event);
-        break;
-    case PendingEvent::Kind::Key:
-        st.backDown = st.backDown || event.key == Key::Back;
-        break;
+    case PendingEvent::Kind::PressAt: DeliverPressAt(st, event.point); break;
+    case PendingEvent::Kind::PressObject: DeliverPressObject(st, event); break;
+    case PendingEvent::Kind::Key: st.backDown = st.backDown || event.key == Key::Back; break;
     case PendingEvent::Kind::Pause:
         st.paused = event.flag;
         Broadcast("OnApplicationPause", [&](Component& c) { c.OnApplicationPause(event.flag); });
@@ -313,15 +304,9 @@ int Runtime::RunFrames(int count, double fps)
     return run;
 }
 
-int64_t Runtime::frameCount() const
-{
-    return state->times.frame;
-}
+int64_t Runtime::frameCount() const { return state->times.frame; }
 
-Clock& Runtime::clock() const
-{
-    return *state->clock;
-}
+Clock& Runtime::clock() const { return *state->clock; }
 
 // ---- Input and application events -------------------------------------------
 
@@ -386,10 +371,7 @@ void Runtime::QueueQuit()
     state->events.push_back(std::move(event));
 }
 
-bool Runtime::IsQuitRequested() const
-{
-    return state->quitDelivered;
-}
+bool Runtime::IsQuitRequested() const { return state->quitDelivered; }
 
 // ---- Hooks -------------------------------------------------------------------
 
@@ -419,22 +401,13 @@ void Runtime::RemoveFrameService(int id)
     SweepServices(*state);
 }
 
-void Runtime::Post(std::function<void()> action)
-{
-    state->mainQueue->Post(std::move(action));
-}
+void Runtime::Post(std::function<void()> action) { state->mainQueue->Post(std::move(action)); }
 
-std::shared_ptr<MainThreadQueue> Runtime::MainQueue() const
-{
-    return state->mainQueue;
-}
+std::shared_ptr<MainThreadQueue> Runtime::MainQueue() const { return state->mainQueue; }
 
 // ---- Objects and audio -------------------------------------------------------
 
-size_t Runtime::RootCount() const
-{
-    return state->roots.size();
-}
+size_t Runtime::RootCount() const { return state->roots.size(); }
 
 GameObject* Runtime::Root(size_t index) const
 {
@@ -447,14 +420,8 @@ void Runtime::SetAudioBackend(std::shared_ptr<AudioBackend> backend)
     state->audio = backend ? std::move(backend) : std::make_shared<AudioBackend>();
 }
 
-AudioBackend& Runtime::audio() const
-{
-    return *state->audio;
-}
+AudioBackend& Runtime::audio() const { return *state->audio; }
 
-std::thread::id Runtime::threadId() const
-{
-    return mainThread;
-}
+std::thread::id Runtime::threadId() const { return mainThread; }
 
 } // namespace Engine

@@ -18,10 +18,7 @@ int Screen::height()
     return st ? st->screenHeight : 1920;
 }
 
-float Screen::aspect()
-{
-    return static_cast<float>(width()) / static_cast<float>(height());
-}
+float Screen::aspect() { return static_cast<float>(width()) / static_cast<float>(height()); }
 
 void Screen::SetSize(int w, int h)
 {

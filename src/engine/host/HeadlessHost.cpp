@@ -1,13 +1,13 @@
 #include "engine/host/HeadlessHost.h"
 
-#include "engine/base/Log.h"
-#include "engine/core/Runtime.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace Engine {
 
@@ -37,8 +37,7 @@ void CallListenerGuarded(std::string_view what, Call&& call)
 
 } // namespace
 
-HeadlessHost::HeadlessHost(Poster deferTo)
-    : poster(deferTo ? std::move(deferTo) : Poster(PostToRuntime))
+HeadlessHost::HeadlessHost(Poster deferTo) : poster(deferTo ? std::move(deferTo) : Poster(PostToRuntime))
 {
     SetDeviceUniqueId(MachineDeviceId());
 }

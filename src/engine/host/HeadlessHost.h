@@ -13,11 +13,11 @@
 // UI-thread hop and the gallery and share answers go through the poster,
 // by default the current runtime's Post queue. Main thread only.
 
-#include "engine/host/ScriptedHost.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "engine/host/ScriptedHost.h"
 
 namespace Engine {
 

@@ -1,9 +1,9 @@
 #include "engine/host/HostBridge.h"
 
-#include "engine/host/DefaultHost.h"
-
 #include <mutex>
 #include <utility>
+
+#include "engine/host/DefaultHost.h"
 
 namespace Engine {
 
@@ -41,16 +41,11 @@ std::shared_ptr<HostBridge> HostBridge::SetCurrent(std::shared_ptr<HostBridge> h
 std::string_view ToString(ScreenOrientation orientation)
 {
     switch (orientation) {
-    case ScreenOrientation::Portrait:
-        return "Portrait";
-    case ScreenOrientation::PortraitUpsideDown:
-        return "PortraitUpsideDown";
-    case ScreenOrientation::LandscapeLeft:
-        return "LandscapeLeft";
-    case ScreenOrientation::LandscapeRight:
-        return "LandscapeRight";
-    case ScreenOrientation::AutoRotation:
-        return "AutoRotation";
+    case ScreenOrientation::Portrait: return "Portrait";
+    case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
+    case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
+    case ScreenOrientation::LandscapeRight: return "LandscapeRight";
+    case ScreenOrientation::AutoRotation: return "AutoRotation";
     }
     return "Portrait";
 }
@@ -58,10 +53,8 @@ std::string_view ToString(ScreenOrientation orientation)
 std::string_view ToString(SleepTimeout timeout)
 {
     switch (timeout) {
-    case SleepTimeout::NeverSleep:
-        return "NeverSleep";
-    case SleepTimeout::SystemSetting:
-        return "SystemSetting";
+    case SleepTimeout::NeverSleep: return "NeverSleep";
+    case SleepTimeout::SystemSetting: return "SystemSetting";
     }
     return "SystemSetting";
 }
@@ -69,12 +62,9 @@ std::string_view ToString(SleepTimeout timeout)
 std::string_view ToString(ShareResult result)
 {
     switch (result) {
-    case ShareResult::Unknown:
-        return "Unknown";
-    case ShareResult::Shared:
-        return "Shared";
-    case ShareResult::NotShared:
-        return "NotShared";
+    case ShareResult::Unknown: return "Unknown";
+    case ShareResult::Shared: return "Shared";
+    case ShareResult::NotShared: return "NotShared";
     }
     return "Unknown";
 }

@@ -14,8 +14,6 @@
 // arrive later (a gallery pick, a share result) are delivered on the main
 // thread, never inside the call that asked for them.
 
-#include "engine/base/Result.h"
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/base/Result.h"
 
 namespace Engine {
 

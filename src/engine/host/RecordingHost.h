@@ -6,14 +6,14 @@
 // test calls RunPending(), so a test decides when "later" is.
 // Main thread only.
 
-#include "engine/host/ScriptedHost.h"
-
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/host/ScriptedHost.h"
 
 namespace Engine {
 

@@ -1,9 +1,9 @@
 #include "engine/host/ScriptedHost.h"
 
-#include "engine/base/Log.h"
-
 #include <exception>
 #include <utility>
+
+#include "engine/base/Log.h"
 
 namespace Engine {
 
@@ -64,15 +64,11 @@ bool ScriptedHost::StartGameActivity(Extras value)
     return true;
 }
 
-void ScriptedHost::RunOnUiThread(std::function<void()> action)
-{
-    DeferGuarded("runOnUiThread", std::move(action));
-}
+void ScriptedHost::RunOnUiThread(std::function<void()> action) { DeferGuarded("runOnUiThread", std::move(action)); }
 
 void ScriptedHost::ShowToast(std::string_view text, ToastDuration duration)
 {
-    Report({std::string(HostCallName::Toast),
-            {std::string(text), std::to_string(static_cast<int32_t>(duration))}});
+    Report({std::string(HostCallName::Toast), {std::string(text), std::to_string(static_cast<int32_t>(duration))}});
     OnToast(text);
 }
 
@@ -120,10 +116,7 @@ bool ScriptedHost::CoinSellerCall(std::string_view mobile)
     return true;
 }
 
-void ScriptedHost::OpenURL(std::string_view url)
-{
-    Report({std::string(HostCallName::OpenURL), {std::string(url)}});
-}
+void ScriptedHost::OpenURL(std::string_view url) { Report({std::string(HostCallName::OpenURL), {std::string(url)}}); }
 
 void ScriptedHost::SetClipboard(std::string_view text)
 {
@@ -151,9 +144,8 @@ void ScriptedHost::ShareSheet(const ShareContent& content, ShareAnswer answer)
     Report({std::string(HostCallName::ShareSheet), {content.filePath, content.subject, content.text, content.url}});
     if (!answer)
         return;
-    DeferGuarded("shareSheet", [answer = std::move(answer), result = shareResult, target = shareTarget] {
-        answer(result, target);
-    });
+    DeferGuarded("shareSheet",
+                 [answer = std::move(answer), result = shareResult, target = shareTarget] { answer(result, target); });
 }
 
 void ScriptedHost::SetOrientation(ScreenOrientation orientation)

@@ -5,9 +5,6 @@
 // and share answers) goes through Defer, which the two hosts implement.
 // Main thread only.
 
-#include "engine/host/HostBridge.h"
-#include "engine/host/HostCall.h"
-
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,6 +12,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "engine/host/HostBridge.h"
+#include "engine/host/HostCall.h"
 
 namespace Engine {
 

@@ -31,23 +31,20 @@ void InitCurlOnce()
 Outcome OutcomeOf(CURLcode code)
 {
     switch (code) {
-    case CURLE_OK:
-        return Outcome::Success;
+    case CURLE_OK: return Outcome::Success;
     case CURLE_UNSUPPORTED_PROTOCOL: // includes an HTTP/0.9 answer and a redirect off http(s)
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
     case CURLE_HTTP3:
     case CURLE_TOO_MANY_REDIRECTS:
-    case CURLE_RANGE_ERROR:
-        return Outcome::ProtocolError;
+    case CURLE_RANGE_ERROR: return Outcome::ProtocolError;
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_WRITE_ERROR:
     case CURLE_READ_ERROR:
     case CURLE_FILESIZE_EXCEEDED:
     case CURLE_OUT_OF_MEMORY:
-    case CURLE_ABORTED_BY_CALLBACK:
-        return Outcome::DataProcessingError;
+    case CURLE_ABORTED_BY_CALLBACK: return Outcome::DataProcessingError;
     default:
         // Unresolved, refused, TLS and certificate failures, time-outs,
         // resets, partial bodies: nothing usable reached us.
@@ -76,8 +73,7 @@ std::string_view Trimmed(std::string_view text)
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return (static_cast<unsigned char>(x) | 0x20) == (static_cast<unsigned char>(y) | 0x20);
            });
 }

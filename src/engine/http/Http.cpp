@@ -43,8 +43,8 @@ std::string Escape(std::string_view text)
     out.reserve(text.size());
     for (char c : text) {
         auto u = static_cast<unsigned char>(c);
-        bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-                          u == '-' || u == '_' || u == '.' || u == '~';
+        bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' ||
+                          u == '_' || u == '.' || u == '~';
         if (unreserved) {
             out += c;
             continue;

@@ -58,8 +58,7 @@ std::shared_ptr<Transfer> Start(Request request)
 std::shared_ptr<Transfer> Send(Request request, CompletionCallback callback)
 {
     Client* client = MainClient();
-    return client != nullptr ? client->Send(std::move(request), std::move(callback))
-                             : Refused(std::move(request));
+    return client != nullptr ? client->Send(std::move(request), std::move(callback)) : Refused(std::move(request));
 }
 
 } // namespace Engine::Http

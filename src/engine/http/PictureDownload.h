@@ -25,8 +25,7 @@ inline constexpr size_t kMaxPictureBytes = size_t{32} << 20;
 // The texture of a finished picture transfer. No texture (and `error` set)
 // when the transfer did not succeed, the status is 400 or above, or the
 // bytes are not a PNG or JPEG within the image bounds.
-inline std::optional<TextureId> TakePicture(const Response& response, Textures& textures,
-                                            std::string* error = nullptr)
+inline std::optional<TextureId> TakePicture(const Response& response, Textures& textures, std::string* error = nullptr)
 {
     auto fail = [&](std::string text) -> std::optional<TextureId> {
         if (error != nullptr)
@@ -58,13 +57,12 @@ inline Request PictureRequest(std::string url)
 inline std::shared_ptr<Transfer> DownloadPicture(Client& client, std::string url, PictureCallback done,
                                                  Textures& textures = Textures::Main())
 {
-    return client.Send(PictureRequest(std::move(url)),
-                       [done = std::move(done), &textures](const Response& response) {
-                           std::string error;
-                           auto texture = TakePicture(response, textures, &error);
-                           if (done)
-                               done(texture, error);
-                       });
+    return client.Send(PictureRequest(std::move(url)), [done = std::move(done), &textures](const Response& response) {
+        std::string error;
+        auto texture = TakePicture(response, textures, &error);
+        if (done)
+            done(texture, error);
+    });
 }
 
 // The same on the current runtime's client. Without a runtime, `done` runs

@@ -36,8 +36,7 @@ struct MultipartPart {
 class Multipart {
 public:
     Multipart& AddField(std::string name, std::string value);
-    Multipart& AddFile(std::string name, std::string fileName, std::string contentType,
-                       std::span<const uint8_t> bytes);
+    Multipart& AddFile(std::string name, std::string fileName, std::string contentType, std::span<const uint8_t> bytes);
     const std::vector<MultipartPart>& Parts() const { return parts; }
 
 private:

@@ -36,10 +36,7 @@ struct Response {
 
     bool Succeeded() const { return outcome == Outcome::Success; }
     bool IsHttpError() const { return status >= 400; }
-    std::span<const uint8_t> Bytes() const
-    {
-        return {reinterpret_cast<const uint8_t*>(body.data()), body.size()};
-    }
+    std::span<const uint8_t> Bytes() const { return {reinterpret_cast<const uint8_t*>(body.data()), body.size()}; }
     // `error`, or "HTTP error <status>" for a completed transfer with a
     // status of 400 or above, or empty.
     std::string ErrorText() const

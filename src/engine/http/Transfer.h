@@ -10,8 +10,8 @@
 // IsDone); others give a completion callback.
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

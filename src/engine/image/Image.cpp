@@ -34,10 +34,7 @@ bool WithinLimits(int width, int height, const ImageLimits& limits)
            static_cast<int64_t>(width) * height <= limits.maxPixels;
 }
 
-size_t ByteCount(int width, int height)
-{
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-}
+size_t ByteCount(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height) * 4; }
 
 void Fail(std::string* error, std::string text)
 {
@@ -117,8 +114,8 @@ std::optional<Image> ScaleImage(const Image& image, int width, int height, Image
     scaled.width = width;
     scaled.height = height;
     scaled.rgba.resize(ByteCount(width, height));
-    if (stbir_resize_uint8_srgb(image.rgba.data(), image.width, image.height, 0, scaled.rgba.data(),
-                                width, height, 0, 4, 3, 0) == 0)
+    if (stbir_resize_uint8_srgb(image.rgba.data(), image.width, image.height, 0, scaled.rgba.data(), width, height, 0,
+                                4, 3, 0) == 0)
         return std::nullopt;
     return scaled;
 }
@@ -128,8 +125,8 @@ std::optional<Image> ScaleImageToFit(const Image& image, int maxWidth, int maxHe
     if (!Consistent(image) || maxWidth <= 0 || maxHeight <= 0)
         return std::nullopt;
     // Floating point: an integer ratio of a portrait picture would be 0.
-    double factor = std::min(static_cast<double>(maxWidth) / image.width,
-                             static_cast<double>(maxHeight) / image.height);
+    double factor =
+        std::min(static_cast<double>(maxWidth) / image.width, static_cast<double>(maxHeight) / image.height);
     auto side = [&](int source, int bound) {
         double exact = std::round(source * factor);
         return static_cast<int>(std::clamp(exact, 1.0, static_cast<double>(bound)));
@@ -142,8 +139,8 @@ std::vector<uint8_t> EncodePng(const Image& image)
     if (!Consistent(image))
         return {};
     Sink sink;
-    int written = stbi_write_png_to_func(AppendBytes, &sink, image.width, image.height, 4,
-                                         image.rgba.data(), image.width * 4);
+    int written =
+        stbi_write_png_to_func(AppendBytes, &sink, image.width, image.height, 4, image.rgba.data(), image.width * 4);
     return Result(sink, written);
 }
 
@@ -152,8 +149,8 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality)
     if (!Consistent(image))
         return {};
     Sink sink;
-    int written = stbi_write_jpg_to_func(AppendBytes, &sink, image.width, image.height, 4,
-                                         image.rgba.data(), std::clamp(quality, 1, 100));
+    int written = stbi_write_jpg_to_func(AppendBytes, &sink, image.width, image.height, 4, image.rgba.data(),
+                                         std::clamp(quality, 1, 100));
     return Result(sink, written);
 }
 

@@ -30,8 +30,7 @@ struct ImageLimits {
 
 // Decodes PNG or JPEG bytes into RGBA8. No image (and `error` set) for other
 // formats, corrupt data or a picture beyond `limits`.
-std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr,
-                                 ImageLimits limits = {});
+std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr, ImageLimits limits = {});
 
 // Scales to exactly width x height (sRGB-aware, alpha-weighted). No image for
 // an empty source or a target that is empty or beyond `limits`.
@@ -39,8 +38,7 @@ std::optional<Image> ScaleImage(const Image& image, int width, int height, Image
 
 // Scales, keeping the aspect ratio, to the largest size that fits in
 // maxWidth x maxHeight (up or down); each side at least one pixel.
-std::optional<Image> ScaleImageToFit(const Image& image, int maxWidth, int maxHeight,
-                                     ImageLimits limits = {});
+std::optional<Image> ScaleImageToFit(const Image& image, int maxWidth, int maxHeight, ImageLimits limits = {});
 
 // PNG bytes of the image; empty for an empty image.
 std::vector<uint8_t> EncodePng(const Image& image);

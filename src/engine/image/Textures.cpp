@@ -39,10 +39,7 @@ const Texture* Textures::FindSprite(std::string_view sprite) const
     return id ? Find(*id) : nullptr;
 }
 
-std::string Textures::SpriteName(TextureId id)
-{
-    return std::string(kSpritePrefix) + std::to_string(id);
-}
+std::string Textures::SpriteName(TextureId id) { return std::string(kSpritePrefix) + std::to_string(id); }
 
 std::optional<TextureId> Textures::ParseSpriteName(std::string_view sprite)
 {

@@ -409,21 +409,18 @@ std::optional<uint64_t> ReadUnsigned(const boost::json::value& v, uint64_t high)
 Step MissingRecord(const Context& context, bool present, bool isNull)
 {
     switch (context.mode) {
-    case ReadMode::Plain:
-        return Step::Kept;
+    case ReadMode::Plain: return Step::Kept;
     case ReadMode::Settings:
         if (!present || isNull)
             return Step::Kept;
         break;
-    case ReadMode::General:
-        break;
+    case ReadMode::General: break;
     }
     context.Fail(!present ? "record is missing" : isNull ? "record is null" : "not a JSON object");
     return Step::Failed;
 }
 
-const boost::json::object* ParseObject(std::string_view text, boost::json::value& storage,
-                                       const Context& context)
+const boost::json::object* ParseObject(std::string_view text, boost::json::value& storage, const Context& context)
 {
     std::string error;
     auto parsed = Parse(text, &error);
@@ -444,10 +441,7 @@ const boost::json::object* AsObject(const boost::json::value& value, const Conte
     return &value.get_object();
 }
 
-void ReportException(const Context& context, const char* what)
-{
-    context.Fail(std::string("read failed: ") + what);
-}
+void ReportException(const Context& context, const char* what) { context.Fail(std::string("read failed: ") + what); }
 
 } // namespace Detail
 

@@ -196,8 +196,7 @@ boost::json::value ToField(const F& field);
 template <class T>
 boost::json::object ToObject(const T& record)
 {
-    using Members = boost::describe::describe_members<
-        T, boost::describe::mod_public | boost::describe::mod_inherited>;
+    using Members = boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
     boost::json::object object;
     object.reserve(boost::mp11::mp_size<Members>::value);
     boost::mp11::mp_for_each<Members>(
@@ -218,8 +217,7 @@ boost::json::value ToField(const F& field)
         return array;
     } else if constexpr (std::is_same_v<F, boost::json::value>) {
         return field;
-    } else if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, std::string> ||
-                         std::is_floating_point_v<F>) {
+    } else if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, std::string> || std::is_floating_point_v<F>) {
         return FromScalar(field);
     } else if constexpr (std::is_integral_v<F> && std::is_signed_v<F>) {
         return FromScalar(static_cast<int64_t>(field));
@@ -264,8 +262,7 @@ Step ReadField(const boost::json::value* v, F& field, const Context& context)
     } else {
         if (v == nullptr || v->is_null())
             return Step::Kept;
-        if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, std::string> ||
-                      std::is_floating_point_v<F>) {
+        if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, std::string> || std::is_floating_point_v<F>) {
             ReadScalar(*v, field);
         } else if constexpr (std::is_integral_v<F> && std::is_signed_v<F>) {
             if (auto whole = ReadSigned(*v, INT64_C(0) + std::numeric_limits<F>::min(),
@@ -284,14 +281,12 @@ Step ReadField(const boost::json::value* v, F& field, const Context& context)
 template <class T>
 bool ReadObject(const boost::json::object& object, T& record, const Context& context)
 {
-    using Members = boost::describe::describe_members<
-        T, boost::describe::mod_public | boost::describe::mod_inherited>;
+    using Members = boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
     bool ok = true;
     boost::mp11::mp_for_each<Members>([&](auto member) {
         if (!ok)
             return;
-        if (ReadField(object.if_contains(member.name), record.*member.pointer, context) ==
-            Step::Failed) {
+        if (ReadField(object.if_contains(member.name), record.*member.pointer, context) == Step::Failed) {
             context.Prefix(member.name);
             ok = false;
         }
@@ -300,8 +295,7 @@ bool ReadObject(const boost::json::object& object, T& record, const Context& con
 }
 
 // Parses `text`, reporting failure through `context`.
-const boost::json::object* ParseObject(std::string_view text, boost::json::value& storage,
-                                       const Context& context);
+const boost::json::object* ParseObject(std::string_view text, boost::json::value& storage, const Context& context);
 const boost::json::object* AsObject(const boost::json::value& value, const Context& context);
 void ReportException(const Context& context, const char* what);
 

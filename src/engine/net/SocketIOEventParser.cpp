@@ -1,9 +1,9 @@
 #include "engine/net/SocketIOEventParser.h"
 
+#include <utility>
+
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
-
-#include <utility>
 
 namespace Engine::Sio {
 

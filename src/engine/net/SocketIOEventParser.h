@@ -4,11 +4,11 @@
 // ["name"] or ["name", {...}]; every other shape is refused with a reason,
 // which the caller logs before dropping the packet. Pure; any thread.
 
-#include <boost/json/object.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <boost/json/object.hpp>
 
 namespace Engine::Sio {
 

@@ -13,20 +13,11 @@ namespace {
 constexpr char kMaxEngineDigit = '6';
 constexpr char kMaxSocketDigit = '6';
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsBinary(SocketType type)
-{
-    return type == SocketType::BinaryEvent || type == SocketType::BinaryAck;
-}
+bool IsBinary(SocketType type) { return type == SocketType::BinaryEvent || type == SocketType::BinaryAck; }
 
-char Digit(uint8_t value)
-{
-    return static_cast<char>('0' + value);
-}
+char Digit(uint8_t value) { return static_cast<char>('0' + value); }
 
 void AppendNumber(std::string& out, uint64_t value)
 {

@@ -17,7 +17,15 @@
 namespace Engine::Sio {
 
 enum class EngineType : uint8_t { Open = 0, Close = 1, Ping = 2, Pong = 3, Message = 4, Upgrade = 5, Noop = 6 };
-enum class SocketType : uint8_t { Connect = 0, Disconnect = 1, Event = 2, Ack = 3, Error = 4, BinaryEvent = 5, BinaryAck = 6 };
+enum class SocketType : uint8_t {
+    Connect = 0,
+    Disconnect = 1,
+    Event = 2,
+    Ack = 3,
+    Error = 4,
+    BinaryEvent = 5,
+    BinaryAck = 6
+};
 
 struct Packet {
     EngineType engineType = EngineType::Message;

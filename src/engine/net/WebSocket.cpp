@@ -1,8 +1,16 @@
 #include "engine/net/WebSocket.h"
 
-#include "engine/base/Log.h"
-
 #include "engine/net/AsioDiagnostics.h"
+
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -18,15 +26,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-#include <atomic>
-#include <deque>
-#include <exception>
-#include <future>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <type_traits>
-#include <utility>
+#include "engine/base/Log.h"
 
 // Sections: URL target; handler slots; the core (threads, state, notifications);
 // one connection (Session); the public class.
@@ -209,17 +209,20 @@ class SessionT final : public Session, public std::enable_shared_from_this<Sessi
 
 public:
     SessionT(Core& core, Target where, Timeouts timeouts, ConnectPromise promise,
-             std::shared_ptr<ssl::context> context) requires Secure
-        : owner(core), target(std::move(where)), limits(timeouts), done(std::move(promise)),
-          tls(std::move(context)), resolver(core.io), ws(core.io, *tls), deadline(core.io)
-    {
-    }
+             std::shared_ptr<ssl::context> context) requires Secure : owner(core),
+                                                                      target(std::move(where)),
+                                                                      limits(timeouts),
+                                                                      done(std::move(promise)),
+                                                                      tls(std::move(context)),
+                                                                      resolver(core.io),
+                                                                      ws(core.io, *tls),
+                                                                      deadline(core.io)
+    {}
 
     SessionT(Core& core, Target where, Timeouts timeouts, ConnectPromise promise) requires(!Secure)
         : owner(core), target(std::move(where)), limits(timeouts), done(std::move(promise)), resolver(core.io),
           ws(core.io), deadline(core.io)
-    {
-    }
+    {}
 
     void Start() override
     {
@@ -266,9 +269,8 @@ private:
         if (ec)
             return FailConnect("resolve", ec);
         beast::get_lowest_layer(ws).async_connect(
-            results, [self = this->shared_from_this()](ErrorCode error, const tcp::endpoint&) {
-                self->OnConnect(error);
-            });
+            results,
+            [self = this->shared_from_this()](ErrorCode error, const tcp::endpoint&) { self->OnConnect(error); });
     }
 
     void OnConnect(ErrorCode ec)
@@ -289,8 +291,8 @@ private:
             SSL* handle = ws.next_layer().native_handle();
             if (SSL_ctrl(handle, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
                          const_cast<char*>(target.host.c_str())) != 1) {
-                return FailConnect("TLS server name", ErrorCode(static_cast<int>(::ERR_get_error()),
-                                                                net::error::get_ssl_category()));
+                return FailConnect("TLS server name",
+                                   ErrorCode(static_cast<int>(::ERR_get_error()), net::error::get_ssl_category()));
             }
         }
         ErrorCode ec;
@@ -299,12 +301,11 @@ private:
             ws.next_layer().set_verify_callback(ssl::host_name_verification(target.host), ec);
         if (ec)
             return FailConnect("TLS setup", ec);
-        ws.next_layer().async_handshake(ssl::stream_base::client,
-                                        [self = this->shared_from_this()](ErrorCode error) {
-                                            if (error)
-                                                return self->FailConnect("TLS handshake", error);
-                                            self->StartHandshake();
-                                        });
+        ws.next_layer().async_handshake(ssl::stream_base::client, [self = this->shared_from_this()](ErrorCode error) {
+            if (error)
+                return self->FailConnect("TLS handshake", error);
+            self->StartHandshake();
+        });
     }
 
     void StartHandshake()
@@ -425,8 +426,8 @@ private:
             return;
         // Our own closing handshake ends the pending read with "aborted" once
         // the peer's close frame is in.
-        const bool closedByUs = closeRequested && !timedOut && !aborted && !writeError &&
-                                ec == net::error::operation_aborted;
+        const bool closedByUs =
+            closeRequested && !timedOut && !aborted && !writeError && ec == net::error::operation_aborted;
         if (ec == websocket::error::closed || closedByUs) {
             const auto& reason = ws.reason();
             const uint16_t code = reason.code == websocket::close_code::none ? kNoStatusReceived : reason.code;
@@ -736,65 +737,31 @@ struct WebSocket::Impl final : Core {
 
 WebSocket::WebSocket(std::string url, std::vector<std::string> subprotocols)
     : impl(std::make_unique<Impl>(std::move(url), std::move(subprotocols)))
-{
-}
+{}
 
 WebSocket::~WebSocket() = default;
 
-void WebSocket::SetOnOpen(OpenHandler handler)
-{
-    impl->onOpen.Set(std::move(handler));
-}
+void WebSocket::SetOnOpen(OpenHandler handler) { impl->onOpen.Set(std::move(handler)); }
 
-void WebSocket::SetOnMessage(MessageHandler handler)
-{
-    impl->onMessage.Set(std::move(handler));
-}
+void WebSocket::SetOnMessage(MessageHandler handler) { impl->onMessage.Set(std::move(handler)); }
 
-void WebSocket::SetOnError(ErrorHandler handler)
-{
-    impl->onError.Set(std::move(handler));
-}
+void WebSocket::SetOnError(ErrorHandler handler) { impl->onError.Set(std::move(handler)); }
 
-void WebSocket::SetOnClose(CloseHandler handler)
-{
-    impl->onClose.Set(std::move(handler));
-}
+void WebSocket::SetOnClose(CloseHandler handler) { impl->onClose.Set(std::move(handler)); }
 
-bool WebSocket::Connect(std::string* error)
-{
-    return impl->Connect(error);
-}
+bool WebSocket::Connect(std::string* error) { return impl->Connect(error); }
 
-bool WebSocket::ConnectAsync(std::string* error)
-{
-    return impl->ConnectAsync(error);
-}
+bool WebSocket::ConnectAsync(std::string* error) { return impl->ConnectAsync(error); }
 
-void WebSocket::AllowConnect(bool allowed)
-{
-    impl->AllowConnect(allowed);
-}
+void WebSocket::AllowConnect(bool allowed) { impl->AllowConnect(allowed); }
 
-void WebSocket::Close()
-{
-    impl->Close();
-}
+void WebSocket::Close() { impl->Close(); }
 
-bool WebSocket::Send(std::string text, std::string* error)
-{
-    return impl->Send(std::move(text), error);
-}
+bool WebSocket::Send(std::string text, std::string* error) { return impl->Send(std::move(text), error); }
 
-WebSocket::State WebSocket::ReadyState() const
-{
-    return impl->state.load();
-}
+WebSocket::State WebSocket::ReadyState() const { return impl->state.load(); }
 
-const std::string& WebSocket::Url() const
-{
-    return impl->url;
-}
+const std::string& WebSocket::Url() const { return impl->url; }
 
 void WebSocket::SetTimeouts(Timeouts timeouts)
 {

@@ -1,12 +1,12 @@
 #include "engine/prefs/PlayerPrefs.h"
 
-#include "engine/base/DataFolders.h"
-#include "engine/base/Log.h"
-#include "engine/prefs/PrefsFile.h"
-
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include "engine/base/DataFolders.h"
+#include "engine/base/Log.h"
+#include "engine/prefs/PrefsFile.h"
 
 namespace Engine {
 
@@ -45,8 +45,8 @@ std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""
 
 void LogWriteFailure(const State& state, std::string_view what)
 {
-    Log::Line("PlayerPrefs: cannot write " + std::string(what) + " to " + state.path.string() + ": "
-              + state.file->LastError() + "; the change is kept in memory and written again later");
+    Log::Line("PlayerPrefs: cannot write " + std::string(what) + " to " + state.path.string() + ": " +
+              state.file->LastError() + "; the change is kept in memory and written again later");
 }
 
 // Memory has already changed; this brings the file along. After an earlier
@@ -113,8 +113,8 @@ bool PlayerPrefs::Open(const std::filesystem::path& path)
     state.file = PrefsFile::Open(path, loaded, error);
     MakeStorePrivate(path);
     if (!state.file) {
-        Log::Line("PlayerPrefs: cannot open " + path.string() + ": " + error
-                  + "; keeping preferences in memory for this run");
+        Log::Line("PlayerPrefs: cannot open " + path.string() + ": " + error +
+                  "; keeping preferences in memory for this run");
         return false;
     }
     state.values = std::move(loaded);

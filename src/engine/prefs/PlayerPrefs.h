@@ -12,14 +12,14 @@
 //
 // Main thread only: no call may be made from another thread.
 
-#include "engine/prefs/PrefValue.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/prefs/PrefValue.h"
 
 namespace Engine {
 

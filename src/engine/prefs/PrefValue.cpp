@@ -14,12 +14,9 @@ PrefType TypeOf(const PrefValue& value)
 std::string_view PrefTypeName(PrefType type)
 {
     switch (type) {
-    case PrefType::Int:
-        return "int";
-    case PrefType::Float:
-        return "float";
-    case PrefType::String:
-        return "string";
+    case PrefType::Int: return "int";
+    case PrefType::Float: return "float";
+    case PrefType::String: return "string";
     }
     return "string";
 }

@@ -1,10 +1,10 @@
 #include "engine/prefs/PrefsFile.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <sqlite3.h>
 
 namespace Engine {
 
@@ -14,11 +14,10 @@ namespace {
 // folder) is waited out; anything longer must not stall the frame loop.
 constexpr int BusyTimeoutMs = 100;
 
-constexpr const char* CreateSql =
-    "CREATE TABLE IF NOT EXISTS prefs ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " value) WITHOUT ROWID";
+constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS prefs ("
+                                  " key TEXT PRIMARY KEY NOT NULL,"
+                                  " type INTEGER NOT NULL,"
+                                  " value) WITHOUT ROWID";
 constexpr const char* SelectSql = "SELECT key, type, value FROM prefs";
 constexpr const char* PutSql = "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)";
 constexpr const char* RemoveSql = "DELETE FROM prefs WHERE key = ?1";
@@ -45,8 +44,7 @@ std::string ColumnText(sqlite3_stmt* statement, int column)
 int32_t ColumnInt32(sqlite3_stmt* statement, int column)
 {
     auto value = sqlite3_column_int64(statement, column);
-    value = std::clamp<sqlite3_int64>(value, std::numeric_limits<int32_t>::min(),
-                                      std::numeric_limits<int32_t>::max());
+    value = std::clamp<sqlite3_int64>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     return static_cast<int32_t>(value);
 }
 
@@ -60,8 +58,7 @@ float ColumnFloat(sqlite3_stmt* statement, int column)
 
 } // namespace
 
-std::unique_ptr<PrefsFile> PrefsFile::Open(const std::filesystem::path& path, Values& loaded,
-                                           std::string& error)
+std::unique_ptr<PrefsFile> PrefsFile::Open(const std::filesystem::path& path, Values& loaded, std::string& error)
 {
     std::unique_ptr<PrefsFile> file(new PrefsFile());
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -74,8 +71,8 @@ std::unique_ptr<PrefsFile> PrefsFile::Open(const std::filesystem::path& path, Va
     // WAL keeps every committed write in the log file as soon as the commit
     // returns, so a killed process loses nothing; NORMAL sync skips the fsync
     // per commit (only a power cut could lose the last writes before Save).
-    bool ready = file->Exec("PRAGMA journal_mode=WAL") && file->Exec("PRAGMA synchronous=NORMAL")
-        && file->Exec(CreateSql) && file->Prepare() && file->Load(loaded);
+    bool ready = file->Exec("PRAGMA journal_mode=WAL") && file->Exec("PRAGMA synchronous=NORMAL") &&
+                 file->Exec(CreateSql) && file->Prepare() && file->Load(loaded);
     if (!ready) {
         error = file->lastError;
         return nullptr;
@@ -108,15 +105,9 @@ bool PrefsFile::Load(Values& loaded)
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         auto key = ColumnText(select, 0);
         switch (sqlite3_column_int(select, 1)) {
-        case static_cast<int>(PrefType::Int):
-            loaded.insert_or_assign(std::move(key), ColumnInt32(select, 2));
-            break;
-        case static_cast<int>(PrefType::Float):
-            loaded.insert_or_assign(std::move(key), ColumnFloat(select, 2));
-            break;
-        case static_cast<int>(PrefType::String):
-            loaded.insert_or_assign(std::move(key), ColumnText(select, 2));
-            break;
+        case static_cast<int>(PrefType::Int): loaded.insert_or_assign(std::move(key), ColumnInt32(select, 2)); break;
+        case static_cast<int>(PrefType::Float): loaded.insert_or_assign(std::move(key), ColumnFloat(select, 2)); break;
+        case static_cast<int>(PrefType::String): loaded.insert_or_assign(std::move(key), ColumnText(select, 2)); break;
         default:
             // Not a row this store wrote; leaving it out keeps the rest usable.
             break;

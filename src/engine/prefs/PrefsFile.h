@@ -4,14 +4,14 @@
 // as parameters. Errors are reported as text, never thrown.
 // Owned and used by PlayerPrefs on the main thread only.
 
-#include "engine/prefs/PrefValue.h"
-
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/prefs/PrefValue.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,8 +24,7 @@ public:
 
     // Opens or creates the file and loads every row into `loaded`. On
     // failure returns nullptr and the reason in `error`.
-    static std::unique_ptr<PrefsFile> Open(const std::filesystem::path& path, Values& loaded,
-                                           std::string& error);
+    static std::unique_ptr<PrefsFile> Open(const std::filesystem::path& path, Values& loaded, std::string& error);
     ~PrefsFile();
     PrefsFile(const PrefsFile&) = delete;
     PrefsFile& operator=(const PrefsFile&) = delete;

@@ -1,11 +1,12 @@
 #include "frontend/headless/ClientSession.h"
 
-#include "frontend/headless/ControlInput.h"
-#include "frontend/headless/FramePacer.h"
-#include "frontend/headless/ControlOutput.h"
-#include "frontend/headless/StateDump.h"
-#include "game/Hotkeys.h"
-#include "scenes/Scenes.h"
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include <boost/json.hpp>
+#include <sys/stat.h>
 
 #include "engine/base/DataFolders.h"
 #include "engine/base/Log.h"
@@ -17,15 +18,12 @@
 #include "engine/http/Http.h"
 #include "engine/net/WebSocket.h"
 #include "engine/prefs/PlayerPrefs.h"
-
-#include <boost/json.hpp>
-
-#include <sys/stat.h>
-
-#include <chrono>
-#include <filesystem>
-#include <system_error>
-#include <thread>
+#include "frontend/headless/ControlInput.h"
+#include "frontend/headless/ControlOutput.h"
+#include "frontend/headless/FramePacer.h"
+#include "frontend/headless/StateDump.h"
+#include "game/Hotkeys.h"
+#include "scenes/Scenes.h"
 
 namespace Frontend {
 
@@ -58,9 +56,8 @@ ClientSession::ClientSession(const ClientOptions& clientOptions, std::shared_ptr
         output = std::make_unique<ControlOutput>();
         // Every log line, from any thread, becomes a control line; nothing
         // else may write to stdout.
-        Engine::Log::SetSink([out = output.get()](std::string_view line) {
-            out->Write("log", boost::json::string(line));
-        });
+        Engine::Log::SetSink(
+            [out = output.get()](std::string_view line) { out->Write("log", boost::json::string(line)); });
     }
 
     PrepareDataDir(options.dataDir);
@@ -77,12 +74,10 @@ ClientSession::ClientSession(const ClientOptions& clientOptions, std::shared_ptr
     hostBridge = host ? std::move(host) : std::make_shared<Engine::HeadlessHost>();
     hostBridge->SetExtras(options.extras);
     if (output) {
-        hostBridge->SetCallListener([out = output.get()](const Engine::HostCall& call) {
-            out->Write("host", HostCallJson(call));
-        });
-        hostBridge->SetToastListener([out = output.get()](std::string_view text) {
-            out->Write("toast", boost::json::string(text));
-        });
+        hostBridge->SetCallListener(
+            [out = output.get()](const Engine::HostCall& call) { out->Write("host", HostCallJson(call)); });
+        hostBridge->SetToastListener(
+            [out = output.get()](std::string_view text) { out->Write("toast", boost::json::string(text)); });
         engine->sceneLoaded.Add([out = output.get()](const Engine::Scene& scene) {
             out->Write("scene", boost::json::object{{"index", scene.buildIndex}, {"name", scene.name}});
         });
@@ -91,8 +86,8 @@ ClientSession::ClientSession(const ClientOptions& clientOptions, std::shared_ptr
     Engine::HostBridge::SetCurrent(hostBridge);
 
     Scenes::RegisterAll();
-    bool loaded = options.scene.empty() ? Engine::SceneManager::LoadScene(0)
-                                        : Engine::SceneManager::LoadScene(options.scene);
+    bool loaded =
+        options.scene.empty() ? Engine::SceneManager::LoadScene(0) : Engine::SceneManager::LoadScene(options.scene);
     if (!loaded) {
         Engine::Log::Line("No scene named \"" + options.scene + "\"; starting on the launch screen");
         Engine::SceneManager::LoadScene(0);

@@ -4,11 +4,11 @@
 // the scenes, and the control channel. Both front ends own one session and
 // differ only in how they pace frames, draw and take input.
 
-#include "frontend/headless/ClientOptions.h"
-#include "frontend/headless/ControlCommand.h"
-
 #include <memory>
 #include <string>
+
+#include "frontend/headless/ClientOptions.h"
+#include "frontend/headless/ControlCommand.h"
 
 namespace Engine {
 class Clock;

@@ -51,7 +51,8 @@ ParsedCommand ParseControlCommand(std::string_view line)
     if (*verb == "key") {
         auto* key = StringMember(*object, "key");
         if (!key || (*key != "back" && !Zorel::Gameplay::HotkeyTarget(*key)))
-            return Fail("key needs \"key\": \"back\" or a game key (1-9, y, u, i, o, r, d, backspace, c, l, s, h, v, f1, ?)");
+            return Fail(
+                "key needs \"key\": \"back\" or a game key (1-9, y, u, i, o, r, d, backspace, c, l, s, h, v, f1, ?)");
         return {KeyCommand{std::string(*key)}, {}};
     }
     if (*verb == "pause" || *verb == "focus" || *verb == "network") {

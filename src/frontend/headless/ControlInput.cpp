@@ -1,10 +1,11 @@
 #include "frontend/headless/ControlInput.h"
 
-#include "engine/core/FrameWake.h"
-
 #include <cerrno>
+
 #include <poll.h>
 #include <unistd.h>
+
+#include "engine/core/FrameWake.h"
 
 namespace Frontend {
 

@@ -3,11 +3,11 @@
 // lines arrive from network threads too, so every write is one locked,
 // flushed line.
 
-#include <boost/json/value.hpp>
-
 #include <cstdio>
 #include <mutex>
 #include <string_view>
+
+#include <boost/json/value.hpp>
 
 namespace Frontend {
 

@@ -10,10 +10,7 @@ FramePacer::FramePacer(double fps)
     Engine::FrameWake::SetWaker([this] { waiter.Wake(); });
 }
 
-FramePacer::~FramePacer()
-{
-    Engine::FrameWake::SetWaker(nullptr);
-}
+FramePacer::~FramePacer() { Engine::FrameWake::SetWaker(nullptr); }
 
 bool FramePacer::WaitForNextFrame()
 {

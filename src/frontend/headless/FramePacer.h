@@ -5,9 +5,9 @@
 // after which the schedule goes on from the woken frame. While it lives
 // it is the installed waker. Main thread; one at a time.
 
-#include "engine/core/FrameWake.h"
-
 #include <chrono>
+
+#include "engine/core/FrameWake.h"
 
 namespace Frontend {
 

@@ -1,8 +1,12 @@
 #include "frontend/headless/StateDump.h"
 
+#include <cmath>
+
+#include <boost/json.hpp>
+
 #include "engine/base/Values.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/BoxCollider2D.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/ui/Image.h"
@@ -12,18 +16,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "state/PrefKeys.h"
 
-#include <boost/json.hpp>
-
-#include <cmath>
-
 namespace Frontend {
 
 namespace {
 
-boost::json::array ColorJson(const Engine::Color& c)
-{
-    return {c.r, c.g, c.b, c.a};
-}
+boost::json::array ColorJson(const Engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 boost::json::object ObjectJson(const Engine::GameObject& object)
 {
@@ -86,19 +83,23 @@ boost::json::object PrefsJson()
             // Shown as set or not, never in the clear.
             const auto* text = std::get_if<std::string>(&entry.value);
             value = boost::json::string(text != nullptr && text->empty() ? "" : "***");
-            prefs[entry.key] = boost::json::object{{"type", Engine::PrefTypeName(entry.Type())}, {"value", std::move(value)}};
+            prefs[entry.key] =
+                boost::json::object{{"type", Engine::PrefTypeName(entry.Type())}, {"value", std::move(value)}};
             continue;
         }
         const bool url = entry.key == PrefKeys::socketurl;
-        std::visit([&value, url](const auto& v) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-                value = boost::json::string(url ? WithoutCredential(v) : v);
-            else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>)
-                value = FloatJson(v);
-            else
-                value = v;
-        }, entry.value);
-        prefs[entry.key] = boost::json::object{{"type", Engine::PrefTypeName(entry.Type())}, {"value", std::move(value)}};
+        std::visit(
+            [&value, url](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                    value = boost::json::string(url ? WithoutCredential(v) : v);
+                else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>)
+                    value = FloatJson(v);
+                else
+                    value = v;
+            },
+            entry.value);
+        prefs[entry.key] =
+            boost::json::object{{"type", Engine::PrefTypeName(entry.Type())}, {"value", std::move(value)}};
     }
     return prefs;
 }

@@ -1,14 +1,14 @@
 #include "frontend/window/DesktopHost.h"
 
-#include "engine/base/Log.h"
-#include "engine/host/HostCall.h"
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <exception>
 #include <filesystem>
+
+#include <SDL.h>
+
+#include "engine/base/Log.h"
+#include "engine/host/HostCall.h"
 
 namespace Frontend {
 
@@ -77,7 +77,8 @@ void DesktopHost::Open(std::string_view target, bool isFile)
         return;
     }
     std::string error;
-    auto opener = ExternalProgram::Start(argv, ExternalProgram::Output::Discard, ExternalProgram::OnClose::Leave, &error);
+    auto opener =
+        ExternalProgram::Start(argv, ExternalProgram::Output::Discard, ExternalProgram::OnClose::Leave, &error);
     if (!opener) {
         Engine::Log::Line(std::string(isFile ? "Cannot open the file" : "Cannot open the link") +
                           " with the system (xdg-open: " + error + ")");

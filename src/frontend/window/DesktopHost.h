@@ -9,15 +9,14 @@
 // by its "pick" command instead, so scripted runs stay scripted.
 // Main thread; Poll() once per frame.
 
-#include "frontend/window/ExternalProgram.h"
-
-#include "engine/host/HeadlessHost.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/host/HeadlessHost.h"
+#include "frontend/window/ExternalProgram.h"
 
 namespace Frontend {
 

@@ -16,15 +16,9 @@ namespace {
 // to draw than the pieces.
 constexpr float kWholeScreenShare = 0.6f;
 
-void Mix(size_t& seed, size_t value)
-{
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
+void Mix(size_t& seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
 
-size_t Bits(float value)
-{
-    return std::bit_cast<uint32_t>(value);
-}
+size_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
 
 // Equal items hash equal; what most often tells items apart is enough.
 size_t HashOf(const DrawItem& item)
@@ -41,10 +35,7 @@ size_t HashOf(const DrawItem& item)
     return seed;
 }
 
-float Area(const PixelRect& r)
-{
-    return DirtyRegion::Empty(r) ? 0.0f : r.w * r.h;
-}
+float Area(const PixelRect& r) { return DirtyRegion::Empty(r) ? 0.0f : r.w * r.h; }
 
 void Add(std::vector<PixelRect>& rects, const PixelRect& r, const PixelRect& screen)
 {
@@ -158,8 +149,8 @@ std::vector<PixelRect> DirtyRegion::Between(const DrawList& before, const std::v
     while (head < before.size() && head < after.size() && before[head] == after[head])
         ++head;
     size_t tail = 0;
-    while (tail < before.size() - head && tail < after.size() - head
-           && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
         ++tail;
     const size_t beforeEnd = before.size() - tail;
     const size_t afterEnd = after.size() - tail;

@@ -7,11 +7,11 @@
 // gives the pixels of the new list drawn whole: outside the rectangles no
 // item changed, so no pixel did. Pure; any thread.
 
-#include "frontend/window/DrawItem.h"
-#include "frontend/window/Letterbox.h"
-
 #include <functional>
 #include <vector>
+
+#include "frontend/window/DrawItem.h"
+#include "frontend/window/Letterbox.h"
 
 namespace Frontend {
 

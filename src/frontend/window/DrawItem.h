@@ -4,14 +4,14 @@
 // list of items in drawing order; two equal lists draw the same pixels, which
 // is how a steady frame is recognised and not drawn again.
 
-#include "engine/core/Color.h"
-#include "engine/core/ui/Text.h"
-#include "frontend/window/Letterbox.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/ui/Text.h"
+#include "frontend/window/Letterbox.h"
 
 namespace Frontend {
 
@@ -35,25 +35,25 @@ struct DrawItem {
 
     Kind kind = Kind::Picture;
     Quad quad;
-    Engine::Color color;        // tint and opacity, group opacity applied
+    Engine::Color color; // tint and opacity, group opacity applied
     std::optional<PixelRect> clip;
 
     // ---- Picture.
-    std::string sprite;         // empty = plain colour
+    std::string sprite;          // empty = plain colour
     uint64_t textureVersion = 0; // of a downloaded texture, to see a change
-    float fill = 1.0f;          // share shown from the left (filled images)
+    float fill = 1.0f;           // share shown from the left (filled images)
     bool preserveAspect = false;
 
     // ---- Label.
     std::string text;
     bool rich = false;
     bool bold = false;
-    float fontSize = 0.0f;      // pixels
-    float markupScale = 1.0f;   // pixels per reference pixel, for <size=N>
+    float fontSize = 0.0f;    // pixels
+    float markupScale = 1.0f; // pixels per reference pixel, for <size=N>
     Engine::UI::TextAnchor anchor = Engine::UI::TextAnchor::MiddleCenter;
-    bool caret = false;         // a text cursor after the last character
-    bool singleLine = false;    // never wrapped; text wider than the box is cut at its edges
-    bool showEnd = false;       // single line wider than the box: its end shows (where one types)
+    bool caret = false;      // a text cursor after the last character
+    bool singleLine = false; // never wrapped; text wider than the box is cut at its edges
+    bool showEnd = false;    // single line wider than the box: its end shows (where one types)
 
     bool operator==(const DrawItem&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>

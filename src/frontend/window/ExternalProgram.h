@@ -5,12 +5,12 @@
 // its standard error discarded and its standard output either captured or
 // discarded: the control channel owns our standard output. Main thread.
 
-#include <sys/types.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace Frontend {
 
@@ -22,8 +22,8 @@ public:
 
     // Starts argv[0], looked up in PATH, with `argv`. Null when argv is
     // empty or the program cannot be started (`error` says why).
-    static std::unique_ptr<ExternalProgram> Start(const std::vector<std::string>& argv, Output output,
-                                                  OnClose onClose, std::string* error = nullptr);
+    static std::unique_ptr<ExternalProgram> Start(const std::vector<std::string>& argv, Output output, OnClose onClose,
+                                                  std::string* error = nullptr);
     // True when `name` is an executable file in PATH.
     static bool IsInstalled(const std::string& name);
 

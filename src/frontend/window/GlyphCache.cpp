@@ -1,11 +1,11 @@
 #include "frontend/window/GlyphCache.h"
 
-#include "engine/base/Log.h"
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include "engine/base/Log.h"
 
 namespace Frontend {
 
@@ -32,8 +32,7 @@ bool IsBlank(char32_t c) { return c == U' ' || c == U'\n' || c == 0x00A0; }
 
 GlyphCache::GlyphCache(SDL_Renderer* target, const std::filesystem::path& fontDir)
     : renderer(target), regular(ReadFont(fontDir / "DejaVuSans.ttf")), bold(ReadFont(fontDir / "DejaVuSans-Bold.ttf"))
-{
-}
+{}
 
 GlyphCache::~GlyphCache()
 {

@@ -7,15 +7,15 @@
 // frame. Unused glyphs are released after a while. Main thread; TTF_Init
 // must have run and the renderer must outlive the cache.
 
-#include "frontend/window/SdlHandles.h"
-#include "frontend/window/TextLayout.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+
+#include "frontend/window/SdlHandles.h"
+#include "frontend/window/TextLayout.h"
 
 namespace Frontend {
 

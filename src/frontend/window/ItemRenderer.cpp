@@ -1,15 +1,15 @@
 #include "frontend/window/ItemRenderer.h"
 
-#include "frontend/window/DirtyRegion.h"
-#include "frontend/window/GlyphCache.h"
-#include "frontend/window/TextLayout.h"
-#include "frontend/window/TextureCache.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <string_view>
+
+#include "frontend/window/DirtyRegion.h"
+#include "frontend/window/GlyphCache.h"
+#include "frontend/window/TextLayout.h"
+#include "frontend/window/TextureCache.h"
 
 namespace Frontend {
 
@@ -165,8 +165,8 @@ void ItemRenderer::SetClip(const std::optional<PixelRect>& clip)
     SDL_RenderSetClipRect(renderer, &rect);
 }
 
-void ItemRenderer::Blit(SDL_Texture* texture, const SDL_Rect* source, Engine::Vector2 center, float width,
-                        float height, float angle, SDL_RendererFlip flip, Engine::Color color)
+void ItemRenderer::Blit(SDL_Texture* texture, const SDL_Rect* source, Engine::Vector2 center, float width, float height,
+                        float angle, SDL_RendererFlip flip, Engine::Color color)
 {
     if (!texture || width <= 0.0f || height <= 0.0f)
         return;
@@ -211,8 +211,8 @@ bool ItemRenderer::ClipExact(const DrawItem& item)
     SDL_Texture* texture = textures.Sprite(item.sprite, w, h);
     int textureWidth = 0;
     int textureHeight = 0;
-    return texture && SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight) == 0
-           && textureWidth == w && textureHeight == h;
+    return texture && SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight) == 0 &&
+           textureWidth == w && textureHeight == h;
 }
 
 void ItemRenderer::DrawPicture(const DrawItem& item)
@@ -231,10 +231,9 @@ void ItemRenderer::DrawPicture(const DrawItem& item)
         SDL_RenderFillRectF(renderer, &rect);
         return;
     }
-    SDL_Texture* texture = item.sprite.empty()
-                               ? textures.White()
-                               : textures.Sprite(item.sprite, static_cast<int>(std::lround(width)),
-                                                 static_cast<int>(std::lround(height)));
+    SDL_Texture* texture = item.sprite.empty() ? textures.White()
+                                               : textures.Sprite(item.sprite, static_cast<int>(std::lround(width)),
+                                                                 static_cast<int>(std::lround(height)));
     if (!texture)
         return;
     int flip = SDL_FLIP_NONE;
@@ -247,8 +246,8 @@ void ItemRenderer::DrawPicture(const DrawItem& item)
         int textureWidth = 0;
         int textureHeight = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
-        const bool oneToOne = textureWidth == static_cast<int>(std::lround(width))
-                              && textureHeight == static_cast<int>(std::lround(height));
+        const bool oneToOne = textureWidth == static_cast<int>(std::lround(width)) &&
+                              textureHeight == static_cast<int>(std::lround(height));
         if (oneToOne && item.quad.angle == 0.0f) {
             // On whole pixels, texel for pixel: no filtering blur, no scaling.
             SDL_SetTextureColorMod(texture, Channel(item.color.r), Channel(item.color.g), Channel(item.color.b));
@@ -259,7 +258,8 @@ void ItemRenderer::DrawPicture(const DrawItem& item)
             if (flip == SDL_FLIP_NONE)
                 SDL_RenderCopy(renderer, texture, nullptr, &target);
             else
-                SDL_RenderCopyEx(renderer, texture, nullptr, &target, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                SDL_RenderCopyEx(renderer, texture, nullptr, &target, 0.0, nullptr,
+                                 static_cast<SDL_RendererFlip>(flip));
             return;
         }
         Blit(texture, nullptr, center, width, height, item.quad.angle, static_cast<SDL_RendererFlip>(flip), item.color);
@@ -299,8 +299,8 @@ void ItemRenderer::DrawLabel(const DrawItem& item)
         const float left = topLeft.x + placed.x + glyph.offsetX;
         const float top = topLeft.y + placed.top + placed.baseline - glyphs.Ascent(placed.style);
         const Engine::Vector2 local{left + glyph.width * 0.5f, top + glyph.height * 0.5f};
-        Blit(glyph.texture, nullptr, center + Turn(local, item.quad.angle), glyph.width, glyph.height,
-             item.quad.angle, SDL_FLIP_NONE, placed.style.color);
+        Blit(glyph.texture, nullptr, center + Turn(local, item.quad.angle), glyph.width, glyph.height, item.quad.angle,
+             SDL_FLIP_NONE, placed.style.color);
     }
     if (!item.caret)
         return;

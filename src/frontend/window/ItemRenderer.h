@@ -4,10 +4,10 @@
 // glyph from the glyph cache; clipping per item. Main thread; the caches
 // and the renderer must outlive it.
 
+#include <vector>
+
 #include "frontend/window/DrawItem.h"
 #include "frontend/window/SdlHandles.h"
-
-#include <vector>
 
 namespace Frontend {
 

@@ -29,8 +29,7 @@ Engine::Vector2 Letterbox::ToReference(Engine::Vector2 drawable) const
 
 bool Letterbox::Covers(Engine::Vector2 drawable) const
 {
-    return drawable.x >= area.x && drawable.x < area.x + area.w && drawable.y >= area.y &&
-           drawable.y < area.y + area.h;
+    return drawable.x >= area.x && drawable.x < area.x + area.w && drawable.y >= area.y && drawable.y < area.y + area.h;
 }
 
 } // namespace Frontend

@@ -1,12 +1,12 @@
 #include "frontend/window/MixerAudio.h"
 
-#include "engine/base/Log.h"
-#include "engine/core/AudioClip.h"
-#include "engine/core/AudioSource.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/core/AudioClip.h"
+#include "engine/core/AudioSource.h"
 
 namespace Frontend {
 
@@ -56,7 +56,8 @@ MixerAudio::~MixerAudio()
 
 void MixerAudio::Synthesise()
 {
-    for (SoundKind kind : {SoundKind::Music, SoundKind::Chip, SoundKind::Button, SoundKind::Countdown, SoundKind::Win}) {
+    for (SoundKind kind :
+         {SoundKind::Music, SoundKind::Chip, SoundKind::Button, SoundKind::Countdown, SoundKind::Win}) {
         auto wave = WaveFile(Synthesize(kind));
         SDL_RWops* stream = SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size()));
         ChunkHandle chunk(stream ? Mix_LoadWAV_RW(stream, 1) : nullptr);

@@ -7,15 +7,14 @@
 // an audio device (a server, CI) it stays silent and every call does
 // nothing. Main thread.
 
-#include "frontend/window/SdlHandles.h"
-#include "frontend/window/SoundSynth.h"
-
-#include "engine/core/AudioBackend.h"
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/core/AudioBackend.h"
+#include "frontend/window/SdlHandles.h"
+#include "frontend/window/SoundSynth.h"
 
 namespace Frontend {
 

@@ -1,9 +1,9 @@
 #include "frontend/window/PathPrompt.h"
 
+#include <utility>
+
 #include "frontend/window/SceneCollector.h"
 #include "frontend/window/TextLayout.h"
-
-#include <utility>
 
 namespace Frontend {
 
@@ -100,8 +100,8 @@ void PathPrompt::Collect(const Letterbox& box, bool caretOn, DrawList& items) co
     items.push_back(Label({100, 1000, 880, 70}, "Type the picture's file path", 34, ink,
                           Engine::UI::TextAnchor::MiddleCenter, box));
     items.push_back(Picture({100, 860, 880, 120}, "input_field", Engine::Color::White(), box));
-    DrawItem field = Label({130, 860, 820, 120}, typed.empty() ? " " : typed, 34, ink,
-                           Engine::UI::TextAnchor::MiddleLeft, box);
+    DrawItem field =
+        Label({130, 860, 820, 120}, typed.empty() ? " " : typed, 34, ink, Engine::UI::TextAnchor::MiddleLeft, box);
     field.bold = false;
     field.caret = caretOn;
     items.push_back(field);

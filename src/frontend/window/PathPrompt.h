@@ -4,13 +4,12 @@
 // keyboard types into it, Enter answers with the path, Escape cancels.
 // While open it takes all keyboard and pointer input. Main thread.
 
-#include "frontend/window/DrawItem.h"
-#include "frontend/window/Letterbox.h"
-
-#include "engine/host/HostBridge.h"
-
 #include <string>
 #include <string_view>
+
+#include "engine/host/HostBridge.h"
+#include "frontend/window/DrawItem.h"
+#include "frontend/window/Letterbox.h"
 
 namespace Frontend {
 

@@ -1,5 +1,9 @@
 #include "frontend/window/SceneCollector.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -10,10 +14,6 @@
 #include "engine/core/ui/ScrollRect.h"
 #include "engine/core/ui/Text.h"
 #include "engine/image/Textures.h"
-
-#include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace Frontend {
 
@@ -212,8 +212,7 @@ Quad SceneCollector::Place(const Engine::RectTransform& transform, const Engine:
         quad.angle = static_cast<float>(std::atan2(-yAxis.x, yAxis.y) * 180.0 / std::numbers::pi);
     if (unitScale) {
         const float localHeight = transform.size.y;
-        *unitScale = localHeight > 0.0f ? quad.height / localHeight
-                                        : box.scale() * std::abs(transform.lossyScale().y);
+        *unitScale = localHeight > 0.0f ? quad.height / localHeight : box.scale() * std::abs(transform.lossyScale().y);
     }
     return quad;
 }

@@ -6,10 +6,9 @@
 // opacity of enclosing canvas groups applied and scroll areas clipping their
 // content. Holds no state; main thread.
 
+#include "engine/core/Rect.h"
 #include "frontend/window/DrawItem.h"
 #include "frontend/window/Letterbox.h"
-
-#include "engine/core/Rect.h"
 
 namespace Engine {
 class Camera;

@@ -2,11 +2,11 @@
 // Owning handles for SDL objects, so every texture, surface, font and chunk
 // is released exactly once, in reverse order of creation.
 
+#include <memory>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
-
-#include <memory>
 
 namespace Frontend {
 

@@ -89,8 +89,8 @@ std::vector<double> Music()
     constexpr double eighth = 0.25;
     std::vector<double> mix(SampleCount(32 * eighth));
     // Melody in semitones from A4; 99 is a rest.
-    static constexpr std::array<int, 32> melody = {3,  7,  10, 7,  12, 10, 7,  99, 0, 3, 7,  3, 12, 10, 7, 99,
-                                                   -4, 0,  3,  5,  8,  7,  5,  3,  -2, 2, 5, 7, 10, 7,  5, 2};
+    static constexpr std::array<int, 32> melody = {3,  7, 10, 7, 12, 10, 7, 99, 0,  3, 7, 3, 12, 10, 7, 99,
+                                                   -4, 0, 3,  5, 8,  7,  5, 3,  -2, 2, 5, 7, 10, 7,  5, 2};
     for (size_t i = 0; i < melody.size(); ++i) {
         if (melody[i] != 99)
             AddNote(mix, static_cast<double>(i) * eighth, eighth * 0.95, NoteFrequency(melody[i]), 0.22, Soft, 6.0);
@@ -136,7 +136,8 @@ std::vector<double> Countdown()
 {
     std::vector<double> mix(SampleCount(0.14));
     AddNote(mix, 0.0, 0.14, 1046.5, 1.0, Soft, 28.0);
-    AddNote(mix, 0.0, 0.14, 2093.0, 0.3, [](double p) { return std::sin(p); }, 40.0);
+    AddNote(
+        mix, 0.0, 0.14, 2093.0, 0.3, [](double p) { return std::sin(p); }, 40.0);
     return mix;
 }
 
@@ -148,7 +149,8 @@ std::vector<double> Win()
         AddNote(mix, static_cast<double>(i) * 0.11, 0.3, NoteFrequency(arpeggio[i]), 0.5, Triangle, 5.0);
     for (int note : {3, 7, 10, 15})
         AddNote(mix, 0.44, 0.95, NoteFrequency(note), 0.3, Soft, 2.5);
-    AddNote(mix, 0.44, 0.95, NoteFrequency(27), 0.08, [](double p) { return std::sin(p); }, 4.0);
+    AddNote(
+        mix, 0.44, 0.95, NoteFrequency(27), 0.08, [](double p) { return std::sin(p); }, 4.0);
     return mix;
 }
 
@@ -164,7 +166,10 @@ void PutTag(std::vector<uint8_t>& out, const char (&tag)[5])
         out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
-bool Contains(const std::string& haystack, std::string_view needle) { return haystack.find(needle) != std::string::npos; }
+bool Contains(const std::string& haystack, std::string_view needle)
+{
+    return haystack.find(needle) != std::string::npos;
+}
 
 } // namespace
 
@@ -189,13 +194,13 @@ std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples)
     PutLittleEndian(out, 36 + dataBytes, 4);
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
-    PutLittleEndian(out, 16, 4);      // format chunk size
-    PutLittleEndian(out, 1, 2);       // PCM
-    PutLittleEndian(out, 1, 2);       // mono
+    PutLittleEndian(out, 16, 4); // format chunk size
+    PutLittleEndian(out, 1, 2);  // PCM
+    PutLittleEndian(out, 1, 2);  // mono
     PutLittleEndian(out, SynthRate, 4);
     PutLittleEndian(out, SynthRate * 2, 4); // bytes per second
-    PutLittleEndian(out, 2, 2);       // block align
-    PutLittleEndian(out, 16, 2);      // bits per sample
+    PutLittleEndian(out, 2, 2);             // block align
+    PutLittleEndian(out, 16, 2);            // bits per sample
     PutTag(out, "data");
     PutLittleEndian(out, dataBytes, 4);
     for (int16_t s : samples)

@@ -5,12 +5,12 @@
 // label's width and the nine alignments. Font access goes through
 // TextMeasure, so layout is pure and testable. Any thread.
 
-#include "engine/core/Color.h"
-#include "engine/core/ui/Text.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/ui/Text.h"
 
 namespace Frontend {
 

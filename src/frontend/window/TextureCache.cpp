@@ -1,16 +1,16 @@
 #include "frontend/window/TextureCache.h"
 
-#include "engine/base/Log.h"
-#include "engine/image/Textures.h"
-
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <fstream>
 #include <sstream>
+
+#include <SDL_image.h>
+
+#include "engine/base/Log.h"
+#include "engine/image/Textures.h"
 
 namespace Frontend {
 
@@ -28,9 +28,9 @@ constexpr uint64_t SweepEvery = 120;
 bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name.size() <= 128 && std::all_of(name.begin(), name.end(), [](char c) {
-               const auto u = static_cast<unsigned char>(c);
-               return std::isalnum(u) || u == '_' || u == '-';
-           });
+        const auto u = static_cast<unsigned char>(c);
+        return std::isalnum(u) || u == '_' || u == '-';
+    });
 }
 
 std::string Lowercase(std::string text)

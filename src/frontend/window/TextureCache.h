@@ -8,8 +8,6 @@
 // drawn for a while are released. Main thread; the renderer must outlive
 // the cache.
 
-#include "frontend/window/SdlHandles.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,6 +16,8 @@
 #include <tuple>
 #include <unordered_map>
 #include <vector>
+
+#include "frontend/window/SdlHandles.h"
 
 namespace Frontend {
 

@@ -1,9 +1,9 @@
 #include "frontend/window/ToastOverlay.h"
 
+#include <algorithm>
+
 #include "frontend/window/SceneCollector.h"
 #include "frontend/window/TextLayout.h"
-
-#include <algorithm>
 
 namespace Frontend {
 
@@ -60,8 +60,8 @@ void ToastOverlay::Collect(double now, const Letterbox& box, TextMeasure& measur
 
     TextStyle style{Engine::Color::White(), FontSize * scale, true};
     auto runs = ParseMarkup(toast.text.empty() ? " " : toast.text, style, false);
-    TextBlock block = LayOut(runs, (MaxWidth - 2 * PaddingX) * scale, 0.0f, Engine::UI::TextAnchor::MiddleCenter,
-                             measure);
+    TextBlock block =
+        LayOut(runs, (MaxWidth - 2 * PaddingX) * scale, 0.0f, Engine::UI::TextAnchor::MiddleCenter, measure);
     const float width = std::clamp(block.width / scale + 2 * PaddingX, MinWidth, MaxWidth);
     const float height = std::max(MinHeight, block.height / scale + 2 * PaddingY);
     const Engine::Rect pill{540.0f - width * 0.5f, ToastBottom, width, height};

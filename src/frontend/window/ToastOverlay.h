@@ -4,12 +4,12 @@
 // other in the order they were asked for. Time is the caller's (the
 // session's clock), so tests step it. Main thread.
 
-#include "frontend/window/DrawItem.h"
-#include "frontend/window/Letterbox.h"
-
 #include <deque>
 #include <optional>
 #include <string>
+
+#include "frontend/window/DrawItem.h"
+#include "frontend/window/Letterbox.h"
 
 namespace Frontend {
 

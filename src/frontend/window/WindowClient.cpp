@@ -1,16 +1,14 @@
 #include "frontend/window/WindowClient.h"
 
-#include "frontend/window/DesktopHost.h"
-#include "frontend/window/DirtyRegion.h"
-#include "frontend/window/GlyphCache.h"
-#include "frontend/window/ItemRenderer.h"
-#include "frontend/window/MixerAudio.h"
-#include "frontend/window/PathPrompt.h"
-#include "frontend/window/SdlHandles.h"
-#include "frontend/window/SceneCollector.h"
-#include "frontend/window/TextLayout.h"
-#include "frontend/window/TextureCache.h"
-#include "frontend/window/ToastOverlay.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "engine/core/Camera.h"
@@ -25,17 +23,18 @@
 #include "engine/image/ScreenCapture.h"
 #include "frontend/headless/ClientSession.h"
 #include "frontend/headless/ControlCommand.h"
+#include "frontend/window/DesktopHost.h"
+#include "frontend/window/DirtyRegion.h"
+#include "frontend/window/GlyphCache.h"
+#include "frontend/window/ItemRenderer.h"
+#include "frontend/window/MixerAudio.h"
+#include "frontend/window/PathPrompt.h"
+#include "frontend/window/SceneCollector.h"
+#include "frontend/window/SdlHandles.h"
+#include "frontend/window/TextLayout.h"
+#include "frontend/window/TextureCache.h"
+#include "frontend/window/ToastOverlay.h"
 #include "game/Hotkeys.h"
-
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <optional>
-#include <string>
-#include <unistd.h>
 
 namespace Frontend {
 
@@ -616,7 +615,8 @@ void WindowClient::ScrollAtPointer(float amount)
         return;
     // Wheel up shows what is above: towards the top (1).
     if (scroll->vertical)
-        scroll->verticalNormalizedPosition = std::clamp(scroll->verticalNormalizedPosition + amount * WheelStep, 0.0f, 1.0f);
+        scroll->verticalNormalizedPosition =
+            std::clamp(scroll->verticalNormalizedPosition + amount * WheelStep, 0.0f, 1.0f);
     else if (scroll->horizontal)
         scroll->horizontalNormalizedPosition =
             std::clamp(scroll->horizontalNormalizedPosition - amount * WheelStep, 0.0f, 1.0f);
@@ -812,7 +812,8 @@ void WindowClient::RenderFrame(const DrawList& items)
     std::vector<PixelRect> regions =
         whole ? std::vector<PixelRect>{screen} : DirtyRegion::Between(lastItems, lastBounds, items, bounds, screen);
     if (!whole)
-        DirtyRegion::Expand(regions, bounds, [&](size_t i) { return itemRenderer->ClipExact(items[i]); }, screen);
+        DirtyRegion::Expand(
+            regions, bounds, [&](size_t i) { return itemRenderer->ClipExact(items[i]); }, screen);
     SDL_SetRenderTarget(renderer, target);
     for (const PixelRect& region : regions) {
         const SDL_Rect area{static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.w),

@@ -12,23 +12,22 @@
 // event) ends at once. Main thread; one client at a time (it owns SDL's
 // video and the session).
 
-#include "frontend/window/DrawItem.h"
-#include "frontend/window/Letterbox.h"
-
-#include "engine/core/Clock.h"
-#include "engine/core/Lifetime.h"
-#include "engine/image/Image.h"
-#include "engine/image/ScreenCapture.h"
-#include "frontend/headless/ClientOptions.h"
-
-#include <SDL.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <SDL.h>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Lifetime.h"
+#include "engine/image/Image.h"
+#include "engine/image/ScreenCapture.h"
+#include "frontend/headless/ClientOptions.h"
+#include "frontend/window/DrawItem.h"
+#include "frontend/window/Letterbox.h"
 
 namespace Engine::UI {
 class InputField;

@@ -1,14 +1,13 @@
 #include "frontend/window/WindowFrontEnd.h"
 
-#include "frontend/headless/ClientSession.h"
-#include "frontend/window/WindowClient.h"
-
-#include "engine/base/Log.h"
-#include "engine/core/Clock.h"
-
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include "engine/base/Log.h"
+#include "engine/core/Clock.h"
+#include "frontend/headless/ClientSession.h"
+#include "frontend/window/WindowClient.h"
 
 namespace Frontend {
 
@@ -33,7 +32,8 @@ int RunWindow(const ClientOptions& options)
         return RunHeadless(headless);
     }
     using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / FramesPerSecond));
+    const auto period =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / FramesPerSecond));
     auto next = clock::now();
     while (!client->Finished()) {
         client->Step();

@@ -33,9 +33,17 @@ void MaskValue(boost::json::value& value)
 bool SecretMask::IsSecretField(std::string_view name)
 {
     static constexpr std::array<std::string_view, 10> secrets = {
-        "password", "c_pwd", "pwd", "otp", "new_password", "confirm_password", "pin",
+        "password",
+        "c_pwd",
+        "pwd",
+        "otp",
+        "new_password",
+        "confirm_password",
+        "pin",
         // The player's credentials, which the sign-in answers carry.
-        "token", "socket_token", "authorization",
+        "token",
+        "socket_token",
+        "authorization",
     };
     std::string lower = Engine::ToLowerAscii(name);
     for (auto secret : secrets) {

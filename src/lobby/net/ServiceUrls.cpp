@@ -5,8 +5,14 @@
 
 namespace LobbyScripts {
 
-std::string ServiceUrls::WebServices(std::string_view path) { return HostSettings::Current().WebBase() + std::string(path); }
-std::string ServiceUrls::Account(std::string_view path) { return HostSettings::Current().AccountBase() + std::string(path); }
+std::string ServiceUrls::WebServices(std::string_view path)
+{
+    return HostSettings::Current().WebBase() + std::string(path);
+}
+std::string ServiceUrls::Account(std::string_view path)
+{
+    return HostSettings::Current().AccountBase() + std::string(path);
+}
 
 std::string ServiceUrls::RankURL() { return WebServices("/dralo_game/WebServices/myRank"); }
 std::string ServiceUrls::SafeURL() { return WebServices("/dralo_game/WebServices/safeLocker"); }
@@ -28,10 +34,7 @@ std::string ServiceUrls::FetchBankAPI() { return Account("/user/getfetchBank"); 
 std::string ServiceUrls::FetchUPIBankAPI() { return Account("/user/fetchUPIBank"); }
 std::string ServiceUrls::uploadImageURL() { return Account("/uploadImage"); }
 
-std::string ServiceUrls::CoinSellerList()
-{
-    return HostSettings::Current().SellerBase() + "/api/v1/coin-seller-list";
-}
+std::string ServiceUrls::CoinSellerList() { return HostSettings::Current().SellerBase() + "/api/v1/coin-seller-list"; }
 
 std::string ServiceUrls::AddMoneyPage() { return WebServices("/dralo_game/Home/addMoney"); }
 

@@ -1,11 +1,10 @@
 #include "lobby/net/SessionCredential.h"
 
-#include "state/HostSettings.h"
-#include "state/PrefKeys.h"
-
 #include "engine/base/Values.h"
 #include "engine/http/Request.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "state/HostSettings.h"
+#include "state/PrefKeys.h"
 
 namespace LobbyScripts {
 
@@ -36,9 +35,9 @@ void SessionCredential::Keep(const Tokens& tokens)
 {
     SetOrDelete(PrefKeys::SessionToken, tokens.token);
     SetOrDelete(PrefKeys::SocketToken, tokens.socket_token);
-    SetOrDelete(PrefKeys::SocketTokenExpires,
-                tokens.socket_token.empty() || tokens.socket_token_expires <= 0 ? std::string()
-                                                                               : std::to_string(tokens.socket_token_expires));
+    SetOrDelete(PrefKeys::SocketTokenExpires, tokens.socket_token.empty() || tokens.socket_token_expires <= 0
+                                                  ? std::string()
+                                                  : std::to_string(tokens.socket_token_expires));
 }
 
 void SessionCredential::KeepSocket(const std::string& socketToken, int64_t expiresAt)

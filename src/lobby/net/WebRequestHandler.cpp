@@ -1,17 +1,16 @@
 #include "lobby/net/WebRequestHandler.h"
 
 #include "device/AndroidToastMsg.h"
-#include "lobby/net/FormAnswers.h"
-#include "lobby/net/SecretMask.h"
-#include "lobby/net/SessionCredential.h"
-#include "state/PrefKeys.h"
-
 #include "engine/base/Log.h"
 #include "engine/host/HostBridge.h"
 #include "engine/http/MainClient.h"
 #include "engine/http/PictureDownload.h"
 #include "engine/json/Json.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "lobby/net/FormAnswers.h"
+#include "lobby/net/SecretMask.h"
+#include "lobby/net/SessionCredential.h"
+#include "state/PrefKeys.h"
 
 namespace Com::Kolvar::WebUtils {
 
@@ -146,7 +145,8 @@ Engine::Routine WebRequestHandler::GetRequest(std::string url, OnRequestProcesse
         callback(response.ErrorText(), false);
         co_return;
     }
-    Log::Line("sending get web request  : " + url + "got response:" + LobbyScripts::SecretMask::MaskAnswer(response.body));
+    Log::Line("sending get web request  : " + url +
+              "got response:" + LobbyScripts::SecretMask::MaskAnswer(response.body));
     callback(response.body, true);
 }
 
@@ -365,9 +365,8 @@ void WebRequestHandler::CoinSellerList(std::string url, OnRequestProcessed callb
 void WebRequestHandler::DownloadSprite(std::string url, OnDownloadComplete callback)
 {
     // The sprite covers the whole texture; the engine's sprite names always do.
-    StartCoroutine(PictureRoutine(std::move(url), [callback](Engine::TextureId id) {
-        callback(Engine::Textures::SpriteName(id));
-    }));
+    StartCoroutine(PictureRoutine(std::move(url),
+                                  [callback](Engine::TextureId id) { callback(Engine::Textures::SpriteName(id)); }));
 }
 
 void WebRequestHandler::DownloadTexture(std::string url, OnTextureDownloadComplete callback)

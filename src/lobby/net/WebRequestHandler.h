@@ -68,8 +68,8 @@ public:
         std::string bonus_amount;
         std::string coin_balance;
         BOOST_DESCRIBE_CLASS(LoginProfileData, (),
-                             (firstname, lastname, email, cashbalance, safe_balance, winning_balance,
-                              bonus_amount, coin_balance),
+                             (firstname, lastname, email, cashbalance, safe_balance, winning_balance, bonus_amount,
+                              coin_balance),
                              (), ())
     };
 
@@ -99,8 +99,8 @@ public:
         std::string socket_token;
         int64_t socket_token_expires = 0;
         BOOST_DESCRIBE_CLASS(user, (),
-                             (login, balance, profile, username, id, user_id, userId, name, chip_balance,
-                              safe_balance, profile_id, refer_id, mobile_number, profile_pic, token, socket_token,
+                             (login, balance, profile, username, id, user_id, userId, name, chip_balance, safe_balance,
+                              profile_id, refer_id, mobile_number, profile_pic, token, socket_token,
                               socket_token_expires),
                              (), ())
     };
@@ -220,8 +220,8 @@ public:
     // Bank payout account: form emailId, actual_name, ifsc_code,
     // account_number. 200: FormAnswers::BankAccountSaved(); other statuses:
     // a toast of its message.
-    void POSTBankAPI(std::string PostApiURL, std::string actual_name, std::string ifsc_code,
-                     std::string account_number, std::string emailId);
+    void POSTBankAPI(std::string PostApiURL, std::string actual_name, std::string ifsc_code, std::string account_number,
+                     std::string emailId);
     // Withdrawal: form email, amount. 200: FormAnswers::WithdrawAccepted(balance,
     // -1 when the answer has none); other statuses: a toast of its message.
     void WithDrawAPI(std::string withdrawApiURL, std::string email, std::string amount);

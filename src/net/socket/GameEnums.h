@@ -12,7 +12,18 @@ namespace Zorel::Utility {
 // Win numbers and the indices of the eight bet items, in the order every
 // list of item pictures, rings and highlights follows. veg and nonveg are
 // group results; no bet is placed on them.
-enum class Spots : int { carrot = 0, papaya = 1, Cabbage = 2, tomato = 3, roll = 4, hotdog = 5, pizza = 6, chicken = 7, veg = 8, nonveg = 9 };
+enum class Spots : int {
+    carrot = 0,
+    papaya = 1,
+    Cabbage = 2,
+    tomato = 3,
+    roll = 4,
+    hotdog = 5,
+    pizza = 6,
+    chicken = 7,
+    veg = 8,
+    nonveg = 9
+};
 BOOST_DESCRIBE_ENUM(Spots, carrot, papaya, Cabbage, tomato, roll, hotdog, pizza, chicken, veg, nonveg)
 
 // The number of items that carry bets (0 to 7) and of all win numbers (0 to 9).

@@ -59,8 +59,7 @@ struct Zorel_UiHandler_bet_data {
 };
 BOOST_DESCRIBE_STRUCT(Zorel_UiHandler_bet_data, (),
                       (userId, gameID, storeId, carrot_total_bets, papaya_total_bets, cabbage_total_bets,
-                       chicken_total_bets, pizza_total_bets, roll_total_bets, hotdog_total_bets,
-                       tomato_total_bets))
+                       chicken_total_bets, pizza_total_bets, roll_total_bets, hotdog_total_bets, tomato_total_bets))
 
 // ---- Round snapshot and result ----------------------------------------------------
 
@@ -102,8 +101,7 @@ struct InitialData {
     int userDailyWin = 0;
     double currentWin = 0;
 };
-BOOST_DESCRIBE_STRUCT(InitialData, (),
-                      (previousWins, botsBetsDetails, balance, gametimer, userDailyWin, currentWin))
+BOOST_DESCRIBE_STRUCT(InitialData, (), (previousWins, botsBetsDetails, balance, gametimer, userDailyWin, currentWin))
 
 struct User {
     std::string name;

@@ -22,14 +22,8 @@ void MainThreadDispatcher::Enqueue(std::function<void()> action)
         runtime->Post(std::move(action));
 }
 
-void MainThreadDispatcher::Awake()
-{
-    instance.Set(this);
-}
+void MainThreadDispatcher::Awake() { instance.Set(this); }
 
-void MainThreadDispatcher::OnDestroy()
-{
-    instance.ClearIf(this);
-}
+void MainThreadDispatcher::OnDestroy() { instance.ClearIf(this); }
 
 } // namespace SocketIO

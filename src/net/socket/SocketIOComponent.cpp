@@ -81,10 +81,7 @@ Packet EnginePacket(EngineType type, std::string json = {})
     return packet;
 }
 
-double Now()
-{
-    return Engine::Time::realtimeSinceStartupAsDouble();
-}
+double Now() { return Engine::Time::realtimeSinceStartupAsDouble(); }
 
 } // namespace
 
@@ -121,15 +118,9 @@ void SocketIOComponent::Off(const std::string& ev, const EventCallback& callback
     Log::Line("[SocketIO] Couldn't remove callback action for event: " + ev);
 }
 
-void SocketIOComponent::Emit(const std::string& ev)
-{
-    EmitEvent(ev, nullptr, nullptr);
-}
+void SocketIOComponent::Emit(const std::string& ev) { EmitEvent(ev, nullptr, nullptr); }
 
-void SocketIOComponent::Emit(const std::string& ev, AckAction action)
-{
-    EmitEvent(ev, nullptr, &action);
-}
+void SocketIOComponent::Emit(const std::string& ev, AckAction action) { EmitEvent(ev, nullptr, &action); }
 
 void SocketIOComponent::Emit(const std::string& ev, const boost::json::value& data)
 {
@@ -373,8 +364,9 @@ void SocketIOComponent::PulsePauseUntil(const std::stop_token& stop, double unti
         const double left = until - PulseNow();
         if (left <= 0.0)
             return;
-        const auto step = manualPulse ? kShortestPause : std::chrono::duration_cast<Milliseconds>(
-                                                             std::chrono::duration<double>(left)) + 1ms;
+        const auto step = manualPulse
+                              ? kShortestPause
+                              : std::chrono::duration_cast<Milliseconds>(std::chrono::duration<double>(left)) + 1ms;
         wake.wait_for(lock, stop, step, [this] { return !connected.load(); });
     }
 }
@@ -388,7 +380,8 @@ void SocketIOComponent::WaitForPong(const std::stop_token& stop, double timeout)
             return;
         const auto step = manualPulse ? kShortestPause
                                       : std::min<Milliseconds>(kPongPollStep, std::chrono::duration_cast<Milliseconds>(
-                                                                                  std::chrono::duration<double>(left)) + 1ms);
+                                                                                  std::chrono::duration<double>(left)) +
+                                                                                  1ms);
         wake.wait_for(lock, stop, step, [this] { return !thPinging.load(); });
     }
 }
@@ -434,10 +427,7 @@ void SocketIOComponent::OnSocketOpen()
     MyScoketDisconnected = true;
 }
 
-void SocketIOComponent::OnSocketError()
-{
-    Deliver(SocketIOEvent("error"));
-}
+void SocketIOComponent::OnSocketError() { Deliver(SocketIOEvent("error")); }
 
 void SocketIOComponent::OnSocketClose()
 {
@@ -458,21 +448,14 @@ void SocketIOComponent::OnSocketMessage(const std::string& text)
         StoreSid(packet->json);
         Deliver(SocketIOEvent("open"));
         break;
-    case EngineType::Close:
-        Deliver(SocketIOEvent("close"));
-        break;
+    case EngineType::Close: Deliver(SocketIOEvent("close")); break;
     case EngineType::Ping:
         // The pong echoes the ping's data, as the transport expects.
         SendPacket(EnginePacket(EngineType::Pong, std::move(packet->json)));
         break;
-    case EngineType::Pong:
-        OnPong();
-        break;
-    case EngineType::Message:
-        OnMessagePacket(*packet);
-        break;
-    default:
-        break;
+    case EngineType::Pong: OnPong(); break;
+    case EngineType::Message: OnMessagePacket(*packet); break;
+    default: break;
     }
 }
 
@@ -523,7 +506,9 @@ void SocketIOComponent::OnPong()
     thPong = true;
     thPinging = false;
     // Taking the lock orders this wake after the heartbeat's check.
-    { std::lock_guard lock(wakeLock); }
+    {
+        std::lock_guard lock(wakeLock);
+    }
     wake.notify_all();
 }
 
@@ -606,8 +591,8 @@ void SocketIOComponent::RunQueuedAcks()
         acksDelivering.swap(ackQueue);
     }
     for (const auto& packet : acksDelivering) {
-        auto match = std::find_if(ackList.begin(), ackList.end(),
-                                  [&](const Ack& ack) { return ack.packetId == packet.id; });
+        auto match =
+            std::find_if(ackList.begin(), ackList.end(), [&](const Ack& ack) { return ack.packetId == packet.id; });
         if (match == ackList.end())
             continue;
         // Taken off first, so the callback may emit (and append) freely.
@@ -684,20 +669,11 @@ void SocketIOComponent::Update()
     ExpireOldestAck();
 }
 
-void SocketIOComponent::OnApplicationQuit()
-{
-    Close();
-}
+void SocketIOComponent::OnApplicationQuit() { Close(); }
 
-void SocketIOComponent::OnDestroy()
-{
-    Shutdown();
-}
+void SocketIOComponent::OnDestroy() { Shutdown(); }
 
-SocketIOComponent::~SocketIOComponent()
-{
-    Shutdown();
-}
+SocketIOComponent::~SocketIOComponent() { Shutdown(); }
 
 void SocketIOComponent::Shutdown()
 {
@@ -712,9 +688,6 @@ void SocketIOComponent::Shutdown()
     ws.reset();
 }
 
-void SocketIOComponent::EnsureMainThreadDispatcher()
-{
-    MainThreadDispatcher::Instance();
-}
+void SocketIOComponent::EnsureMainThreadDispatcher() { MainThreadDispatcher::Instance(); }
 
 } // namespace SocketIO

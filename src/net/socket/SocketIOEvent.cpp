@@ -8,8 +8,7 @@ namespace SocketIO {
 
 SocketIOEvent::SocketIOEvent(std::string eventName, boost::json::value payload)
     : name(std::move(eventName)), data(std::move(payload))
-{
-}
+{}
 
 std::string SocketIOEvent::ToString() const
 {

@@ -4,10 +4,7 @@
 
 namespace Zorel::Utility {
 
-void Utility::LogFailure(const std::string& error)
-{
-    Engine::Log::Line("JSON read failed: " + error);
-}
+void Utility::LogFailure(const std::string& error) { Engine::Log::Line("JSON read failed: " + error); }
 
 std::optional<std::string_view> Utility::InnerText(std::string_view argumentsText, std::string* error)
 {

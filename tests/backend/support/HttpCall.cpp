@@ -1,8 +1,8 @@
 #include "backend/support/HttpCall.h"
 
-#include <curl/curl.h>
-
 #include <memory>
+
+#include <curl/curl.h>
 
 namespace BackendTest {
 
@@ -85,7 +85,8 @@ HttpResult PostForm(const std::string& url, const std::string& form, const std::
     return HttpCall{"POST", url, "application/x-www-form-urlencoded", form, {}, std::nullopt, token}.Run();
 }
 
-HttpResult PostJson(const std::string& url, const std::string& json, const std::string& caFile, const std::string& token)
+HttpResult PostJson(const std::string& url, const std::string& json, const std::string& caFile,
+                    const std::string& token)
 {
     return HttpCall{"POST", url, "application/json", json, caFile, std::nullopt, token}.Run();
 }

@@ -1,9 +1,9 @@
 #include "backend/support/RunningBackend.h"
 
-#include "engine/json/Json.h"
-
 #include <fstream>
 #include <stdexcept>
+
+#include "engine/json/Json.h"
 
 namespace BackendTest {
 

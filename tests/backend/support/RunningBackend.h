@@ -3,16 +3,16 @@
 // rounds, for contract and flow tests. Stops (and removes its folder) when
 // it goes.
 
-#include "backend/Backend.h"
-#include "backend/support/HttpCall.h"
-#include "backend/support/ScratchDir.h"
-
-#include <boost/json/value.hpp>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "backend/Backend.h"
+#include "backend/support/HttpCall.h"
+#include "backend/support/ScratchDir.h"
 
 namespace BackendTest {
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+
 #include <unistd.h>
 
 namespace BackendTest {
@@ -15,8 +16,8 @@ public:
     ScratchDir()
     {
         static std::atomic<int> counter{0};
-        path = std::filesystem::temp_directory_path()
-            / ("zorel-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        path = std::filesystem::temp_directory_path() /
+               ("zorel-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
         std::filesystem::create_directories(path, ec);

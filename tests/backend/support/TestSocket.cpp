@@ -2,14 +2,14 @@
 
 #include "engine/net/AsioDiagnostics.h"
 
-#include "engine/json/Json.h"
-
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/json/array.hpp>
+
+#include "engine/json/Json.h"
 
 namespace BackendTest {
 
@@ -69,7 +69,8 @@ std::unique_ptr<TestSocket> TestSocket::Connect(uint16_t port, const std::string
         impl->ws.text(true);
     } catch (const beast::system_error& e) {
         if (error)
-            *error = "HTTP " + std::to_string(response.result_int()) + ": " + e.code().message() + " " + response.body();
+            *error =
+                "HTTP " + std::to_string(response.result_int()) + ": " + e.code().message() + " " + response.body();
         return nullptr;
     }
     return std::unique_ptr<TestSocket>(new TestSocket(std::move(impl)));
@@ -116,7 +117,8 @@ std::optional<boost::json::value> TestSocket::WaitEvent(const std::string& name,
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         auto frame = Next(left);
@@ -132,7 +134,8 @@ std::optional<boost::json::value> TestSocket::WaitAck(int64_t id, std::chrono::m
     const std::string prefix = "43" + std::to_string(id) + "[";
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         auto frame = Next(left);
@@ -151,7 +154,8 @@ bool TestSocket::WaitClosed(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!impl->closed) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         Next(left);
@@ -159,17 +163,15 @@ bool TestSocket::WaitClosed(std::chrono::milliseconds timeout)
     return true;
 }
 
-bool TestSocket::Closed() const
-{
-    return impl->closed;
-}
+bool TestSocket::Closed() const { return impl->closed; }
 
 std::optional<std::pair<std::string, boost::json::value>> EventOf(const std::string& frame)
 {
     if (frame.rfind("42[", 0) != 0)
         return std::nullopt;
     auto arguments = Engine::Json::Parse(std::string_view(frame).substr(2));
-    if (!arguments || !arguments->is_array() || arguments->get_array().empty() || !arguments->get_array()[0].is_string())
+    if (!arguments || !arguments->is_array() || arguments->get_array().empty() ||
+        !arguments->get_array()[0].is_string())
         return std::nullopt;
     const auto& array = arguments->get_array();
     return std::make_pair(std::string(array[0].get_string()), array.size() > 1 ? array[1] : boost::json::value());

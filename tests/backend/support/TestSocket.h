@@ -3,14 +3,14 @@
 // speaks just enough Engine.IO (revision 3) to send events and wait for the
 // server's frames. Every wait has a deadline; nothing sleeps. One thread.
 
-#include <boost/json/value.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <boost/json/value.hpp>
 
 namespace BackendTest {
 

@@ -1,10 +1,10 @@
 #include "engine/base/Guarded.h"
 
-#include "engine/base/Log.h"
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include "engine/base/Log.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "engine/base/Result.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "engine/core/AudioSource.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CoreFixture.h"
 #include "engine/core/AudioBackend.h"
@@ -56,24 +56,77 @@ struct AudioCase {
 TEST_F(AudioSourceTest, PlayPauseUnPauseStopLoopAndMuteFollowTheModel)
 {
     const AudioCase cases[] = {
-        {"playing within its length", [](AudioSourceTest& t, AudioSource& s) { s.Play(); t.Seconds(1.5); }, true, 1.5},
-        {"ends after its length", [](AudioSourceTest& t, AudioSource& s) { s.Play(); t.Seconds(2.5); }, false, 0.0},
-        {"a loop goes on", [](AudioSourceTest& t, AudioSource& s) { s.loop = true; s.Play(); t.Seconds(2.5); },
-         true, 0.5},
-        {"paused time stands still",
-         [](AudioSourceTest& t, AudioSource& s) { s.Play(); t.Seconds(0.5); s.Pause(); t.Seconds(5.0); }, false, 0.5},
-        {"unpaused resumes where it was",
+        {"playing within its length",
          [](AudioSourceTest& t, AudioSource& s) {
-             s.Play(); t.Seconds(0.5); s.Pause(); t.Seconds(5.0); s.UnPause(); t.Seconds(1.0);
+             s.Play();
+             t.Seconds(1.5);
          },
          true, 1.5},
-        {"stopped", [](AudioSourceTest& t, AudioSource& s) { s.Play(); t.Seconds(0.5); s.Stop(); }, false, 0.0},
-        {"muted still plays", [](AudioSourceTest& t, AudioSource& s) { s.mute = true; s.Play(); t.Seconds(1.0); },
+        {"ends after its length",
+         [](AudioSourceTest& t, AudioSource& s) {
+             s.Play();
+             t.Seconds(2.5);
+         },
+         false, 0.0},
+        {"a loop goes on",
+         [](AudioSourceTest& t, AudioSource& s) {
+             s.loop = true;
+             s.Play();
+             t.Seconds(2.5);
+         },
+         true, 0.5},
+        {"paused time stands still",
+         [](AudioSourceTest& t, AudioSource& s) {
+             s.Play();
+             t.Seconds(0.5);
+             s.Pause();
+             t.Seconds(5.0);
+         },
+         false, 0.5},
+        {"unpaused resumes where it was",
+         [](AudioSourceTest& t, AudioSource& s) {
+             s.Play();
+             t.Seconds(0.5);
+             s.Pause();
+             t.Seconds(5.0);
+             s.UnPause();
+             t.Seconds(1.0);
+         },
+         true, 1.5},
+        {"stopped",
+         [](AudioSourceTest& t, AudioSource& s) {
+             s.Play();
+             t.Seconds(0.5);
+             s.Stop();
+         },
+         false, 0.0},
+        {"muted still plays",
+         [](AudioSourceTest& t, AudioSource& s) {
+             s.mute = true;
+             s.Play();
+             t.Seconds(1.0);
+         },
          true, 1.0},
-        {"Play restarts", [](AudioSourceTest& t, AudioSource& s) { s.Play(); t.Seconds(1.5); s.Play(); t.Seconds(1.0); },
+        {"Play restarts",
+         [](AudioSourceTest& t, AudioSource& s) {
+             s.Play();
+             t.Seconds(1.5);
+             s.Play();
+             t.Seconds(1.0);
+         },
          true, 1.0},
-        {"no clip, nothing", [](AudioSourceTest&, AudioSource& s) { s.clip = nullptr; s.Play(); }, false, 0.0},
-        {"disabling stops it", [](AudioSourceTest& t, AudioSource& s) { s.Play(); t.Seconds(0.5); s.SetEnabled(false); },
+        {"no clip, nothing",
+         [](AudioSourceTest&, AudioSource& s) {
+             s.clip = nullptr;
+             s.Play();
+         },
+         false, 0.0},
+        {"disabling stops it",
+         [](AudioSourceTest& t, AudioSource& s) {
+             s.Play();
+             t.Seconds(0.5);
+             s.SetEnabled(false);
+         },
          false, 0.0},
     };
     for (const AudioCase& c : cases) {

@@ -2,11 +2,11 @@
 // A runtime on a manual clock, and a journal that test components write
 // what happened to, in order.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"

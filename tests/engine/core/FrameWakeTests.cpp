@@ -1,11 +1,11 @@
 #include "engine/core/FrameWake.h"
 
-#include "engine/core/MainThreadQueue.h"
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include "engine/core/MainThreadQueue.h"
 
 namespace Engine {
 namespace {

@@ -3,10 +3,10 @@
 // The layout check on small hand-made scenes: each rule fires on the fault
 // it names and stays quiet on the sound form of the same layout.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CoreFixture.h"
 #include "engine/core/BoxCollider2D.h"

@@ -1,9 +1,9 @@
 #include "engine/core/Notification.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CoreFixture.h"
 
@@ -46,11 +46,14 @@ TEST(Action, RemoveTakesTheSameMethodOnTheSameObjectOnly)
 {
     const RemoveCase cases[] = {
         {"same object, same method", [](Listener& a, Listener&) { return Bind(&a, &Listener::OnEvent); }, {"b:x"}},
-        {"same method, other object", [](Listener&, Listener& b) { return Bind(&b, &Listener::OnOther); },
+        {"same method, other object",
+         [](Listener&, Listener& b) { return Bind(&b, &Listener::OnOther); },
          {"a:x", "b:x"}},
-        {"same object, other method", [](Listener& a, Listener&) { return Bind(&a, &Listener::OnOther); },
+        {"same object, other method",
+         [](Listener& a, Listener&) { return Bind(&a, &Listener::OnOther); },
          {"a:x", "b:x"}},
-        {"a new lambda", [](Listener&, Listener&) { return Callback<std::string>([](std::string) {}); },
+        {"a new lambda",
+         [](Listener&, Listener&) { return Callback<std::string>([](std::string) {}); },
          {"a:x", "b:x"}},
     };
     for (const RemoveCase& c : cases) {

@@ -1,9 +1,9 @@
 // Presses from the screen to the control or touch area under them.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CoreFixture.h"
 #include "engine/base/Log.h"
@@ -61,9 +61,11 @@ TEST_F(PressPathTest, TheTopmostInteractableControlUnderThePointIsClicked)
     // Two presses: one where both buttons overlap, one on the lower only.
     const ControlCase cases[] = {
         {"the later sibling is on top", [](GameObject&, GameObject&, UI::Button&) {}, {"upper", "lower"}},
-        {"the lower one moved on top", [](GameObject& l, GameObject&, UI::Button&) { l.SetAsLastSibling(); },
+        {"the lower one moved on top",
+         [](GameObject& l, GameObject&, UI::Button&) { l.SetAsLastSibling(); },
          {"lower", "lower"}},
-        {"upper not interactable", [](GameObject&, GameObject&, UI::Button& b) { b.interactable = false; },
+        {"upper not interactable",
+         [](GameObject&, GameObject&, UI::Button& b) { b.interactable = false; },
          {"lower", "lower"}},
         {"upper disabled", [](GameObject&, GameObject&, UI::Button& b) { b.SetEnabled(false); }, {"lower", "lower"}},
         {"upper inactive", [](GameObject&, GameObject& u, UI::Button&) { u.SetActive(false); }, {"lower", "lower"}},
@@ -214,8 +216,8 @@ TEST_F(PressPathTest, RotatedAndScaledTouchAreasHitInTheirOwnSpace)
     const struct {
         Vector2 point;
         bool hit;
-    } points[] = {{{500, 700}, true}, {{519, 700}, true}, {{500, 739}, true}, {{530, 700}, false}, {{500, 745}, false},
-                  {{600, 500}, false}};
+    } points[] = {{{500, 700}, true},  {{519, 700}, true},  {{500, 739}, true},
+                  {{530, 700}, false}, {{500, 745}, false}, {{600, 500}, false}};
     for (const auto& p : points) {
         SCOPED_TRACE(std::to_string(p.point.x) + "," + std::to_string(p.point.y));
         EXPECT_EQ(area->OverlapPoint(p.point), p.hit);

@@ -1,11 +1,11 @@
 #include "engine/core/Routine.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "CoreFixture.h"
 #include "engine/base/Log.h"

@@ -1,11 +1,11 @@
 #include "engine/core/Runtime.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "CoreFixture.h"
 #include "engine/base/Log.h"
@@ -216,7 +216,8 @@ TEST_F(RuntimeTest, ServicesMayRemoveThemselvesAndThrowingCallbacksAreLogged)
 TEST_F(RuntimeTest, PostFromAnotherThreadRunsOnTheMainThreadNextFrame)
 {
     std::thread::id ranOn;
-    std::thread poster([queue = runtime.MainQueue(), &ranOn] { queue->Post([&] { ranOn = std::this_thread::get_id(); }); });
+    std::thread poster(
+        [queue = runtime.MainQueue(), &ranOn] { queue->Post([&] { ranOn = std::this_thread::get_id(); }); });
     poster.join();
     EXPECT_EQ(ranOn, std::thread::id{});
     runtime.RunFrames(1);

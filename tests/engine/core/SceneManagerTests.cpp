@@ -1,8 +1,8 @@
 #include "engine/core/SceneManager.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "CoreFixture.h"
 #include "engine/base/Log.h"
@@ -18,7 +18,11 @@ struct Member : Component {
     Journal* journal = nullptr;
     int* released = nullptr;
 
-    void Start() override { journal->push_back(name() + ".Start"); StartCoroutine(Wait()); }
+    void Start() override
+    {
+        journal->push_back(name() + ".Start");
+        StartCoroutine(Wait());
+    }
     void OnDestroy() override { journal->push_back(name() + ".OnDestroy"); }
 
     Routine Wait()

@@ -1,9 +1,9 @@
 // The UI model: text entry, rich text, and the recycling list view.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CoreFixture.h"
 #include "engine/core/ui/CanvasGroup.h"
@@ -35,7 +35,12 @@ TEST_F(UiModelTest, TypingKeepsWhatTheContentTypeAcceptsAndMasksSecrets)
     const TypeCase cases[] = {
         {ContentType::Standard, 0, "hello world", "hello world", "hello world"},
         {ContentType::Standard, 3, "h\xc3\xa9llo", "h\xc3\xa9l", "h\xc3\xa9l"}, // the limit counts code points
-        {ContentType::Password, 0, "s\xc3\xa9" "cret", "s\xc3\xa9" "cret", "******"},
+        {ContentType::Password, 0,
+         "s\xc3\xa9"
+         "cret",
+         "s\xc3\xa9"
+         "cret",
+         "******"},
         {ContentType::Pin, 4, "-12a345", "1234", "****"},
         {ContentType::IntegerNumber, 0, "-3-00x", "-300", "-300"},
         {ContentType::DecimalNumber, 0, "1.2.5-", "1.25", "1.25"},
@@ -61,7 +66,8 @@ TEST_F(UiModelTest, TypingKeepsWhatTheContentTypeAcceptsAndMasksSecrets)
         field->Type(c.typed);
         EXPECT_EQ(field->text(), c.text);
         EXPECT_EQ(field->DisplayText(), c.shown);
-        EXPECT_EQ(field->MaskedText(), std::string(c.text).empty() ? "" : c.shown) << "the content, never the placeholder";
+        EXPECT_EQ(field->MaskedText(), std::string(c.text).empty() ? "" : c.shown)
+            << "the content, never the placeholder";
         EXPECT_EQ(changes.size(), std::string(c.text).empty() ? 0u : 1u) << "a change notifies once, no change never";
     }
 }
@@ -93,14 +99,10 @@ TEST(RichText, StripTagsRemovesOnlyWellFormedTags)
         const char* markup;
         const char* plain;
     } cases[] = {
-        {"<b>5</b> coins", "5 coins"},
-        {"<color=#ffcc00>Win</color> <size=40>x2</size>", "Win x2"},
-        {"<i>it</i><b>bold", "itbold"},
-        {"a <3 b", "a <3 b"},
-        {"x < y > z", "x < y > z"},
-        {"<unknown>tag</unknown>", "<unknown>tag</unknown>"},
-        {"<color=#f<b>x</b>", "<color=#fx"},
-        {"<b", "<b"},
+        {"<b>5</b> coins", "5 coins"},       {"<color=#ffcc00>Win</color> <size=40>x2</size>", "Win x2"},
+        {"<i>it</i><b>bold", "itbold"},      {"a <3 b", "a <3 b"},
+        {"x < y > z", "x < y > z"},          {"<unknown>tag</unknown>", "<unknown>tag</unknown>"},
+        {"<color=#f<b>x</b>", "<color=#fx"}, {"<b", "<b"},
         {"</color=red>", "</color=red>"},
     };
     for (const auto& c : cases)

@@ -1,17 +1,17 @@
 #include "engine/host/HeadlessHost.h"
 
-#include "engine/base/Log.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Runtime.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/Log.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Runtime.h"
 
 namespace {
 

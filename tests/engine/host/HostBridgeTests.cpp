@@ -1,12 +1,12 @@
 #include "engine/host/HostBridge.h"
 
-#include "engine/host/DefaultHost.h"
-#include "engine/host/RecordingHost.h"
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
+#include "engine/host/DefaultHost.h"
+#include "engine/host/RecordingHost.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "engine/host/RecordingHost.h"
 
-#include "engine/base/Log.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -26,8 +26,10 @@ TEST(RecordingHost, EveryActingCallIsRecordedWithItsNameAndArguments)
     const std::vector<ActingCase> cases = {
         {"finish", [](RecordingHost& h) { h.Finish(); }, {"finish", {}}},
         {"toast", [](RecordingHost& h) { h.ShowToast("hi", ToastDuration::Short); }, {"toast", {"hi", "0"}}},
-        {"chooser", [&](RecordingHost& h) { h.StartChooser(share, "Share"); },
-         {"startChooser", {"android.intent.action.SEND", "text/plain", "subject", "text", "com.example.chat", "Share"}}},
+        {"chooser",
+         [&](RecordingHost& h) { h.StartChooser(share, "Share"); },
+         {"startChooser",
+          {"android.intent.action.SEND", "text/plain", "subject", "text", "com.example.chat", "Share"}}},
         {"launch intent",
          [](RecordingHost& h) {
              h.SetLaunchIntents({"org.example.app"});
@@ -36,18 +38,25 @@ TEST(RecordingHost, EveryActingCallIsRecordedWithItsNameAndArguments)
          {"startActivity", {"org.example.app"}}},
         {"whatsApp", [](RecordingHost& h) { EXPECT_TRUE(h.CoinSellerWhatsApp("+911234")); }, {"whatsApp", {"+911234"}}},
         {"Call", [](RecordingHost& h) { EXPECT_TRUE(h.CoinSellerCall("+911234")); }, {"Call", {"+911234"}}},
-        {"openURL", [](RecordingHost& h) { h.OpenURL("https://example.org/send?phone=1&text="); },
+        {"openURL",
+         [](RecordingHost& h) { h.OpenURL("https://example.org/send?phone=1&text="); },
          {"openURL", {"https://example.org/send?phone=1&text="}}},
         {"clipboard", [](RecordingHost& h) { h.SetClipboard("hello"); }, {"setClipboard", {"hello"}}},
         {"web view", [](RecordingHost& h) { h.OpenWebView("https://pay/x"); }, {"openWebView", {"https://pay/x"}}},
         {"close web view", [](RecordingHost& h) { h.CloseWebView(); }, {"closeWebView", {}}},
-        {"pick", [](RecordingHost& h) { h.PickImage("Select a image", "image/png", nullptr); },
+        {"pick",
+         [](RecordingHost& h) { h.PickImage("Select a image", "image/png", nullptr); },
          {"pickImage", {"Select a image", "image/png"}}},
-        {"share sheet", [](RecordingHost& h) { h.ShareSheet({"/tmp/share.png", "", "", ""}, nullptr); },
+        {"share sheet",
+         [](RecordingHost& h) {
+             h.ShareSheet({"/tmp/share.png", "", "", ""}, nullptr);
+         },
          {"shareSheet", {"/tmp/share.png", "", "", ""}}},
-        {"orientation", [](RecordingHost& h) { h.SetOrientation(ScreenOrientation::Portrait); },
+        {"orientation",
+         [](RecordingHost& h) { h.SetOrientation(ScreenOrientation::Portrait); },
          {"setOrientation", {"Portrait"}}},
-        {"sleep", [](RecordingHost& h) { h.SetSleepTimeout(SleepTimeout::NeverSleep); },
+        {"sleep",
+         [](RecordingHost& h) { h.SetSleepTimeout(SleepTimeout::NeverSleep); },
          {"setSleepTimeout", {"NeverSleep"}}},
     };
     for (const auto& c : cases) {

@@ -1,16 +1,15 @@
 #include "engine/http/Client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "engine/http/Http.h"
@@ -44,10 +43,7 @@ const Response& Finish(Client& client, const std::shared_ptr<Transfer>& transfer
     return transfer->GetResponse();
 }
 
-Reply Echo(const Received& request)
-{
-    return Reply{200, request.method + " " + request.target, {}, {}, false};
-}
+Reply Echo(const Received& request) { return Reply{200, request.method + " " + request.target, {}, {}, false}; }
 
 TEST(HttpClient, SendsExactlyTheRequestItWasGiven)
 {
@@ -110,8 +106,10 @@ TEST(HttpClient, MultipartCarriesFieldsAndFiles)
     auto boundary = "--" + type.substr(prefix.size());
     std::string file(png.begin(), png.end());
     auto expectedField = boundary + "\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nQuenlo\r\n";
-    auto expectedFile = boundary + "\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"image.png\"\r\n"
-                                   "Content-Type: image/png\r\n\r\n" + file + "\r\n";
+    auto expectedFile = boundary +
+                        "\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"image.png\"\r\n"
+                        "Content-Type: image/png\r\n\r\n" +
+                        file + "\r\n";
     EXPECT_NE(got.body.find(expectedField), std::string::npos) << got.body;
     EXPECT_NE(got.body.find(expectedFile), std::string::npos) << got.body;
     EXPECT_LT(got.body.find(expectedField), got.body.find(expectedFile));
@@ -188,7 +186,8 @@ TEST(HttpClient, FailuresAreClassified)
         Client client;
         auto transfer = client.Start(c.request);
         const auto& response = Finish(client, transfer);
-        EXPECT_EQ(response.outcome, c.outcome) << c.name << ": " << OutcomeName(response.outcome) << " " << response.error;
+        EXPECT_EQ(response.outcome, c.outcome)
+            << c.name << ": " << OutcomeName(response.outcome) << " " << response.error;
         EXPECT_FALSE(response.error.empty()) << c.name;
         EXPECT_EQ(response.body.find("root:"), std::string::npos) << c.name;
     }
@@ -334,8 +333,9 @@ TEST(HttpClient, EveryTransferIsBoundedInTime)
         {"a server that never answers", Request::Get(server.Url("/silent")).SetTimeout(0.3)},
         {"a server that drips its answer", Request::Get(server.Url("/drip")).SetTimeout(0.5)},
         // Only the connect bound is short: the total one would take a minute.
-        {"a server that is never reached",
-         Request::Get("http://127.0.0.1:" + std::to_string(unanswered.port) + "/").SetConnectTimeout(0.3).SetTimeout(60)},
+        {"a server that is never reached", Request::Get("http://127.0.0.1:" + std::to_string(unanswered.port) + "/")
+                                               .SetConnectTimeout(0.3)
+                                               .SetTimeout(60)},
     };
     for (const auto& c : cases) {
         Client client;
@@ -374,7 +374,8 @@ TEST(HttpClient, AnAnswerWhoseFramingCannotBeTrustedIsAFailedTransfer)
         Client client;
         auto transfer = client.Start(Request::Get(server.Url("/balance")));
         const auto& response = Finish(client, transfer);
-        EXPECT_EQ(response.outcome, c.outcome) << c.name << ": " << OutcomeName(response.outcome) << " " << response.error;
+        EXPECT_EQ(response.outcome, c.outcome)
+            << c.name << ": " << OutcomeName(response.outcome) << " " << response.error;
         EXPECT_EQ(response.Succeeded(), c.outcome == Outcome::Success) << c.name;
         if (c.outcome == Outcome::ProtocolError) {
             EXPECT_NE(response.error.find("Content-Length"), std::string::npos) << c.name << ": " << response.error;

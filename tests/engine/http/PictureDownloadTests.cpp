@@ -40,11 +40,14 @@ TEST(PictureDownload, DecodesIntoTheRegistryOrReportsWhyNot)
         bool called = false;
         std::optional<Engine::TextureId> got;
         std::string error;
-        DownloadPicture(client, server.Url(c.path), [&](std::optional<Engine::TextureId> texture, const std::string& why) {
-            called = true;
-            got = texture;
-            error = why;
-        }, textures);
+        DownloadPicture(
+            client, server.Url(c.path),
+            [&](std::optional<Engine::TextureId> texture, const std::string& why) {
+                called = true;
+                got = texture;
+                error = why;
+            },
+            textures);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!called && std::chrono::steady_clock::now() < deadline) {
             client.Poll();

@@ -100,10 +100,10 @@ TEST(Image, ScalingToFitKeepsTheAspectRatio)
         int width, height, maxWidth, maxHeight, expectedWidth, expectedHeight;
     };
     const Case cases[] = {
-        {100, 50, 10, 10, 10, 5},   // landscape down
-        {50, 100, 20, 20, 10, 20},  // portrait down
-        {2, 1, 100, 100, 100, 50},  // up
-        {1000, 1, 10, 10, 10, 1},   // never below one pixel
+        {100, 50, 10, 10, 10, 5},  // landscape down
+        {50, 100, 20, 20, 10, 20}, // portrait down
+        {2, 1, 100, 100, 100, 50}, // up
+        {1000, 1, 10, 10, 10, 1},  // never below one pixel
     };
     for (const auto& c : cases) {
         auto scaled = Engine::ScaleImageToFit(Solid(c.width, c.height, 10, 20, 30), c.maxWidth, c.maxHeight);

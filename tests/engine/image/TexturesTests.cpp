@@ -6,10 +6,7 @@ namespace {
 
 using Engine::Textures;
 
-Engine::Image Pixel()
-{
-    return Engine::Image{1, 1, {1, 2, 3, 4}};
-}
+Engine::Image Pixel() { return Engine::Image{1, 1, {1, 2, 3, 4}}; }
 
 TEST(Textures, AddReplaceRemoveTrackIdsAndVersions)
 {

@@ -119,20 +119,35 @@ TEST(Json, WriterKeepsTheTextValidJson)
         std::string expected;
     };
     const Case cases[] = {
-        {"NaN is null", [] { return Write(Numbers{0, 0, 0, 0, std::nan("")}); },
+        {"NaN is null",
+         [] {
+             return Write(Numbers{0, 0, 0, 0, std::nan("")});
+         },
          "{\"i\":0,\"big\":0,\"u\":0,\"f\":0,\"d\":null}"},
         {"infinity is null",
-         [] { return Write(Numbers{0, 0, 0, std::numeric_limits<float>::infinity(), 0}); },
+         [] {
+             return Write(Numbers{0, 0, 0, std::numeric_limits<float>::infinity(), 0});
+         },
          "{\"i\":0,\"big\":0,\"u\":0,\"f\":null,\"d\":0}"},
-        {"float through its own text", [] { return Write(Numbers{-1, INT64_MAX, 4000000000u, 0.1f, 1e21}); },
+        {"float through its own text",
+         [] {
+             return Write(Numbers{-1, INT64_MAX, 4000000000u, 0.1f, 1e21});
+         },
          "{\"i\":-1,\"big\":9223372036854775807,\"u\":4000000000,\"f\":0.1,\"d\":1e+21}"},
         {"control characters escaped", [] { return Engine::Json::Serialize(boost::json::value("a\x01\t")); },
          "\"a\\u0001\\t\""},
         {"invalid UTF-8 replaced",
-         [] { return Engine::Json::Serialize(boost::json::value("\xFF" "a\xC3" "\xED\xA0\x80")); },
-         "\"\xEF\xBF\xBD" "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+         [] {
+             return Engine::Json::Serialize(boost::json::value("\xFF"
+                                                               "a\xC3"
+                                                               "\xED\xA0\x80"));
+         },
+         "\"\xEF\xBF\xBD"
+         "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"any value written as it is",
-         [] { return Write(Reply{1, {}, Engine::Json::Parse(R"({"k":[1.5,null]})").value(), {}, ""}); },
+         [] {
+             return Write(Reply{1, {}, Engine::Json::Parse(R"({"k":[1.5,null]})").value(), {}, ""});
+         },
          "{\"status\":1,\"data\":{\"a\":3,\"b\":\"\"},\"any\":{\"k\":[1.5,null]},\"list\":[],\"text\":\"\"}"},
     };
     for (const auto& c : cases) {
@@ -156,29 +171,29 @@ TEST(Json, ReaderModesFollowTheirTable)
 {
     const ModeCase cases[] = {
         {R"({"status":200,"data":{"a":1}})", true, true, true, 200, 1},
-        {R"({"data":{"a":1}})", true, true, true, 7, 1},                        // missing key
+        {R"({"data":{"a":1}})", true, true, true, 7, 1},                           // missing key
         {R"({"zzz":1,"status":5,"data":{"a":1,"q":[]}})", true, true, true, 5, 1}, // unknown keys
-        {R"({"status":null,"data":{"a":null}})", true, true, true, 7, 3},        // nulls
-        {R"({"status":"123","data":{}})", true, true, true, 7, 3},               // string not coerced
+        {R"({"status":null,"data":{"a":null}})", true, true, true, 7, 3},          // nulls
+        {R"({"status":"123","data":{}})", true, true, true, 7, 3},                 // string not coerced
         {R"({"status":true,"data":{}})", true, true, true, 7, 3},
-        {R"({"status":70.0,"data":{}})", true, true, true, 70, 3},              // whole double
-        {R"({"status":12.9,"data":{}})", true, true, true, 12, 3},              // truncated
+        {R"({"status":70.0,"data":{}})", true, true, true, 70, 3}, // whole double
+        {R"({"status":12.9,"data":{}})", true, true, true, 12, 3}, // truncated
         {R"({"status":-12.9,"data":{}})", true, true, true, -12, 3},
-        {R"({"status":1e20,"data":{}})", true, true, true, INT32_MAX, 3},        // clamped
+        {R"({"status":1e20,"data":{}})", true, true, true, INT32_MAX, 3}, // clamped
         {R"({"status":-1e20,"data":{}})", true, true, true, INT32_MIN, 3},
         {R"({"status":99999999999,"data":{}})", true, true, true, INT32_MAX, 3},
         {R"({"status":18446744073709551615,"data":{}})", true, true, true, INT32_MAX, 3},
-        {R"({"status":1})", true, false, true, 1, 3},                            // nested absent
-        {R"({"status":1,"data":null})", true, false, true, 1, 3},                // nested null
-        {R"({"status":1,"data":"x"})", true, false, false, 1, 3},                // nested wrong type
+        {R"({"status":1})", true, false, true, 1, 3},             // nested absent
+        {R"({"status":1,"data":null})", true, false, true, 1, 3}, // nested null
+        {R"({"status":1,"data":"x"})", true, false, false, 1, 3}, // nested wrong type
         {R"({"status":1,"data":[]})", true, false, false, 1, 3},
         {R"({"data":{},"any":{"k":1}})", true, true, true, 7, 3, "\"unset\"", "{\"k\":1}", "{\"k\":1}"},
         {R"({"data":{},"any":null})", true, true, true, 7, 3, "\"unset\"", "null", "\"unset\""},
         {R"({"data":{},"any":[1,"a"]})", true, true, true, 7, 3, "\"unset\"", "[1,\"a\"]", "[1,\"a\"]"},
-        {R"({"status":)", false, false, false},                                 // not JSON
+        {R"({"status":)", false, false, false}, // not JSON
         {R"({"status":1} x)", false, false, false},
         {"", false, false, false},
-        {"[1,2]", false, false, false},                                         // array
+        {"[1,2]", false, false, false}, // array
         {"\"text\"", false, false, false},
         {"null", false, false, false},
     };
@@ -195,9 +210,7 @@ TEST(Json, ReaderModesFollowTheirTable)
             }
             EXPECT_EQ(reply->status, c.status) << c.text << " mode " << m;
             EXPECT_EQ(reply->data.a, c.dataA) << c.text << " mode " << m;
-            std::string any = m == 0 || c.anyGeneral.empty() ? c.any
-                            : m == 1                         ? c.anyGeneral
-                                                             : c.anySettings;
+            std::string any = m == 0 || c.anyGeneral.empty() ? c.any : m == 1 ? c.anyGeneral : c.anySettings;
             EXPECT_EQ(Engine::Json::Serialize(reply->any), any) << c.text << " mode " << m;
         }
     }
@@ -232,8 +245,8 @@ TEST(Json, ScalarFieldsReadTolerantly)
 
 TEST(Json, NumbersClampToTheFieldType)
 {
-    auto n = Read<Numbers>(R"({"i":2147483648,"big":10000000000000000000,"u":-5,"f":1e300,"d":-1e300})",
-                           ReadMode::Plain);
+    auto n =
+        Read<Numbers>(R"({"i":2147483648,"big":10000000000000000000,"u":-5,"f":1e300,"d":-1e300})", ReadMode::Plain);
     ASSERT_TRUE(n.has_value());
     EXPECT_EQ(n->i, INT32_MAX);
     EXPECT_EQ(n->big, INT64_MAX);

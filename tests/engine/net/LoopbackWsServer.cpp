@@ -2,6 +2,11 @@
 
 #include "engine/net/AsioDiagnostics.h"
 
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -13,11 +18,6 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <type_traits>
 
 namespace Engine::Testing {
 
@@ -58,24 +58,22 @@ class ConnectionT final : public Connection, public std::enable_shared_from_this
     using Layer = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
 public:
-    ConnectionT(tcp::socket socket, ssl::context& context, Shared& state, const LoopbackWsServer::Options& opts)
-        requires Secure
-        : ws(std::move(socket), context), shared(state), options(opts)
-    {
-    }
+    ConnectionT(tcp::socket socket, ssl::context& context, Shared& state,
+                const LoopbackWsServer::Options& opts) requires Secure : ws(std::move(socket), context),
+                                                                         shared(state),
+                                                                         options(opts)
+    {}
     ConnectionT(tcp::socket socket, Shared& state, const LoopbackWsServer::Options& opts) requires(!Secure)
         : ws(std::move(socket)), shared(state), options(opts)
-    {
-    }
+    {}
 
     void Start() override
     {
         if constexpr (Secure) {
-            ws.next_layer().async_handshake(ssl::stream_base::server,
-                                            [self = this->shared_from_this()](ErrorCode ec) {
-                                                if (!ec)
-                                                    self->ReadRequest();
-                                            });
+            ws.next_layer().async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](ErrorCode ec) {
+                if (!ec)
+                    self->ReadRequest();
+            });
         } else {
             ReadRequest();
         }
@@ -257,10 +255,7 @@ LoopbackWsServer::LoopbackWsServer() : LoopbackWsServer(Options{}) {}
 
 LoopbackWsServer::~LoopbackWsServer() = default;
 
-uint16_t LoopbackWsServer::Port() const
-{
-    return impl->port;
-}
+uint16_t LoopbackWsServer::Port() const { return impl->port; }
 
 std::string LoopbackWsServer::Url(std::string_view resource) const
 {

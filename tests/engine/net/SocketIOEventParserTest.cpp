@@ -36,24 +36,24 @@ TEST(SocketIOEventParser, RefusesEveryOtherShape)
 {
     const std::string deep = std::string(10'000, '[') + std::string(10'000, ']');
     const std::string rows[] = {
-        R"(["ev",[1,2]])",       // array payload
-        R"(["ev",5])",           // number payload
-        R"(["ev","text"])",      // string payload
-        R"(["ev",null])",        // null payload
-        R"(["ev",true])",        // bool payload
-        R"(["ev",{},{}])",       // two objects
-        R"(["ev",{}, 1])",       // object and more
-        R"([5,{}])",             // name not a string
-        R"([{"name":"ev"}])",    // name not a string
-        R"([])",                 // empty array
-        R"({"ev":{}})",          // not an array
-        R"("ev")",               // not an array
-        "not json",              //
-        R"(["ev",{)",            // truncated
-        R"(["ev"] trailing)",    // garbage after the array
-        "",                      // nothing
-        "[\"\xff\"]",            // invalid UTF-8
-        deep,                    // nesting beyond the parser's depth limit
+        R"(["ev",[1,2]])",    // array payload
+        R"(["ev",5])",        // number payload
+        R"(["ev","text"])",   // string payload
+        R"(["ev",null])",     // null payload
+        R"(["ev",true])",     // bool payload
+        R"(["ev",{},{}])",    // two objects
+        R"(["ev",{}, 1])",    // object and more
+        R"([5,{}])",          // name not a string
+        R"([{"name":"ev"}])", // name not a string
+        R"([])",              // empty array
+        R"({"ev":{}})",       // not an array
+        R"("ev")",            // not an array
+        "not json",           //
+        R"(["ev",{)",         // truncated
+        R"(["ev"] trailing)", // garbage after the array
+        "",                   // nothing
+        "[\"\xff\"]",         // invalid UTF-8
+        deep,                 // nesting beyond the parser's depth limit
     };
     for (const auto& json : rows) {
         SCOPED_TRACE(json.substr(0, 40));

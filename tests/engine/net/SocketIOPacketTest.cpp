@@ -1,10 +1,10 @@
 #include "engine/net/SocketIOPacket.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace Engine::Sio {
 
@@ -36,7 +36,7 @@ Packet EnginePacket(EngineType type, std::string json = {})
 }
 
 Packet SocketPacket(SocketType type, std::string json = {}, std::optional<int64_t> id = {}, std::string nsp = "/",
-              uint32_t attachments = 0)
+                    uint32_t attachments = 0)
 {
     Packet p;
     p.socketType = type;

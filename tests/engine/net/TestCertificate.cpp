@@ -1,11 +1,11 @@
 #include "engine/net/TestCertificate.h"
 
+#include <memory>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <memory>
 
 namespace Engine::Testing {
 

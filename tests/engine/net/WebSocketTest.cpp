@@ -1,17 +1,17 @@
 #include "engine/net/WebSocket.h"
 
-#include "engine/base/Log.h"
-#include "engine/net/LoopbackWsServer.h"
-#include "engine/net/TestCertificate.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/base/Log.h"
+#include "engine/net/LoopbackWsServer.h"
+#include "engine/net/TestCertificate.h"
 
 namespace Engine {
 namespace {

@@ -1,15 +1,5 @@
 #include "engine/prefs/PlayerPrefs.h"
 
-#include "engine/base/Log.h"
-
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +8,15 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -78,8 +77,18 @@ TEST_F(PlayerPrefsTest, ReadOfAnotherTypeAnswersTheDefaultLikeAnAbsentKey)
         {"float", [] { PlayerPrefs::SetFloat("k", 0.1f); }, 7, 0.1f, "dflt"},
         {"string", [] { PlayerPrefs::SetString("k", "12"); }, 7, 2.5f, "12"},
         {"empty string", [] { PlayerPrefs::SetString("k", ""); }, 7, 2.5f, ""},
-        {"int then string", [] { PlayerPrefs::SetInt("k", 5); PlayerPrefs::SetString("k", "x"); }, 7, 2.5f, "x"},
-        {"string then float", [] { PlayerPrefs::SetString("k", "x"); PlayerPrefs::SetFloat("k", 3.0f); }, 7, 3.0f, "dflt"},
+        {"int then string",
+         [] {
+             PlayerPrefs::SetInt("k", 5);
+             PlayerPrefs::SetString("k", "x");
+         },
+         7, 2.5f, "x"},
+        {"string then float",
+         [] {
+             PlayerPrefs::SetString("k", "x");
+             PlayerPrefs::SetFloat("k", 3.0f);
+         },
+         7, 3.0f, "dflt"},
         {"other key", [] { PlayerPrefs::SetInt("K", 1); }, 7, 2.5f, "dflt"},
     };
     for (bool persistent : {false, true}) {
@@ -198,7 +207,11 @@ TEST_F(PlayerPrefsTest, UnreadableFileFallsBackToMemoryWithOneLogLineAndIsLeftAl
              std::ofstream(d / "corrupt.sqlite3", std::ios::binary) << garbage;
              return d / "corrupt.sqlite3";
          }},
-        {"a directory", [](const fs::path& d) { fs::create_directory(d / "folder"); return d / "folder"; }},
+        {"a directory",
+         [](const fs::path& d) {
+             fs::create_directory(d / "folder");
+             return d / "folder";
+         }},
         {"inside a file",
          [](const fs::path& d) {
              std::ofstream(d / "plain") << "x";

@@ -1,15 +1,15 @@
 #include "frontend/window/DesktopHost.h"
 
-#include "engine/core/Clock.h"
-#include "engine/core/Runtime.h"
-#include "engine/host/HostCall.h"
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Runtime.h"
+#include "engine/host/HostCall.h"
 
 using Frontend::DesktopHost;
 
@@ -60,8 +60,8 @@ TEST(DesktopHostLinks, OnlyHttpAndHttpsLinksOpen)
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
         {"--help", false},
-        {"https://example.test/a b", false},   // a space would split the link
-        {"https://example.test/\nrm", false},  // so would a line break
+        {"https://example.test/a b", false},  // a space would split the link
+        {"https://example.test/\nrm", false}, // so would a line break
         {"", false},
     };
     for (const auto& c : cases)

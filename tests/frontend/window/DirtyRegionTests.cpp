@@ -5,18 +5,18 @@
 
 #include "frontend/window/DirtyRegion.h"
 
-#include "frontend/window/GlyphCache.h"
-#include "frontend/window/ItemRenderer.h"
-#include "frontend/window/TextureCache.h"
-#include "frontend/window/WindowClient.h"
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-#include <vector>
+#include "frontend/window/GlyphCache.h"
+#include "frontend/window/ItemRenderer.h"
+#include "frontend/window/TextureCache.h"
+#include "frontend/window/WindowClient.h"
 
 using namespace Frontend;
 
@@ -87,11 +87,13 @@ TEST(DirtyRegion, FindsThePlacesOfWhatChangedAndNothingElse)
         {"nothing", base, {}},
         {"a colour", with(2, Box(400, 800, 20, 20, blue)), {{390, 790, 20, 20}}},
         {"a move: both places", with(1, Box(110, 100, 40, 40, red)), {{80, 80, 50, 40}}},
-        {"far apart moves stay apart", [&] {
+        {"far apart moves stay apart",
+         [&] {
              DrawList two = with(1, Box(100, 110, 40, 40, red));
              two[2] = Box(400, 810, 20, 20, red);
              return two;
-         }(), {{80, 80, 40, 50}, {390, 790, 20, 30}}},
+         }(),
+         {{80, 80, 40, 50}, {390, 790, 20, 30}}},
         {"an item added", added, {{295, 295, 10, 10}}},
         {"an item removed", removed, {{80, 80, 40, 40}}},
         {"two items swapped", swapped, {{80, 80, 40, 40}, {390, 790, 20, 20}, {220, 430, 100, 100}}},
@@ -219,12 +221,19 @@ TEST_F(DirtyRegionDrawing, AFrameRedrawnWhereItChangedHasThePixelsOfTheFrameDraw
         [](DrawList& l) { l[3].text = "28"; },
         [](DrawList& l) { l[2].quad.angle = 65.0f; },
         [](DrawList& l) { l[5].quad.centerX = 180; },
-        [&](DrawList& l) { l.push_back(Box(270, 480, 520, 300, Engine::Color{0, 0, 0, 0.6f})); },
+        [&](DrawList& l) {
+            l.push_back(Box(270, 480, 520, 300, Engine::Color{0, 0, 0, 0.6f}));
+        },
         [](DrawList& l) { l.push_back(Label(270, 480, 480, 120, "You won <b>+ 350</b> coins, well played!", 36)); },
-        [](DrawList& l) { l[6].clip = PixelRect{150, 650, 260, 100}; },
+        [](DrawList& l) {
+            l[6].clip = PixelRect{150, 650, 260, 100};
+        },
         [](DrawList& l) { std::swap(l[5], l[6]); },
         [](DrawList& l) { l.erase(l.begin() + 7, l.end()); },
-        [](DrawList& l) { l[4].text = "Balance 9990"; l[3].text = "27"; },
+        [](DrawList& l) {
+            l[4].text = "Balance 9990";
+            l[3].text = "27";
+        },
     };
     Canvas incremental;
     Canvas whole;
@@ -237,7 +246,8 @@ TEST_F(DirtyRegionDrawing, AFrameRedrawnWhereItChangedHasThePixelsOfTheFrameDraw
         steps[i](next);
         const auto bounds = incremental.Bounds(next);
         auto regions = DirtyRegion::Between(last, lastBounds, next, bounds, kScreen);
-        DirtyRegion::Expand(regions, bounds, [&](size_t k) { return incremental.drawer->ClipExact(next[k]); }, kScreen);
+        DirtyRegion::Expand(
+            regions, bounds, [&](size_t k) { return incremental.drawer->ClipExact(next[k]); }, kScreen);
         EXPECT_FALSE(regions.empty());
         incremental.Redraw(next, bounds, regions);
         whole.Redraw(next, whole.Bounds(next), {kScreen});

@@ -1,10 +1,10 @@
 #include "frontend/window/ExternalProgram.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 using Frontend::ExternalProgram;
 
@@ -56,8 +56,8 @@ TEST(ExternalProgram, ADialogStillOpenIsEndedWithItsObject)
 {
     pid_t pid = -1;
     {
-        auto waiting = ExternalProgram::Start({"sleep", "30"}, ExternalProgram::Output::Capture,
-                                              ExternalProgram::OnClose::Kill);
+        auto waiting =
+            ExternalProgram::Start({"sleep", "30"}, ExternalProgram::Output::Capture, ExternalProgram::OnClose::Kill);
         ASSERT_TRUE(waiting);
         EXPECT_FALSE(waiting->Poll());
         pid = waiting->pid();

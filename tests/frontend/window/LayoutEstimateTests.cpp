@@ -3,16 +3,15 @@
 // or lower than what the window lays out, so a label the check passes fits
 // in the window too.
 
-#include "support/LayoutCheck.h"
-
-#include "frontend/window/GlyphCache.h"
-#include "frontend/window/TextLayout.h"
-#include "frontend/window/WindowClient.h"
+#include <string>
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include <string>
+#include "frontend/window/GlyphCache.h"
+#include "frontend/window/TextLayout.h"
+#include "frontend/window/WindowClient.h"
+#include "support/LayoutCheck.h"
 
 namespace {
 

@@ -12,10 +12,10 @@ TEST(Letterbox, FitsThePortraitScreenWholeAndCentred)
         PixelRect content;
     };
     const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},        // same shape: no bars
+        {540, 960, {0, 0, 540, 960}},             // same shape: no bars
         {1920, 1080, {656.25f, 0, 607.5f, 1080}}, // landscape: bars at the sides
-        {1080, 2400, {0, 240, 1080, 1920}},   // taller phone: bars above and below
-        {0, 0, {0.21875f, 0, 0.5625f, 1}},    // nothing to draw on counts as one pixel
+        {1080, 2400, {0, 240, 1080, 1920}},       // taller phone: bars above and below
+        {0, 0, {0.21875f, 0, 0.5625f, 1}},        // nothing to draw on counts as one pixel
     };
     for (const auto& c : cases) {
         Letterbox box(1080, 1920, c.width, c.height);

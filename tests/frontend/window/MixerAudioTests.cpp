@@ -1,15 +1,14 @@
 #include "frontend/window/MixerAudio.h"
 
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
 #include "engine/core/AudioClip.h"
 #include "engine/core/AudioSource.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-
-#include <SDL_mixer.h>
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 using Frontend::MixerAudio;
 

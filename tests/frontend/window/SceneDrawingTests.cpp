@@ -3,14 +3,13 @@
 // size (540 x 960), so a reference point (x, y) lands on pixel
 // (x / 2, (1920 - y) / 2).
 
-#include "frontend/window/GlyphCache.h"
-#include "frontend/window/ItemRenderer.h"
-#include "frontend/window/SceneCollector.h"
-#include "frontend/window/TextureCache.h"
-#include "frontend/window/WindowClient.h"
+#include <memory>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -18,12 +17,11 @@
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/ScrollRect.h"
 #include "engine/core/ui/Text.h"
-
-#include <SDL.h>
-#include <SDL_ttf.h>
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "frontend/window/GlyphCache.h"
+#include "frontend/window/ItemRenderer.h"
+#include "frontend/window/SceneCollector.h"
+#include "frontend/window/TextureCache.h"
+#include "frontend/window/WindowClient.h"
 
 using namespace Frontend;
 using WindowTest::PixelAt;

@@ -1,10 +1,10 @@
 #include "frontend/window/SoundSynth.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 using namespace Frontend;
 
@@ -15,9 +15,14 @@ TEST(SoundSynth, ClipNamesPickTheirSound)
         SoundKind kind;
     };
     const Case cases[] = {
-        {"BackgroundMusic", SoundKind::Music}, {"bgm", SoundKind::Music},          {"chip_drop", SoundKind::Chip},
-        {"Coin", SoundKind::Chip},             {"countdonwnMusic", SoundKind::Countdown},
-        {"timerTick", SoundKind::Countdown},   {"WinSound", SoundKind::Win},       {"button", SoundKind::Button},
+        {"BackgroundMusic", SoundKind::Music},
+        {"bgm", SoundKind::Music},
+        {"chip_drop", SoundKind::Chip},
+        {"Coin", SoundKind::Chip},
+        {"countdonwnMusic", SoundKind::Countdown},
+        {"timerTick", SoundKind::Countdown},
+        {"WinSound", SoundKind::Win},
+        {"button", SoundKind::Button},
         {"", SoundKind::Button},
     };
     for (const auto& c : cases)
@@ -31,7 +36,7 @@ TEST(SoundSynth, SoundsAreAudibleBelowFullScaleAndEndInSilence)
         double minSeconds, maxSeconds;
     };
     const Case cases[] = {
-        {SoundKind::Music, 6.0, 12.0}, {SoundKind::Chip, 0.05, 0.4},  {SoundKind::Button, 0.03, 0.3},
+        {SoundKind::Music, 6.0, 12.0},     {SoundKind::Chip, 0.05, 0.4}, {SoundKind::Button, 0.03, 0.3},
         {SoundKind::Countdown, 0.05, 0.5}, {SoundKind::Win, 0.5, 2.5},
     };
     for (const auto& c : cases) {

@@ -44,7 +44,9 @@ TEST(TextLayout, DecodesUtf8AndReplacesMalformedSequences)
 {
     EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xE2\x82\xB9\xF0\x9F\x8E\xB2"), U"a\u00E9\u20B9\U0001F3B2");
     // A lone continuation byte, a cut sequence, an overlong '/' and a surrogate.
-    EXPECT_EQ(DecodeUtf8("\x80" "x"), U"\uFFFDx");
+    EXPECT_EQ(DecodeUtf8("\x80"
+                         "x"),
+              U"\uFFFDx");
     EXPECT_EQ(DecodeUtf8("\xE2\x82"), U"\uFFFD\uFFFD");
     EXPECT_EQ(DecodeUtf8("\xC0\xAF"), U"\uFFFD\uFFFD");
     EXPECT_EQ(DecodeUtf8("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD");
@@ -88,11 +90,11 @@ TEST(TextLayout, WrapsAtSpacesBreaksLongWordsAndHonoursNewlines)
     };
     const Case cases[] = {
         {"one two three", 200, U"onetwothree", 1},
-        {"one two three", 75, U"onetwothree", 2},  // "one two" | "three"
+        {"one two three", 75, U"onetwothree", 2}, // "one two" | "three"
         {"one two three", 50, U"onetwothree", 3},
-        {"abcdefgh", 30, U"abcdefgh", 3},          // a word wider than the line is cut
-        {"a\n\nb", 200, U"ab", 2},                 // the empty line takes its height
-        {"wide", 0, U"wide", 1},                   // no width: no wrapping
+        {"abcdefgh", 30, U"abcdefgh", 3}, // a word wider than the line is cut
+        {"a\n\nb", 200, U"ab", 2},        // the empty line takes its height
+        {"wide", 0, U"wide", 1},          // no width: no wrapping
     };
     for (const auto& c : cases) {
         auto block = LayOut(ParseMarkup(c.text, style, false), c.width, 100, TextAnchor::UpperLeft, measure);
@@ -114,8 +116,8 @@ TEST(TextLayout, AlignsLinesAndTheBlockByAnchor)
         float x, top;
     };
     const Case cases[] = {
-        {TextAnchor::UpperLeft, 0, 0},     {TextAnchor::UpperCenter, 40, 0},  {TextAnchor::UpperRight, 80, 0},
-        {TextAnchor::MiddleLeft, 0, 20},   {TextAnchor::MiddleCenter, 40, 20}, {TextAnchor::LowerRight, 80, 40},
+        {TextAnchor::UpperLeft, 0, 0},   {TextAnchor::UpperCenter, 40, 0},   {TextAnchor::UpperRight, 80, 0},
+        {TextAnchor::MiddleLeft, 0, 20}, {TextAnchor::MiddleCenter, 40, 20}, {TextAnchor::LowerRight, 80, 40},
     };
     for (const auto& c : cases) {
         auto block = LayOut(runs, 100, 60, c.anchor, measure);

@@ -4,12 +4,14 @@
 
 #include "frontend/window/WindowClient.h"
 
-#include "frontend/window/DesktopHost.h"
-#include "frontend/window/PathPrompt.h"
-#include "frontend/window/ToastOverlay.h"
+#include <fstream>
+#include <memory>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "WindowTestSupport.h"
-
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -21,14 +23,9 @@
 #include "engine/image/Image.h"
 #include "engine/image/ScreenCapture.h"
 #include "frontend/headless/ClientSession.h"
-
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
-#include <fstream>
-#include <memory>
+#include "frontend/window/DesktopHost.h"
+#include "frontend/window/PathPrompt.h"
+#include "frontend/window/ToastOverlay.h"
 
 using namespace Frontend;
 using WindowTest::PixelAt;
@@ -89,10 +86,7 @@ protected:
         }
     }
 
-    void Push(SDL_Event event)
-    {
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
+    void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
     void Click(int x, int y)
     {
@@ -159,8 +153,8 @@ TEST_F(WindowClientTest, StartsOnTheLaunchScreenAndWritesAScreenshot)
 
     auto png = Engine::EncodePng(frame);
     const std::string path = temp.path() + "/launch.png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                               static_cast<std::streamsize>(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     auto decoded = Engine::DecodeImage(png);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width, 540);
@@ -178,7 +172,8 @@ TEST_F(WindowClientTest, ThePathPromptAnswersAGalleryPick)
 {
     Steps(1);
     std::vector<std::optional<std::string>> answers;
-    client->host().PickImage("Select Image", "image/*", [&](std::optional<std::string> path) { answers.push_back(path); });
+    client->host().PickImage("Select Image", "image/*",
+                             [&](std::optional<std::string> path) { answers.push_back(path); });
     if (!client->prompt().IsOpen())
         GTEST_SKIP() << "a file dialog program is installed; the prompt is not used";
     Text("/tmp/me.png");
@@ -189,7 +184,8 @@ TEST_F(WindowClientTest, ThePathPromptAnswersAGalleryPick)
     EXPECT_FALSE(client->prompt().IsOpen());
     EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{std::string("/tmp/me.png")}));
 
-    client->host().PickImage("Select Image", "image/*", [&](std::optional<std::string> path) { answers.push_back(path); });
+    client->host().PickImage("Select Image", "image/*",
+                             [&](std::optional<std::string> path) { answers.push_back(path); });
     Key(SDLK_ESCAPE); // cancels the prompt, not a back key for the game
     Steps(2);
     ASSERT_EQ(answers.size(), 2u);
@@ -331,8 +327,9 @@ TEST(WindowProgram, OpensItsWindowUnderTheControlChannelAndQuits)
     if (display.name().empty())
         GTEST_SKIP() << "Xvfb is not available";
     WindowTest::TempDir temp;
-    TestSupport::ChildProcess program({ZOREL_BINARY, "client", "--control", "--data-dir", temp.path()},
-                                      {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
+    TestSupport::ChildProcess program(
+        {ZOREL_BINARY, "client", "--control", "--data-dir", temp.path()},
+        {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
     ASSERT_TRUE(program.Started());
     // The launch screen's first frame comes before the window: its request
     // is on its way while the window is made.

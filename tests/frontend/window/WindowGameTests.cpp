@@ -4,11 +4,20 @@
 // select a chip and book it on a spot while betting is open, and minimising
 // and restoring the window restart the game through the launch screen.
 
-#include "frontend/window/SceneCollector.h"
-#include "frontend/window/WindowClient.h"
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "WindowTestSupport.h"
-
 #include "backend/Backend.h"
 #include "engine/core/BoxCollider2D.h"
 #include "engine/core/Camera.h"
@@ -16,27 +25,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/ui/RichText.h"
 #include "engine/core/ui/Text.h"
 #include "engine/image/Image.h"
 #include "engine/image/ScreenCapture.h"
 #include "frontend/headless/ClientSession.h"
-#include "engine/core/ui/RichText.h"
+#include "frontend/window/SceneCollector.h"
+#include "frontend/window/WindowClient.h"
 #include "game/Zorel_Timer.h"
 #include "game/Zorel_UiHandler.h"
-
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
-#include <algorithm>
-#include <charconv>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <cmath>
-#include <functional>
-#include <thread>
 
 using namespace Frontend;
 using WindowTest::Rgba;
@@ -87,7 +84,8 @@ protected:
         settings.assetDir = std::string(ZOREL_SOURCE_DIR) + "/assets";
         client = WindowClient::Create(options, std::make_shared<Engine::RealClock>(), settings, &error);
         ASSERT_TRUE(client) << error;
-        client->session().runtime().sceneLoaded.Add([this](const Engine::Scene& scene) { loads.push_back(scene.name); });
+        client->session().runtime().sceneLoaded.Add(
+            [this](const Engine::Scene& scene) { loads.push_back(scene.name); });
     }
 
     void TearDown() override
@@ -226,10 +224,12 @@ TEST_F(WindowGameTest, ClicksSelectAChipAndBookItOnASpotWhileBettingIsOpen)
 {
     ASSERT_TRUE(StepUntil([&] { return TableReady(); }, 30.0));
     ClickOn("BetValueSelect/100");
-    ASSERT_TRUE(StepUntil([] {
-        auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
-        return table && table->currentChip == Shared::Chip::Chip100;
-    }, 5.0));
+    ASSERT_TRUE(StepUntil(
+        [] {
+            auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
+            return table && table->currentChip == Shared::Chip::Chip100;
+        },
+        5.0));
     auto* ring = Engine::GameObject::Find("chip_select/2");
     EXPECT_TRUE(ring && ring->activeInHierarchy());
 
@@ -249,11 +249,13 @@ TEST_F(WindowGameTest, ClicksSelectAChipAndBookItOnASpotWhileBettingIsOpen)
     // The first screen joined the round itself: it was never rebuilt.
     EXPECT_EQ(std::count(loads.begin(), loads.end(), "Zorel"), 1);
     ClickOn("carrot");
-    ASSERT_TRUE(StepUntil([] {
-        auto* balance = Engine::GameObject::Find("balanceTxt");
-        auto* label = balance != nullptr ? balance->GetComponent<Engine::UI::Text>() : nullptr;
-        return label != nullptr && label->text == "9900";
-    }, 5.0));
+    ASSERT_TRUE(StepUntil(
+        [] {
+            auto* balance = Engine::GameObject::Find("balanceTxt");
+            auto* label = balance != nullptr ? balance->GetComponent<Engine::UI::Text>() : nullptr;
+            return label != nullptr && label->text == "9900";
+        },
+        5.0));
 }
 
 TEST_F(WindowGameTest, MinimiseAndRestoreRestartThroughTheLaunchScreen)
@@ -276,10 +278,12 @@ TEST_F(WindowGameTest, KeysPressTheirObjectsAsClicksDo)
 {
     ASSERT_TRUE(StepUntil([&] { return TableReady(); }, 30.0));
     PressKey(SDLK_4);
-    ASSERT_TRUE(StepUntil([] {
-        auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
-        return table && table->currentChip == Shared::Chip::Chip1000;
-    }, 5.0));
+    ASSERT_TRUE(StepUntil(
+        [] {
+            auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
+            return table && table->currentChip == Shared::Chip::Chip1000;
+        },
+        5.0));
     auto spotOpen = [] {
         auto* spot = Engine::GameObject::Find("carrot");
         auto* area = spot ? spot->GetComponent<Engine::BoxCollider2D>() : nullptr;

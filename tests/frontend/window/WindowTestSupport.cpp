@@ -1,12 +1,12 @@
 #include "WindowTestSupport.h"
 
+#include <cctype>
+#include <cstdlib>
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <cctype>
-#include <cstdlib>
 
 namespace WindowTest {
 
@@ -49,8 +49,8 @@ XvfbDisplay::XvfbDisplay()
     // -displayfd makes the server pick a free display and print its number;
     // -noreset keeps it from restarting (and refusing connections for a
     // moment) each time the last window of a test closes.
-    server = std::make_unique<TestSupport::ChildProcess>(
-        std::vector<std::string>{*xvfb, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+    server = std::make_unique<TestSupport::ChildProcess>(std::vector<std::string>{
+        *xvfb, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
     if (!server->Started())
         return;
     auto line = server->ReadLine(15.0);

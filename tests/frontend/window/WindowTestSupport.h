@@ -2,17 +2,16 @@
 // Shared pieces of the window front end's tests: a temporary folder, a
 // private X server (Xvfb on a display it picks itself), and pixel reading.
 
-#include "support/ChildProcess.h"
-
-#include "engine/image/Image.h"
-
-#include <SDL.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <SDL.h>
+
+#include "engine/image/Image.h"
+#include "support/ChildProcess.h"
 
 namespace WindowTest {
 

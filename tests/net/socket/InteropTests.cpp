@@ -1,16 +1,15 @@
 // The socket component against real socket.io servers from npm: the 2.x
 // line, and the 4.x line taking revision 3 clients. Skipped when node or the
 // packages are missing.
-#include "net/socket/SocketIOComponent.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "engine/json/Json.h"
 #include "net/socket/GameRecords.h"
+#include "net/socket/SocketIOComponent.h"
 #include "net/socket/Utility.h"
 #include "net/support/NodePeer.h"
 #include "net/support/SocketHarness.h"

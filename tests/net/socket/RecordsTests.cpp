@@ -1,11 +1,10 @@
-#include "net/socket/GameRecords.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
 #include "net/socket/Events.h"
 #include "net/socket/GameEnums.h"
+#include "net/socket/GameRecords.h"
 #include "net/socket/Utility.h"
 
 namespace {
@@ -51,10 +50,13 @@ TEST(GameRecords, JoinSnapshotReadsWithTheSettingsReader)
     };
     const Case cases[] = {
         {R"({"previousWins":[1,9,0],"gametimer":21,"currentWin":150.5,"botsBetsDetails":[{"name":"b","balance":2.5}]})",
-         {1, 9, 0}, 21, 150.5, 1},
-        {R"({"currentWin":3})", {}, 0, 3, 0},                                       // missing keys
+         {1, 9, 0},
+         21,
+         150.5,
+         1},
+        {R"({"currentWin":3})", {}, 0, 3, 0},                                                        // missing keys
         {R"({"previousWins":null,"gametimer":null,"balance":null,"currentWin":null})", {}, 0, 0, 0}, // nulls skipped
-        {R"({"gametimer":12,"extra":{"deep":[1]},"RoundCount":4})", {}, 12, 0, 0},  // unknown keys
+        {R"({"gametimer":12,"extra":{"deep":[1]},"RoundCount":4})", {}, 12, 0, 0},                   // unknown keys
     };
     for (const auto& c : cases) {
         auto data = Utility::GetObjectOfType<Zorel::Gameplay::InitialData>(std::string_view(c.text));
@@ -166,7 +168,8 @@ TEST(GameRecords, AcknowledgementReadsItsSingleArgumentOnly)
     };
     for (const auto& c : cases) {
         std::string error;
-        auto users = Utility::ReadAcknowledgement<Zorel::Gameplay::RootDailyUsers>(c.arguments, ReadMode::Plain, &error);
+        auto users =
+            Utility::ReadAcknowledgement<Zorel::Gameplay::RootDailyUsers>(c.arguments, ReadMode::Plain, &error);
         ASSERT_EQ(users.has_value(), c.reads) << c.arguments;
         if (!users) {
             EXPECT_FALSE(error.empty()) << c.arguments;

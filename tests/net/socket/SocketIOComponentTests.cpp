@@ -1,7 +1,5 @@
 #include "net/socket/SocketIOComponent.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -10,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/FrameWake.h"
 #include "engine/core/SceneManager.h"
@@ -119,8 +119,14 @@ TEST_F(SocketIOComponentTest, EveryEmitFormGoesOutAsOneEventFrameWithAckIdsFromO
     } rows[] = {
         {[&] { socket->Emit("test"); }, R"(42["test"])"},
         {[&] { socket->Emit("winnerList", noAnswer); }, R"(421["winnerList"])"},
-        {[&] { socket->Emit("ev", boost::json::value{{"x", 1}}); }, R"(42["ev",{"x":1}])"},
-        {[&] { socket->Emit("ev", boost::json::value{{"y", 2.5}}, noAnswer); }, R"(422["ev",{"y":2.5}])"},
+        {[&] {
+             socket->Emit("ev", boost::json::value{{"x", 1}});
+         },
+         R"(42["ev",{"x":1}])"},
+        {[&] {
+             socket->Emit("ev", boost::json::value{{"y", 2.5}}, noAnswer);
+         },
+         R"(422["ev",{"y":2.5}])"},
         {[&] { socket->Emit("ev", std::string(R"({"raw" : true})"), noAnswer); }, R"(423["ev",{"raw" : true}])"},
         {[&] { socket->Emit("ev", std::string("{broken"), noAnswer); }, nullptr},
         {[&] { socket->Emit("q\"uote\n"); }, R"(42["q\"uote\n"])"},
@@ -206,8 +212,8 @@ TEST_P(AckExpiry, UnansweredAcksExpireOnePerFrameOnceTheyAreOldEnough)
 
 INSTANTIATE_TEST_SUITE_P(SocketIOComponentTest, AckExpiry,
                          ::testing::Values(ExpiryCase{1799.0, 10, 1}, // younger than ackExpirationTime
-                                           ExpiryCase{1800.0, 0, 1}, ExpiryCase{1800.0, 1, 2},
-                                           ExpiryCase{1800.0, 4, 5}, ExpiryCase{1800.0, 10, 11}));
+                                           ExpiryCase{1800.0, 0, 1}, ExpiryCase{1800.0, 1, 2}, ExpiryCase{1800.0, 4, 5},
+                                           ExpiryCase{1800.0, 10, 11}));
 
 TEST_F(SocketIOComponentTest, EventsOfOneBurstAreAllDeliveredInTheNextFrameInArrivalOrder)
 {
@@ -399,8 +405,8 @@ TEST_F(SocketIOComponentTest, AnythingButANameAndOneObjectIsDroppedBeforeItIsQue
     SocketIOComponent* socket = Connected();
     socket->On("ev", deliveries.Record(MainThread()));
     const char* dropped[] = {
-        R"(42["ev",[1,2]])", R"(42["ev",5])",     R"(42["ev","text"])", R"(42["ev",{},{}])",
-        R"(42[5,{}])",       R"(42{"ev":{}})",     R"(42["ev",{)",
+        R"(42["ev",[1,2]])", R"(42["ev",5])",  R"(42["ev","text"])", R"(42["ev",{},{}])",
+        R"(42[5,{}])",       R"(42{"ev":{}})", R"(42["ev",{)",
     };
     for (const char* text : dropped)
         server->Send(text);

@@ -44,8 +44,7 @@ public:
     void Send(const std::string& jsonLine);
     // The first line from index `from` on that satisfies `predicate`, waiting
     // up to `limit`; none when it did not come.
-    std::optional<Line> WaitFor(const Predicate& predicate, std::chrono::milliseconds limit,
-                                size_t from = 0);
+    std::optional<Line> WaitFor(const Predicate& predicate, std::chrono::milliseconds limit, size_t from = 0);
     // Every line so far.
     std::vector<Line> Lines() const;
     size_t Count(const Predicate& predicate) const;

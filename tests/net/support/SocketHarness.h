@@ -39,8 +39,8 @@ struct Deliveries {
     {
         return [this, mainThread](const SocketIOEvent& event) {
             std::lock_guard lock(mutex);
-            entries.push_back({event.name, Engine::Json::Serialize(event.data),
-                               std::this_thread::get_id() == mainThread});
+            entries.push_back(
+                {event.name, Engine::Json::Serialize(event.data), std::this_thread::get_id() == mainThread});
         };
     }
 

@@ -12,8 +12,8 @@ namespace Engine::detail {
 
 void RuntimeAccess::LogHookException(const Component& component, const char* hook)
 {
-    LogExceptionInFlight(std::string(hook) + " of "
-                         + (component.gameObject() ? component.gameObject()->name() : std::string("?")));
+    LogExceptionInFlight(std::string(hook) + " of " +
+                         (component.gameObject() ? component.gameObject()->name() : std::string("?")));
 }
 
 void RuntimeAccess::Sync(Component& c)

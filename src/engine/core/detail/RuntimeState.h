@@ -146,7 +146,10 @@ struct RuntimeAccess {
         o.activeFlag = value;
         o.activeInTree = value && (!o.parentObject || o.parentObject->activeInTree);
     }
-    static Component* AttachDeferred(GameObject& o, std::unique_ptr<Component> c) { return o.Attach(std::move(c), true); }
+    static Component* AttachDeferred(GameObject& o, std::unique_ptr<Component> c)
+    {
+        return o.Attach(std::move(c), true);
+    }
     static void FinishDeferred(Component& c) { c.owner->FinishAttach(&c); }
     static bool EnableCalled(const Component& c) { return c.enableCalled; }
     static Runtime* RuntimeOf(const GameObject& o) { return o.runtime; }

@@ -15,9 +15,9 @@ enum class ImageType { Simple, Filled };
 class Image : public Cloneable<Image> {
 public:
     std::string sprite;
-    Color color;               // tint and opacity (alpha)
+    Color color; // tint and opacity (alpha)
     ImageType type = ImageType::Simple;
-    float fillAmount = 1.0f;   // 0..1 of a Filled image shown
+    float fillAmount = 1.0f; // 0..1 of a Filled image shown
     bool preserveAspect = false;
     bool raycastTarget = true;
 };

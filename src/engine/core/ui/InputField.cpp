@@ -6,10 +6,7 @@ namespace Engine::UI {
 
 namespace {
 
-bool IsContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
-}
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
 
 size_t CodePoints(const std::string& text)
 {
@@ -85,10 +82,7 @@ void InputField::SetText(std::string text)
     onValueChanged.Invoke(value);
 }
 
-void InputField::SetTextWithoutNotify(std::string text)
-{
-    value = Limited(std::move(text));
-}
+void InputField::SetTextWithoutNotify(std::string text) { value = Limited(std::move(text)); }
 
 void InputField::Type(const std::string& text)
 {
@@ -97,10 +91,7 @@ void InputField::Type(const std::string& text)
     SetText(Accepted(contentType, text));
 }
 
-void InputField::EndEdit()
-{
-    onEndEdit.Invoke(value);
-}
+void InputField::EndEdit() { onEndEdit.Invoke(value); }
 
 std::string InputField::MaskedText() const
 {
@@ -109,9 +100,6 @@ std::string InputField::MaskedText() const
     return value;
 }
 
-std::string InputField::DisplayText() const
-{
-    return value.empty() ? placeholder : MaskedText();
-}
+std::string InputField::DisplayText() const { return value.empty() ? placeholder : MaskedText(); }
 
 } // namespace Engine::UI

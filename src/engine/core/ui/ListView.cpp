@@ -35,20 +35,11 @@ void ListView::SetItemCount(int itemCount)
     BindAll();
 }
 
-void ListView::Refresh()
-{
-    BindAll();
-}
+void ListView::Refresh() { BindAll(); }
 
-GameObject* ListView::GetRow(size_t slot) const
-{
-    return slot < rows.size() ? rows[slot].Get() : nullptr;
-}
+GameObject* ListView::GetRow(size_t slot) const { return slot < rows.size() ? rows[slot].Get() : nullptr; }
 
-int ListView::RowIndex(size_t slot) const
-{
-    return slot < boundIndex.size() ? boundIndex[slot] : -1;
-}
+int ListView::RowIndex(size_t slot) const { return slot < boundIndex.size() ? boundIndex[slot] : -1; }
 
 void ListView::Update()
 {

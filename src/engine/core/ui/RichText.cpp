@@ -10,10 +10,7 @@ namespace {
 // text ("a <3 b", "x < y > z" stay as typed).
 constexpr std::array<std::string_view, 6> kTags = {"b", "i", "size", "color", "material", "quad"};
 
-bool TakesValue(std::string_view tag)
-{
-    return tag == "size" || tag == "color" || tag == "material" || tag == "quad";
-}
+bool TakesValue(std::string_view tag) { return tag == "size" || tag == "color" || tag == "material" || tag == "quad"; }
 
 bool IsTag(std::string_view name)
 {

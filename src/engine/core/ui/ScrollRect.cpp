@@ -4,9 +4,6 @@
 
 namespace Engine::UI {
 
-void ScrollRect::RemapReferences(const CloneMap& map)
-{
-    content = map(content);
-}
+void ScrollRect::RemapReferences(const CloneMap& map) { content = map(content); }
 
 } // namespace Engine::UI

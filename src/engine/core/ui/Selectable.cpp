@@ -7,8 +7,7 @@ namespace Engine::UI {
 
 bool Selectable::IsInteractable() const
 {
-    return interactable && isActiveAndEnabled() && !IsBeingDestroyed() &&
-           CanvasGroup::AllowsInteraction(*gameObject());
+    return interactable && isActiveAndEnabled() && !IsBeingDestroyed() && CanvasGroup::AllowsInteraction(*gameObject());
 }
 
 } // namespace Engine::UI
