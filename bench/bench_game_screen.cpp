@@ -83,18 +83,20 @@ public:
 
     void Frame() { runtime->RunFrames(1, kFps); }
     static void StartRound() { Zorel::ServerStuff::Zorel_ServerResponse::StartRound(); }
+    // The result of the next round (the screen shows a repeated result once).
     static void Result()
     {
-        static const SocketIO::SocketIOEvent event(
-            "OnWinNo", boost::json::value{{"RoundCount", 9},
-                                          {"winNo", 5},
-                                          {"previousWin_single", {1, 2, 3, 4, 5, 6, 7, 8, 9, 5}},
-                                          {"userIds",
-                                           {{{"userId", "me"},
-                                             {"bat", 100},
-                                             {"win", 250},
-                                             {"balance", "100150"},
-                                             {"user", {{"name", "Me"}, {"profile_pic", ""}}}}}}});
+        static int round = 9;
+        const SocketIO::SocketIOEvent event("OnWinNo",
+                                            boost::json::value{{"RoundCount", ++round},
+                                                               {"winNo", 5},
+                                                               {"previousWin_single", {1, 2, 3, 4, 5, 6, 7, 8, 9, 5}},
+                                                               {"userIds",
+                                                                {{{"userId", "me"},
+                                                                  {"bat", 100},
+                                                                  {"win", 250},
+                                                                  {"balance", "100150"},
+                                                                  {"user", {{"name", "Me"}, {"profile_pic", ""}}}}}}});
         Zorel::ServerStuff::Zorel_ServerResponse::Instance->OnWinNo(event);
     }
     static bool PanelShown()
@@ -151,13 +153,17 @@ void ResultToPanel(benchmark::State& state)
     long long frames = 0;
     for (auto _ : state) {
         Screen::Result();
-        while (!Screen::PanelShown()) {
+        // Bounded: a panel that never shows is reported, not waited for.
+        for (int waited = 0; !Screen::PanelShown(); ++waited) {
+            if (waited > 60 * static_cast<int>(kFps))
+                return state.SkipWithError("the result panel did not show within a minute of frames");
             screen.Frame();
             ++frames;
         }
-        // Let the sequence end before the next result, off the clock.
+        // Let the sequence end (the panel shows for about 9.3 s) before the
+        // next result, off the clock.
         state.PauseTiming();
-        for (int i = 0; i < static_cast<int>(6 * kFps); ++i)
+        for (int i = 0; i < static_cast<int>(12 * kFps); ++i)
             screen.Frame();
         state.ResumeTiming();
     }
@@ -167,7 +173,7 @@ void ResultToPanel(benchmark::State& state)
 
 BENCHMARK(BettingFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ResultFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ResultToPanel)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(ResultToPanel)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 } // namespace
 

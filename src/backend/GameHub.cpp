@@ -432,14 +432,15 @@ void GameHub::OnRegister(uint64_t link, const SocketEvent& event)
 
 void GameHub::RefuseBets(uint64_t link, int64_t playerId, const std::string& message)
 {
-    auto reply = [this, link](const BetOutcome& outcome) { ReplyToBet(link, outcome); };
     if (playerId == 0) {
-        reply(BetOutcome{false, message, 0});
-        return SendBetReplies();
+        // No balance to read and no bets of its own waiting: answered at once.
+        if (output)
+            output->Send(link, MakeFrame(GamePayloads::BetReplyFrame(false, message, 0)));
+        return;
     }
     // The balance shown with a refusal is read by the bet writer, in order
     // with the player's bets, and never on the socket's threads.
-    bets.Refuse(playerId, message, std::move(reply));
+    bets.Refuse(playerId, message, [this, link](const BetOutcome& outcome) { ReplyToBet(link, outcome); });
 }
 
 void GameHub::OnBets(uint64_t link, const SocketEvent& event)
@@ -491,13 +492,15 @@ void GameHub::ReplyToBet(uint64_t link, const BetOutcome& outcome)
 
 void GameHub::SendBetReplies()
 {
+    // Handed over under the lock: whoever takes answers hands them over
+    // before anyone takes later ones, so a connection's answers keep their
+    // order (the transport only queues them).
+    std::lock_guard lock(repliesMutex);
+    if (!output || replies.empty())
+        return;
     std::vector<std::pair<uint64_t, Frame>> ready;
-    {
-        std::lock_guard lock(repliesMutex);
-        ready.swap(replies);
-    }
-    if (output && !ready.empty())
-        output->SendEach(std::move(ready));
+    ready.swap(replies);
+    output->SendEach(std::move(ready));
 }
 
 void GameHub::OnWinnerList(uint64_t link, const SocketEvent& event)
