@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test CI runs: the whole ctest suite on the address +
 # undefined-behaviour build with assertions and the main-thread checks on,
-# then thread-sanitizer runs of the threaded code, then a bounded fuzz run.
+# the format check and clang-tidy (scripts/lint.sh), then thread-sanitizer
+# runs of the threaded code, then a bounded fuzz run.
 # One sanitized build runs everything instead of a release build plus a
 # sanitized subset: it catches more and compiles less.
 set -euo pipefail
@@ -23,6 +24,9 @@ step "ctest (asan)"
 # The end-to-end suites mostly wait on sockets and child processes, so they
 # run more at once than there are cores.
 ctest --test-dir build/asan --output-on-failure --repeat until-pass:2 -j"${ZOREL_TEST_JOBS:-$(( $(nproc) * 2 > 16 ? 16 : $(nproc) * 2 ))}" --timeout 300
+
+step "lint: the tree's format and clang-tidy's focused checks over src/"
+scripts/lint.sh build/asan
 
 # The thread-sanitizer runs; the list lives in scripts/sanitized-tests.txt.
 while read -r preset target filter; do

@@ -94,22 +94,31 @@ std::string KeyPem(EVP_PKEY* key)
                : std::string();
 }
 
-CertPtr ReadCertificate(const std::string& file)
+// The object `parse` reads from the PEM text in `file`. The BIO only
+// borrows the text, so it is freed before the text.
+template <class Ptr, class Parse>
+Ptr ReadPem(const std::string& file, Parse parse)
 {
-    auto pem = SecureFile::Read(file, 1 << 20);
+    const auto pem = SecureFile::Read(file, 1 << 20);
     if (!pem)
         return nullptr;
-    BioPtr bio(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
-    return CertPtr(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    Ptr parsed;
+    {
+        BioPtr bio(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
+        if (bio)
+            parsed.reset(parse(bio.get()));
+    }
+    return parsed;
+}
+
+CertPtr ReadCertificate(const std::string& file)
+{
+    return ReadPem<CertPtr>(file, [](BIO* bio) { return PEM_read_bio_X509(bio, nullptr, nullptr, nullptr); });
 }
 
 KeyPtr ReadKey(const std::string& file)
 {
-    auto pem = SecureFile::Read(file, 1 << 20);
-    if (!pem)
-        return nullptr;
-    BioPtr bio(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
-    return KeyPtr(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    return ReadPem<KeyPtr>(file, [](BIO* bio) { return PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr); });
 }
 
 bool ValidFor(X509* cert, long seconds)

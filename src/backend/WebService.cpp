@@ -177,6 +177,16 @@ std::optional<Player> WebService::PlayerFor(const std::optional<int64_t>& named,
     return player;
 }
 
+std::optional<Player> WebService::PlayerFor(const RequestFields& fields, const std::optional<int64_t>& named,
+                                            const Caller& caller, HttpResponse& refusal)
+{
+    if (!fields.Ok()) {
+        refusal = Invalid(fields.Problem());
+        return std::nullopt;
+    }
+    return PlayerFor(named, caller, refusal);
+}
+
 std::optional<Player> WebService::PlayerOf(const std::optional<int64_t>& userId)
 {
     if (!userId || *userId <= 0)
@@ -249,10 +259,8 @@ HttpResponse WebService::AddChips(RequestFields& fields, const Caller& caller)
 {
     auto userId = fields.WholeText("user_id", 0, kMaxId);
     fields.WholeText("chip_amount", 0, options.maxOrder);
-    if (!fields.Ok())
-        return Invalid(fields.Problem());
     HttpResponse refusal;
-    auto player = PlayerFor(userId, caller, refusal);
+    auto player = PlayerFor(fields, userId, caller, refusal);
     if (!player)
         return refusal;
     // The coins come from the orders paid on the payment page, never from
@@ -413,10 +421,8 @@ HttpResponse WebService::LoginPassword(const HttpRequest& request)
 HttpResponse WebService::Profile(RequestFields& fields, const Caller& caller)
 {
     auto userId = fields.WholeText("user_id", 0, kMaxId);
-    if (!fields.Ok())
-        return Invalid(fields.Problem());
     HttpResponse refusal;
-    auto player = PlayerFor(userId, caller, refusal);
+    auto player = PlayerFor(fields, userId, caller, refusal);
     if (!player)
         return refusal;
     boost::json::object data = PlayerData(*player);

@@ -82,6 +82,10 @@ private:
     // (`named`); without sessions the one the body names. None, and
     // `refusal` set, otherwise.
     std::optional<Player> PlayerFor(const std::optional<int64_t>& named, const Caller& caller, HttpResponse& refusal);
+    // The same once the body's fields are read: a field's problem is the
+    // refusal then.
+    std::optional<Player> PlayerFor(const RequestFields& fields, const std::optional<int64_t>& named,
+                                    const Caller& caller, HttpResponse& refusal);
     boost::json::object SellerEntry(const Player& seller) const;
     // The keys a sign-in answer carries beyond the catalogue's: the game's
     // user id, the safe and the picture address.

@@ -7,12 +7,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-
-namespace Engine::UI {
-class Button;
-class Image;
-class RichText;
-} // namespace Engine::UI
+#include "engine/core/ui/Forward.h"
 
 namespace Zorel::UI {
 

@@ -7,13 +7,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ui/Forward.h"
 #include "engine/core/ui/ListView.h"
 #include "game/MyRounds.h"
-
-namespace Engine::UI {
-class Image;
-class Text;
-} // namespace Engine::UI
 
 namespace Zorel::Gameplay {
 

@@ -8,12 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ui/Forward.h"
 #include "engine/http/Response.h"
 #include "engine/http/Transfer.h"
-
-namespace Engine::UI {
-class Image;
-}
 
 namespace Zorel {
 

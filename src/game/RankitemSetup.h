@@ -3,12 +3,8 @@
 // row the list view binds it to.
 
 #include "engine/core/Component.h"
+#include "engine/core/ui/Forward.h"
 #include "engine/core/ui/ListView.h"
-
-namespace Engine::UI {
-class Image;
-class Text;
-} // namespace Engine::UI
 
 class RankitemSetup : public Engine::Cloneable<RankitemSetup>, public Engine::UI::ListViewRow {
 public:

@@ -17,10 +17,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Vector.h"
-
-namespace Engine::UI {
-class Text;
-}
+#include "engine/core/ui/Forward.h"
 
 namespace Zorel::UI {
 

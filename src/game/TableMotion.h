@@ -16,11 +16,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Vector.h"
+#include "engine/core/ui/Forward.h"
 #include "net/socket/GameEnums.h"
-
-namespace Engine::UI {
-class CanvasGroup;
-}
 
 namespace Zorel::UI {
 

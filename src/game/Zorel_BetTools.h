@@ -19,10 +19,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/InstanceSlot.h"
-
-namespace Engine::UI {
-class Button;
-} // namespace Engine::UI
+#include "engine/core/ui/Forward.h"
 
 namespace Zorel::Gameplay {
 

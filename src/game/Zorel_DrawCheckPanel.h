@@ -13,12 +13,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/InstanceSlot.h"
+#include "engine/core/ui/Forward.h"
 #include "game/DrawVerifier.h"
-
-namespace Engine::UI {
-class Image;
-class Text;
-} // namespace Engine::UI
 
 namespace Zorel::Gameplay {
 

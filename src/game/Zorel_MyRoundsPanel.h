@@ -7,13 +7,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/InstanceSlot.h"
+#include "engine/core/ui/Forward.h"
 #include "game/MyRounds.h"
-
-namespace Engine::UI {
-class ListView;
-class ScrollRect;
-class Text;
-} // namespace Engine::UI
 
 namespace Zorel::Gameplay {
 

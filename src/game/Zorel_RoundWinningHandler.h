@@ -19,12 +19,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/InstanceSlot.h"
+#include "engine/core/ui/Forward.h"
 #include "net/socket/GameRecords.h"
-
-namespace Engine::UI {
-class Image;
-class Text;
-} // namespace Engine::UI
 
 namespace Zorel::Gameplay {
 

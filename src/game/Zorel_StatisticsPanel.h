@@ -10,11 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/InstanceSlot.h"
-
-namespace Engine::UI {
-class Image;
-class Text;
-} // namespace Engine::UI
+#include "engine/core/ui/Forward.h"
 
 namespace Zorel::Gameplay {
 

@@ -11,11 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/InstanceSlot.h"
-
-namespace Engine::UI {
-class Image;
-class Text;
-} // namespace Engine::UI
+#include "engine/core/ui/Forward.h"
 
 class setTopWinnerBottom : public Engine::Component {
 public:

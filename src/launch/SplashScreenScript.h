@@ -10,10 +10,7 @@
 #include <boost/describe.hpp>
 
 #include "engine/core/Component.h"
-
-namespace Engine::UI {
-class Text;
-} // namespace Engine::UI
+#include "engine/core/ui/Forward.h"
 
 namespace SocketIO {
 

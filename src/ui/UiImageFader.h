@@ -4,10 +4,7 @@
 // or fully clear, picked at random.
 
 #include "engine/core/Component.h"
-
-namespace Engine::UI {
-class Image;
-}
+#include "engine/core/ui/Forward.h"
 
 class UiImageFader : public Engine::Component {
 public:

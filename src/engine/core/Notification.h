@@ -182,10 +182,11 @@ public:
     Action() = default;
     // `Action<> a = [] {...};` and `a = Bind(...)` assign a single subscriber.
     template <class F>
+    // NOLINTNEXTLINE(google-explicit-constructor): `Action<> a = [] {...};` is the point
     requires(!std::is_same_v<std::decay_t<F>, Action> && std::is_constructible_v<CallbackType, F>) Action(F f)
     {
         Assign(CallbackType(std::move(f)));
-    } // NOLINT(google-explicit-constructor)
+    }
 
     // Appends a subscriber (empty callbacks are ignored). Subscribers whose
     // owner died are dropped at the same time.

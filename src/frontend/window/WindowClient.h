@@ -23,15 +23,12 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Lifetime.h"
+#include "engine/core/ui/Forward.h"
 #include "engine/image/Image.h"
 #include "engine/image/ScreenCapture.h"
 #include "frontend/headless/ClientOptions.h"
 #include "frontend/window/DrawItem.h"
 #include "frontend/window/Letterbox.h"
-
-namespace Engine::UI {
-class InputField;
-} // namespace Engine::UI
 
 namespace Frontend {
 

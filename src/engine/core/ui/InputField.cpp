@@ -41,9 +41,8 @@ std::string Accepted(ContentType type, const std::string& typed)
     }
     bool point = false;
     for (char c : typed) {
-        if (IsDigit(c)) {
-            kept.push_back(c);
-        } else if (c == '-' && number && kept.empty()) {
+        const bool leadingMinus = c == '-' && number && kept.empty();
+        if (IsDigit(c) || leadingMinus) {
             kept.push_back(c);
         } else if (c == '.' && type == ContentType::DecimalNumber && !point) {
             point = true;
