@@ -30,17 +30,15 @@ struct GuestForm {
     BOOST_DESCRIBE_CLASS(GuestForm, (), (device_id, language), (), ())
 };
 
-// After the catalogue's keys, those a newer server adds: the game's user
-// id, the safe, the picture address and the player's credentials (absent:
-// empty, 0).
-struct LoginFormData {
-    int id = 0;
+// The keys both sign-in answers carry. After the catalogue's keys, those a
+// newer server adds: the game's user id, the safe, the picture address and
+// the player's credentials (absent: empty, 0).
+struct SignedInPlayer {
     int user_id = 0;
     std::string name;
     int chip_balance = 0;
     int profile_id = 0;
     std::string refer_id;
-    std::string mobile_number;
     std::string userId;
     int safe_balance = 0;
     std::string profile_pic;
@@ -49,10 +47,17 @@ struct LoginFormData {
     std::string token;
     std::string socket_token;
     int64_t socket_token_expires = 0;
-    BOOST_DESCRIBE_CLASS(LoginFormData, (),
-                         (id, user_id, name, chip_balance, profile_id, refer_id, mobile_number, userId, safe_balance,
-                          profile_pic, token, socket_token, socket_token_expires),
+    BOOST_DESCRIBE_CLASS(SignedInPlayer, (),
+                         (user_id, name, chip_balance, profile_id, refer_id, userId, safe_balance, profile_pic, token,
+                          socket_token, socket_token_expires),
                          (), ())
+};
+
+// An account's answer: its id is a number, and it has a phone number.
+struct LoginFormData : SignedInPlayer {
+    int id = 0;
+    std::string mobile_number;
+    BOOST_DESCRIBE_CLASS(LoginFormData, (SignedInPlayer), (id, mobile_number), (), ())
 };
 
 struct LoginFormResponse {
@@ -67,24 +72,10 @@ struct LoginFormRoot {
     BOOST_DESCRIBE_CLASS(LoginFormRoot, (), (response), (), ())
 };
 
-// The same three additions as LoginFormData's.
-struct GuestData {
+// A guest's answer: its id is text.
+struct GuestData : SignedInPlayer {
     std::string id;
-    int user_id = 0;
-    std::string name;
-    int chip_balance = 0;
-    int profile_id = 0;
-    std::string refer_id;
-    std::string userId;
-    int safe_balance = 0;
-    std::string profile_pic;
-    std::string token;
-    std::string socket_token;
-    int64_t socket_token_expires = 0;
-    BOOST_DESCRIBE_CLASS(GuestData, (),
-                         (id, user_id, name, chip_balance, profile_id, refer_id, userId, safe_balance, profile_pic,
-                          token, socket_token, socket_token_expires),
-                         (), ())
+    BOOST_DESCRIBE_CLASS(GuestData, (SignedInPlayer), (id), (), ())
 };
 
 struct GuestResponse {
