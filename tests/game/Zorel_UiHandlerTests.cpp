@@ -499,6 +499,8 @@ struct RefreshCase {
     std::string logLine;
 };
 
+void PrintTo(const RefreshCase& c, std::ostream* os) { *os << c.answer; }
+
 class Refresh : public Zorel_UiHandlerTest, public ::testing::WithParamInterface<RefreshCase> {
 protected:
     void TearDown() override
