@@ -92,6 +92,8 @@ struct RoundLengthCase {
     std::string shown;
 };
 
+void PrintTo(const RoundLengthCase& c, std::ostream* os) { *os << c.name; }
+
 class RoundLength : public Zorel_ServerResponseTest, public ::testing::WithParamInterface<RoundLengthCase> {};
 
 // The server says how long betting lasts; the countdown follows it when the

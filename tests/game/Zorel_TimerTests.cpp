@@ -1,6 +1,7 @@
 #include "game/Zorel_Timer.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ struct CountdownCase {
     double blankAt;                     // when "" is shown
     double timeUpAt;                    // when onTimeUp is raised
 };
+
+void PrintTo(const CountdownCase& c, std::ostream* os)
+{
+    *os << c.seconds << " s, spots " << (c.spotsOn ? "on" : "off");
+}
 
 class CountdownTable : public Zorel_TimerTest, public ::testing::WithParamInterface<CountdownCase> {};
 

@@ -62,6 +62,8 @@ struct BookingCase {
     bool booked;
 };
 
+void PrintTo(const BookingCase& c, std::ostream* os) { *os << "chip " << c.chip << " on " << c.balance; }
+
 class Booking : public Zorel_UiHandlerTest, public ::testing::WithParamInterface<BookingCase> {};
 
 TEST_P(Booking, AChipIsBookedOnlyWhenTheBalanceCoversIt)
@@ -281,6 +283,8 @@ struct ReplyCase {
     std::string logLine;
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.reply; }
+
 class Reply : public Zorel_UiHandlerTest, public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(Reply, TheServersBalanceWinsAndARefusalIsShown)
@@ -364,6 +368,8 @@ struct StoredBalanceCase {
     double shown;
     bool logged;
 };
+
+void PrintTo(const StoredBalanceCase& c, std::ostream* os) { *os << "stored \"" << c.stored << '"'; }
 
 class StoredBalance : public GameScreenTest::Screen, public ::testing::WithParamInterface<StoredBalanceCase> {};
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,6 +185,11 @@ struct ExpiryCase {
     int frames;          // frames run before the answers arrive
     int firstAnswered;   // the oldest id whose callback still runs; 11 = none
 };
+
+void PrintTo(const ExpiryCase& c, std::ostream* os)
+{
+    *os << c.clockAdvance << " s later, " << c.frames << " frames, first answered " << c.firstAnswered;
+}
 
 class AckExpiry : public SocketIOComponentTest, public ::testing::WithParamInterface<ExpiryCase> {};
 
