@@ -16,11 +16,16 @@ void SocketConnectionManager::Start()
 
 void SocketConnectionManager::Update()
 {
-    if (ws == nullptr || ws->ReadyState() == Engine::WebSocket::State::Open)
+    if (ws == nullptr || ws->ReadyState() == Engine::WebSocket::State::Open || !isConnected)
         return;
-    // One line per loss: the close notification usually said it already.
-    if (isConnected.exchange(false))
-        Engine::Log::Line("Socket disconnected.");
+    // The socket leaves Open before its close notification runs: whichever
+    // of the two reports the loss first logs it, the other stays quiet.
+    std::lock_guard lock(reportMutex);
+    if (!isConnected)
+        return;
+    Engine::Log::Line("Socket disconnected.");
+    lossLogged = true;
+    isConnected = false;
 }
 
 void SocketConnectionManager::OnDestroy() { ShutDown(); }
@@ -30,15 +35,15 @@ void SocketConnectionManager::Connect()
     // The previous socket is closed before it is replaced, so an attempt
     // never leaves a connection open behind it.
     ShutDown();
+    {
+        // The previous socket is gone with its notifications: a loss the
+        // main thread logged for it is settled.
+        std::lock_guard lock(reportMutex);
+        lossLogged = false;
+    }
     ws = std::make_unique<Engine::WebSocket>(url);
-    ws->SetOnOpen([this] {
-        isConnected = true;
-        Engine::Log::Line("Socket connected.");
-    });
-    ws->SetOnClose([this](uint16_t, const std::string&) {
-        isConnected = false;
-        Engine::Log::Line("Socket disconnected.");
-    });
+    ws->SetOnOpen([this] { ReportOpen(); });
+    ws->SetOnClose([this](uint16_t, const std::string&) { ReportClose(); });
     attemptRunning = true;
     connector = std::thread([this, socket = ws.get()] {
         try {
@@ -50,6 +55,23 @@ void SocketConnectionManager::Connect()
         }
         attemptRunning = false;
     });
+}
+
+void SocketConnectionManager::ReportOpen()
+{
+    std::lock_guard lock(reportMutex);
+    Engine::Log::Line("Socket connected.");
+    isConnected = true;
+}
+
+void SocketConnectionManager::ReportClose()
+{
+    std::lock_guard lock(reportMutex);
+    // A failed attempt is reported too: its socket closes without opening.
+    if (!lossLogged)
+        Engine::Log::Line("Socket disconnected.");
+    lossLogged = false;
+    isConnected = false;
 }
 
 Engine::Routine SocketConnectionManager::CheckConnection()

@@ -6,11 +6,12 @@
 //
 // The WebSocket's connect blocks until its handshake ends, so each attempt
 // runs on a short-lived connect thread; the open and close notifications
-// arrive on the WebSocket's receive thread and only set isConnected and log.
+// arrive on the WebSocket's receive thread and only log and set isConnected.
 // Everything else runs on the main thread.
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -24,7 +25,8 @@ public:
     // The current WebSocket; replaced (the previous one closed first) by
     // every new attempt.
     std::unique_ptr<Engine::WebSocket> ws;
-    // The link is up as last reported. Any thread.
+    // The link is up as last reported. Any thread; a change is made only
+    // after its log line, so whoever sees it also finds the line.
     std::atomic<bool> isConnected{false};
 
     static constexpr double reconnectCheckSeconds = 5.0;
@@ -47,7 +49,17 @@ public:
 private:
     void ShutDown();
 
+    // Logs a link report, then publishes it.
+    void ReportOpen();
+    void ReportClose();
+
     std::thread connector;
+    // Orders the reports of the receive thread and the main thread, so that
+    // a loss both of them see is logged once.
+    std::mutex reportMutex;
+    // The main thread logged the current socket's loss before its close
+    // notification came. Guarded by reportMutex.
+    bool lossLogged = false;
     // True from the start of a connect thread until its attempt has ended.
     std::atomic<bool> attemptRunning{false};
 };

@@ -160,6 +160,16 @@ protected:
         return Engine::Testing::WaitUntil([&] { return Since(eventName).size() >= count; },
                                           std::chrono::milliseconds(5000));
     }
+    // Waits (real time, bounded) until the peer has every frame the game
+    // sent so far, so that a frame missing there was never sent rather than
+    // still on its way: a marker goes out last, and the frames of one thread
+    // keep their order.
+    bool PeerCaughtUp()
+    {
+        const std::string marker = "caughtUp" + std::to_string(++markers);
+        socket->Emit(marker);
+        return Engine::Testing::WaitUntil([&] { return Count(marker) == 1; });
+    }
     Strings Since(const std::string& eventName) const
     {
         const std::string head = "42[\"" + eventName + "\"";
@@ -217,6 +227,7 @@ protected:
     SocketIO::SocketIOComponent* socket = nullptr;
     int launches = 0;
     int flushes = 0;
+    int markers = 0;
     size_t sentBefore = 0;
 };
 

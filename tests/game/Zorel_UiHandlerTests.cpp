@@ -115,6 +115,7 @@ TEST_F(Zorel_UiHandlerTest, ChipButtonsSelectTheirValueAndMoveTheHighlight)
 TEST_F(Zorel_UiHandlerTest, TheRoundsTotalsGoOutOnceWhenTheCountdownShowsOne)
 {
     StartRound();
+    const double roundStart = clock->Now();
     Bet("carrot", 10);
     Press("carrot");
     Bet("carrot", 50);
@@ -122,9 +123,14 @@ TEST_F(Zorel_UiHandlerTest, TheRoundsTotalsGoOutOnceWhenTheCountdownShowsOne)
     EXPECT_EQ(Stored("CarrotBets"), 70);
     EXPECT_DOUBLE_EQ(Table().balance, 830);
 
-    Advance(29 - 2 * kFrame);
+    // The presses took frames of their own: the last frame before "1" is
+    // counted from the round's start.
+    Advance(roundStart + 29 - kFrame - clock->Now());
+    EXPECT_EQ(TextOf("countdownTxt"), "2");
+    ASSERT_TRUE(PeerCaughtUp());
     EXPECT_TRUE(Since("OnBetsPlaced").empty());
     Advance(kFrame);
+    EXPECT_EQ(TextOf("countdownTxt"), "1");
     ASSERT_TRUE(SentWithin("OnBetsPlaced", 1));
     EXPECT_EQ(Since("OnBetsPlaced")[0],
               R"(42["OnBetsPlaced",{"userId":"me","gameID":"4","storeId":"store7","carrot_total_bets":70,)"
@@ -139,6 +145,7 @@ TEST_F(Zorel_UiHandlerTest, TheRoundsTotalsGoOutOnceWhenTheCountdownShowsOne)
     Press("carrot");
     EXPECT_EQ(Table().CarrotBets, 70);
     Advance(3);
+    ASSERT_TRUE(PeerCaughtUp());
     EXPECT_EQ(Since("OnBetsPlaced").size(), 1u);
 }
 
