@@ -106,6 +106,7 @@ TEST_P(RoundLength, TheCountdownFollowsTheServersRoundLength)
     if (GetParam().shown == "12") {
         // The bets go out at "1", 11 s in: a second before the server closes.
         GameScreenTest::Screen::Advance(11 - GameScreenTest::kFrame);
+        ASSERT_TRUE(PeerCaughtUp());
         EXPECT_TRUE(Since("OnBetsPlaced").empty());
         GameScreenTest::Screen::Advance(2 * GameScreenTest::kFrame);
         EXPECT_TRUE(SentWithin("OnBetsPlaced", 1));
