@@ -21,7 +21,6 @@
 #include "engine/core/ui/CanvasGroup.h"
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/RichText.h"
-#include "engine/core/ui/Selectable.h"
 #include "engine/core/ui/Text.h"
 #include "game/AndroidExit.h"
 #include "game/BettingSpot.h"
@@ -52,61 +51,12 @@ using Engine::Vector2;
 using Zorel::Gameplay::Zorel_Timer;
 using Zorel::UI::Zorel_UiHandler;
 
-constexpr Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
-constexpr Color kGold{1.0f, 0.85f, 0.3f, 1.0f};
+// The dim of the screen's covers (pause panel, exit question).
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.7f};
 // The countdown's dial on the wheel's hub, and where the round's notices sit
 // (between the wheel and the table).
 constexpr float kDialSize = 184.0f;
 constexpr float kNoticeY = 985.0f;
-
-// ---- Helpers --------------------------------------------------------------------
-
-std::string Indexed(const char* field, size_t index) { return std::string(field) + "/" + std::to_string(index); }
-
-Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
-                        int fontSize, Color color = Color::White())
-{
-    return AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, color);
-}
-
-Engine::UI::RichText* RichLabel(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
-                                int fontSize, Color color = Color::White())
-{
-    auto* label = Place(std::move(name), parent, centre, size)->AddComponent<Engine::UI::RichText>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->color = color;
-    label->bold = true;
-    return label;
-}
-
-// A call of `method` on the table handler while that handler lives.
-template <class... Args>
-Engine::Callback<> OnTable(Zorel_UiHandler* table, void (Zorel_UiHandler::*method)(Args...), Args... args)
-{
-    return Engine::Callback<>(table->Lifetime(), [table, method, args...] { (table->*method)(args...); });
-}
-
-// A full-screen dim layer that takes the presses meant for what lies below
-// it, as a modal panel does.
-GameObject* ModalLayer(std::string name, GameObject* parent)
-{
-    GameObject* layer = Place(std::move(name), parent, {540, 960}, {1080, 1920});
-    AddImage(layer, "", kDim);
-    layer->AddComponent<Engine::UI::Selectable>();
-    return layer;
-}
-
-// The game screen's own root: children are placed in screen pixels.
-GameObject* ScreenRoot(std::string name, GameObject* parent)
-{
-    GameObject* root = GameObject::Create(std::move(name), parent);
-    root->transform().pivot = {0.0f, 0.0f};
-    root->transform().size = {1080.0f, 1920.0f};
-    root->transform().SetPosition({0.0f, 0.0f, 0.0f});
-    return root;
-}
 
 // ---- The item spots ----------------------------------------------------------------
 
@@ -244,8 +194,8 @@ std::vector<GameObject*> BuildChips(GameObject* screen, Zorel_UiHandler& ui)
         ui.chip_select.push_back(highlight);
         auto* button = AddButton(Indexed("BetValueSelect", static_cast<size_t>(kChips[i].value)), screen, centre,
                                  {kChipSize, kChipSize}, kChips[i].picture,
-                                 OnTable(&ui, &Zorel_UiHandler::BetValueSelect, kChips[i].value));
-        button->onClick.AddListener(OnTable(&ui, &Zorel_UiHandler::ChipImgSelect, static_cast<int>(i)));
+                                 On(&ui, &Zorel_UiHandler::BetValueSelect, kChips[i].value));
+        button->onClick.AddListener(On(&ui, &Zorel_UiHandler::ChipImgSelect, static_cast<int>(i)));
         buttons.push_back(button->gameObject());
         ui.chip_select_text.push_back(
             Label(Indexed("chip_select_text", i), screen, {centre.x, labelY}, {100, 34}, kChips[i].label, 24));
@@ -279,15 +229,14 @@ void BuildChipSpawner(GameObject* screen, GameObject* holder)
 
 void BuildTopBar(GameObject* screen, Zorel_UiHandler& ui)
 {
-    AddButton("ExitLobby", screen, {200, 1860}, {110, 110}, "icon_exit", OnTable(&ui, &Zorel_UiHandler::ExitLobby));
+    AddButton("ExitLobby", screen, {200, 1860}, {110, 110}, "icon_exit", On(&ui, &Zorel_UiHandler::ExitLobby));
     GameObject* box = Place("balanceBox", screen, {470, 1860}, {360, 100});
     AddImage(box, "balance_bg");
     Picture("balanceCoin", box, {-135, 0}, {70, 70}, "icon_coin");
     ui.balanceTxt = Label("balanceTxt", box, {35, 0}, {260, 80}, "0", 44, kGold);
-    AddButton("RefreshCoins", screen, {720, 1860}, {100, 100}, "icon_refresh",
-              OnTable(&ui, &Zorel_UiHandler::RefreshCoins));
-    auto* music = AddButton("soundONOFF", screen, {840, 1860}, {100, 100}, "button_round",
-                            OnTable(&ui, &Zorel_UiHandler::soundONOFF));
+    AddButton("RefreshCoins", screen, {720, 1860}, {100, 100}, "icon_refresh", On(&ui, &Zorel_UiHandler::RefreshCoins));
+    auto* music =
+        AddButton("soundONOFF", screen, {840, 1860}, {100, 100}, "button_round", On(&ui, &Zorel_UiHandler::soundONOFF));
     ui.soundOn = Picture("soundOn", music->gameObject(), {0, 4}, {76, 76}, "icon_music_on")->gameObject();
     ui.soundOff = Hidden(Picture("soundOff", music->gameObject(), {0, 4}, {76, 76}, "icon_music_off")->gameObject());
 }
@@ -391,7 +340,7 @@ void BuildTableMotion(GameObject* holder, const TableParts& table, const std::ve
 
 void BuildPausePanel(GameObject* screen, Zorel_UiHandler& ui)
 {
-    GameObject* panel = Hidden(ModalLayer("pausePanel", screen));
+    GameObject* panel = Hidden(ModalLayer("pausePanel", screen, kDim));
     ui.pauseIcon = Picture("pauseIcon", panel, {0, 120}, {220, 220}, "no_network");
     ui.pauseMessage = Label("pauseMessage", panel, {0, -80}, {1000, 100}, "Reconnecting...", 52);
     ui.pausePanel = panel;
@@ -399,7 +348,7 @@ void BuildPausePanel(GameObject* screen, Zorel_UiHandler& ui)
 
 void BuildExitPopup(GameObject* screen)
 {
-    GameObject* popup = Hidden(ModalLayer("exitPopup", screen));
+    GameObject* popup = Hidden(ModalLayer("exitPopup", screen, kDim));
     GameObject* panel = Place("exitPanel", popup, {0, 0}, {700, 420});
     AddImage(panel, "panel_small");
     Label("exitQuestion", panel, {0, 90}, {620, 100}, "Leave the game?", 48, kBrown);
