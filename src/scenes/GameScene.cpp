@@ -53,10 +53,17 @@ using Zorel::UI::Zorel_UiHandler;
 
 // The dim of the screen's covers (pause panel, exit question).
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.7f};
-// The countdown's dial on the wheel's hub, and where the round's notices sit
-// (between the wheel and the table).
+// The countdown's dial on the wheel's hub.
 constexpr float kDialSize = 184.0f;
-constexpr float kNoticeY = 985.0f;
+// The round's notices lie over the wheel's ring, where they cover no control
+// and nothing a player reads while they show: the phase banner and the wait
+// text in the band between the hub's dial and the bet tools' row below the
+// wheel, the low-balance message in the band between the dial and the
+// openers above it, so that it never meets the banner. Both bands stay
+// clear of the group badges at the left and the winner slots at the right.
+constexpr Vector2 kWheelCentre{540.0f, 1330.0f};
+constexpr float kNoticeY = 1150.0f;
+constexpr float kLowBalanceY = 1510.0f;
 
 // ---- The item spots ----------------------------------------------------------------
 
@@ -285,23 +292,25 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
     // red face, over the hub and the needle's foot.
     GameObject* hub = screen->FindChild("wheel_hub");
     timer.countdownTxt = hub ? RichLabel("countdownTxt", hub, {0, 0}, {kDialSize, kDialSize}, "", 88)
-                             : RichLabel("countdownTxt", screen, {540, 1330}, {kDialSize, kDialSize}, "", 88);
+                             : RichLabel("countdownTxt", screen, kWheelCentre, {kDialSize, kDialSize}, "", 88);
     AddImage(timer.countdownTxt->gameObject(), "timer_bg");
     Hidden(timer.countdownTxt->gameObject());
-    // The banner is drawn by the wait text's own object, so hiding the text
-    // at the first round start hides its backing too. A child of the wheel,
-    // just below its ring: drawn over the wheel, but under the result panel
-    // and every panel the boards open.
+    // The notices are children of the wheel: drawn over it, but under the
+    // result panel and every panel the boards open. The wait text's backing
+    // is drawn by its own object, so hiding the text at the first round
+    // start hides its backing too.
     GameObject* wheel = screen->FindChild("WheelToRotate");
     GameObject* notices = wheel != nullptr ? wheel : screen;
-    const Vector2 noticeAt = wheel != nullptr ? Vector2{0, kNoticeY - 1330} : Vector2{540, kNoticeY};
-    timer.waittext = RichLabel("waittext", notices, noticeAt, {720, 60}, "Wait for the next round", 34);
+    const auto over = [&](float y) {
+        return wheel != nullptr ? Vector2{0, y - kWheelCentre.y} : Vector2{kWheelCentre.x, y};
+    };
+    timer.waittext = RichLabel("waittext", notices, over(kNoticeY), {720, 60}, "Wait for the next round", 34);
     AddImage(timer.waittext->gameObject(), "amount_label");
     // The phase messages share the wait text's place; the two never show
     // together (the wait text hides at the first round start).
-    GameObject* banner = Hidden(Place("roundBanner", notices, noticeAt, {760, 110}));
+    GameObject* banner = Hidden(Place("roundBanner", notices, over(kNoticeY), {700, 110}));
     AddImage(banner, "amount_label");
-    auto* bannerText = Label("roundBannerText", banner, {0, 0}, {700, 96}, "", 36, kGold);
+    auto* bannerText = Label("roundBannerText", banner, {0, 0}, {640, 96}, "", 36, kGold);
     if (GameObject* table = screen->FindChild("table")) {
         table->AddComponent<Zorel::UI::RoundBanner>([&](Zorel::UI::RoundBanner& b) {
             b.roundBanner = banner;
@@ -311,12 +320,9 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
         });
     }
 
-    // Over the table it speaks for, and under every panel the boards open.
-    GameObject* table = screen->FindChild("table");
-    GameObject* low = table ? Hidden(Place("balanceBoxText", table, {0, 0}, {700, 200}))
-                            : Hidden(Place("balanceBoxText", screen, kTableCentre, {700, 200}));
+    GameObject* low = Hidden(Place("balanceBoxText", notices, over(kLowBalanceY), {700, 130}));
     AddImage(low, "panel_small");
-    Label("balanceBoxMessage", low, {0, 0}, {620, 120}, "Not enough balance", 44, kBrown);
+    Label("balanceBoxMessage", low, {0, 0}, {620, 100}, "Not enough balance", 44, kBrown);
     ui.balanceBoxText = low;
 }
 

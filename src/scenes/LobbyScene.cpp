@@ -1,6 +1,5 @@
 #include "scenes/LobbyScene.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
