@@ -92,9 +92,9 @@ constexpr Vector2 kSpotSize{240.0f, 280.0f};
 // Spot k of two rows of four, in the table's own space.
 Vector2 SpotCentre(size_t k)
 {
+    const size_t row = k / 4;
     const float column = static_cast<float>(k % 4);
-    const float row = static_cast<float>(k / 4);
-    return {-390.0f + column * 260.0f, 150.0f - row * 300.0f};
+    return {-390.0f + column * 260.0f, 150.0f - static_cast<float>(row) * 300.0f};
 }
 
 struct TableParts {

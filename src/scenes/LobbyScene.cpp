@@ -177,8 +177,8 @@ void BuildHomeGrid(GameObject* panel)
     };
     int index = 0;
     for (const auto& destination : destinations) {
-        const Vector2 at{-420.0f + 210.0f * static_cast<float>(index % 5),
-                         -290.0f - 240.0f * static_cast<float>(index / 5)};
+        const int row = index / 5;
+        const Vector2 at{-420.0f + 210.0f * static_cast<float>(index % 5), -290.0f - 240.0f * static_cast<float>(row)};
         AddTile(panel, destination.name, at, destination.icon, destination.label, destination.open);
         ++index;
     }
