@@ -21,7 +21,6 @@
 #include "engine/core/ui/CanvasGroup.h"
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/RichText.h"
-#include "engine/core/ui/Selectable.h"
 #include "engine/core/ui/Text.h"
 #include "game/AndroidExit.h"
 #include "game/BettingSpot.h"
@@ -52,61 +51,19 @@ using Engine::Vector2;
 using Zorel::Gameplay::Zorel_Timer;
 using Zorel::UI::Zorel_UiHandler;
 
-constexpr Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
-constexpr Color kGold{1.0f, 0.85f, 0.3f, 1.0f};
+// The dim of the screen's covers (pause panel, exit question).
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.7f};
-// The countdown's dial on the wheel's hub, and where the round's notices sit
-// (between the wheel and the table).
+// The countdown's dial on the wheel's hub.
 constexpr float kDialSize = 184.0f;
-constexpr float kNoticeY = 985.0f;
-
-// ---- Helpers --------------------------------------------------------------------
-
-std::string Indexed(const char* field, size_t index) { return std::string(field) + "/" + std::to_string(index); }
-
-Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
-                        int fontSize, Color color = Color::White())
-{
-    return AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, color);
-}
-
-Engine::UI::RichText* RichLabel(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
-                                int fontSize, Color color = Color::White())
-{
-    auto* label = Place(std::move(name), parent, centre, size)->AddComponent<Engine::UI::RichText>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->color = color;
-    label->bold = true;
-    return label;
-}
-
-// A call of `method` on the table handler while that handler lives.
-template <class... Args>
-Engine::Callback<> OnTable(Zorel_UiHandler* table, void (Zorel_UiHandler::*method)(Args...), Args... args)
-{
-    return Engine::Callback<>(table->Lifetime(), [table, method, args...] { (table->*method)(args...); });
-}
-
-// A full-screen dim layer that takes the presses meant for what lies below
-// it, as a modal panel does.
-GameObject* ModalLayer(std::string name, GameObject* parent)
-{
-    GameObject* layer = Place(std::move(name), parent, {540, 960}, {1080, 1920});
-    AddImage(layer, "", kDim);
-    layer->AddComponent<Engine::UI::Selectable>();
-    return layer;
-}
-
-// The game screen's own root: children are placed in screen pixels.
-GameObject* ScreenRoot(std::string name, GameObject* parent)
-{
-    GameObject* root = GameObject::Create(std::move(name), parent);
-    root->transform().pivot = {0.0f, 0.0f};
-    root->transform().size = {1080.0f, 1920.0f};
-    root->transform().SetPosition({0.0f, 0.0f, 0.0f});
-    return root;
-}
+// The round's notices lie over the wheel's ring, where they cover no control
+// and nothing a player reads while they show: the phase banner and the wait
+// text in the band between the hub's dial and the bet tools' row below the
+// wheel, the low-balance message in the band between the dial and the
+// openers above it, so that it never meets the banner. Both bands stay
+// clear of the group badges at the left and the winner slots at the right.
+constexpr Vector2 kWheelCentre{540.0f, 1330.0f};
+constexpr float kNoticeY = 1150.0f;
+constexpr float kLowBalanceY = 1510.0f;
 
 // ---- The item spots ----------------------------------------------------------------
 
@@ -135,9 +92,9 @@ constexpr Vector2 kSpotSize{240.0f, 280.0f};
 // Spot k of two rows of four, in the table's own space.
 Vector2 SpotCentre(size_t k)
 {
+    const size_t row = k / 4;
     const float column = static_cast<float>(k % 4);
-    const float row = static_cast<float>(k / 4);
-    return {-390.0f + column * 260.0f, 150.0f - row * 300.0f};
+    return {-390.0f + column * 260.0f, 150.0f - static_cast<float>(row) * 300.0f};
 }
 
 struct TableParts {
@@ -244,8 +201,8 @@ std::vector<GameObject*> BuildChips(GameObject* screen, Zorel_UiHandler& ui)
         ui.chip_select.push_back(highlight);
         auto* button = AddButton(Indexed("BetValueSelect", static_cast<size_t>(kChips[i].value)), screen, centre,
                                  {kChipSize, kChipSize}, kChips[i].picture,
-                                 OnTable(&ui, &Zorel_UiHandler::BetValueSelect, kChips[i].value));
-        button->onClick.AddListener(OnTable(&ui, &Zorel_UiHandler::ChipImgSelect, static_cast<int>(i)));
+                                 On(&ui, &Zorel_UiHandler::BetValueSelect, kChips[i].value));
+        button->onClick.AddListener(On(&ui, &Zorel_UiHandler::ChipImgSelect, static_cast<int>(i)));
         buttons.push_back(button->gameObject());
         ui.chip_select_text.push_back(
             Label(Indexed("chip_select_text", i), screen, {centre.x, labelY}, {100, 34}, kChips[i].label, 24));
@@ -279,15 +236,14 @@ void BuildChipSpawner(GameObject* screen, GameObject* holder)
 
 void BuildTopBar(GameObject* screen, Zorel_UiHandler& ui)
 {
-    AddButton("ExitLobby", screen, {200, 1860}, {110, 110}, "icon_exit", OnTable(&ui, &Zorel_UiHandler::ExitLobby));
+    AddButton("ExitLobby", screen, {200, 1860}, {110, 110}, "icon_exit", On(&ui, &Zorel_UiHandler::ExitLobby));
     GameObject* box = Place("balanceBox", screen, {470, 1860}, {360, 100});
     AddImage(box, "balance_bg");
     Picture("balanceCoin", box, {-135, 0}, {70, 70}, "icon_coin");
     ui.balanceTxt = Label("balanceTxt", box, {35, 0}, {260, 80}, "0", 44, kGold);
-    AddButton("RefreshCoins", screen, {720, 1860}, {100, 100}, "icon_refresh",
-              OnTable(&ui, &Zorel_UiHandler::RefreshCoins));
-    auto* music = AddButton("soundONOFF", screen, {840, 1860}, {100, 100}, "button_round",
-                            OnTable(&ui, &Zorel_UiHandler::soundONOFF));
+    AddButton("RefreshCoins", screen, {720, 1860}, {100, 100}, "icon_refresh", On(&ui, &Zorel_UiHandler::RefreshCoins));
+    auto* music =
+        AddButton("soundONOFF", screen, {840, 1860}, {100, 100}, "button_round", On(&ui, &Zorel_UiHandler::soundONOFF));
     ui.soundOn = Picture("soundOn", music->gameObject(), {0, 4}, {76, 76}, "icon_music_on")->gameObject();
     ui.soundOff = Hidden(Picture("soundOff", music->gameObject(), {0, 4}, {76, 76}, "icon_music_off")->gameObject());
 }
@@ -336,23 +292,25 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
     // red face, over the hub and the needle's foot.
     GameObject* hub = screen->FindChild("wheel_hub");
     timer.countdownTxt = hub ? RichLabel("countdownTxt", hub, {0, 0}, {kDialSize, kDialSize}, "", 88)
-                             : RichLabel("countdownTxt", screen, {540, 1330}, {kDialSize, kDialSize}, "", 88);
+                             : RichLabel("countdownTxt", screen, kWheelCentre, {kDialSize, kDialSize}, "", 88);
     AddImage(timer.countdownTxt->gameObject(), "timer_bg");
     Hidden(timer.countdownTxt->gameObject());
-    // The banner is drawn by the wait text's own object, so hiding the text
-    // at the first round start hides its backing too. A child of the wheel,
-    // just below its ring: drawn over the wheel, but under the result panel
-    // and every panel the boards open.
+    // The notices are children of the wheel: drawn over it, but under the
+    // result panel and every panel the boards open. The wait text's backing
+    // is drawn by its own object, so hiding the text at the first round
+    // start hides its backing too.
     GameObject* wheel = screen->FindChild("WheelToRotate");
     GameObject* notices = wheel != nullptr ? wheel : screen;
-    const Vector2 noticeAt = wheel != nullptr ? Vector2{0, kNoticeY - 1330} : Vector2{540, kNoticeY};
-    timer.waittext = RichLabel("waittext", notices, noticeAt, {720, 60}, "Wait for the next round", 34);
+    const auto over = [&](float y) {
+        return wheel != nullptr ? Vector2{0, y - kWheelCentre.y} : Vector2{kWheelCentre.x, y};
+    };
+    timer.waittext = RichLabel("waittext", notices, over(kNoticeY), {720, 60}, "Wait for the next round", 34);
     AddImage(timer.waittext->gameObject(), "amount_label");
     // The phase messages share the wait text's place; the two never show
     // together (the wait text hides at the first round start).
-    GameObject* banner = Hidden(Place("roundBanner", notices, noticeAt, {760, 110}));
+    GameObject* banner = Hidden(Place("roundBanner", notices, over(kNoticeY), {700, 110}));
     AddImage(banner, "amount_label");
-    auto* bannerText = Label("roundBannerText", banner, {0, 0}, {700, 96}, "", 36, kGold);
+    auto* bannerText = Label("roundBannerText", banner, {0, 0}, {640, 96}, "", 36, kGold);
     if (GameObject* table = screen->FindChild("table")) {
         table->AddComponent<Zorel::UI::RoundBanner>([&](Zorel::UI::RoundBanner& b) {
             b.roundBanner = banner;
@@ -362,12 +320,9 @@ void BuildRoundOverlays(GameObject* screen, Zorel_Timer& timer, Zorel_UiHandler&
         });
     }
 
-    // Over the table it speaks for, and under every panel the boards open.
-    GameObject* table = screen->FindChild("table");
-    GameObject* low = table ? Hidden(Place("balanceBoxText", table, {0, 0}, {700, 200}))
-                            : Hidden(Place("balanceBoxText", screen, kTableCentre, {700, 200}));
+    GameObject* low = Hidden(Place("balanceBoxText", notices, over(kLowBalanceY), {700, 130}));
     AddImage(low, "panel_small");
-    Label("balanceBoxMessage", low, {0, 0}, {620, 120}, "Not enough balance", 44, kBrown);
+    Label("balanceBoxMessage", low, {0, 0}, {620, 100}, "Not enough balance", 44, kBrown);
     ui.balanceBoxText = low;
 }
 
@@ -391,7 +346,7 @@ void BuildTableMotion(GameObject* holder, const TableParts& table, const std::ve
 
 void BuildPausePanel(GameObject* screen, Zorel_UiHandler& ui)
 {
-    GameObject* panel = Hidden(ModalLayer("pausePanel", screen));
+    GameObject* panel = Hidden(ModalLayer("pausePanel", screen, kDim));
     ui.pauseIcon = Picture("pauseIcon", panel, {0, 120}, {220, 220}, "no_network");
     ui.pauseMessage = Label("pauseMessage", panel, {0, -80}, {1000, 100}, "Reconnecting...", 52);
     ui.pausePanel = panel;
@@ -399,7 +354,7 @@ void BuildPausePanel(GameObject* screen, Zorel_UiHandler& ui)
 
 void BuildExitPopup(GameObject* screen)
 {
-    GameObject* popup = Hidden(ModalLayer("exitPopup", screen));
+    GameObject* popup = Hidden(ModalLayer("exitPopup", screen, kDim));
     GameObject* panel = Place("exitPanel", popup, {0, 0}, {700, 420});
     AddImage(panel, "panel_small");
     Label("exitQuestion", panel, {0, 90}, {620, 100}, "Leave the game?", 48, kBrown);

@@ -18,7 +18,6 @@
 #include "engine/core/ui/ListView.h"
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/ScrollRect.h"
-#include "engine/core/ui/Selectable.h"
 #include "engine/core/ui/Text.h"
 #include "game/BettingSpot.h"
 #include "game/CoinSeller.h"
@@ -49,31 +48,11 @@ using Zorel::Gameplay::Zorel_RoundWinningHandler;
 
 // ---- Shared helpers -------------------------------------------------------------
 
-constexpr Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
-constexpr Color kGold{1.0f, 0.85f, 0.3f, 1.0f};
 constexpr Color kWinGreen{0.12f, 0.45f, 0.18f, 1.0f};
 
 // Sprite names of the ten win numbers in Spots order.
 constexpr std::array<const char*, 10> kItemPictures = {"carrot", "papaya", "cabbage", "tomato", "roll",
                                                        "hotdog", "pizza",  "chicken", "veg",    "nonveg"};
-
-std::string Indexed(const char* field, size_t index) { return std::string(field) + "/" + std::to_string(index); }
-
-Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
-                        int fontSize, Color color = Color::White())
-{
-    return AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, color);
-}
-
-Engine::UI::RichText* RichLabel(std::string name, GameObject* parent, Vector2 centre, Vector2 size, int fontSize,
-                                Color color)
-{
-    auto* label = Place(std::move(name), parent, centre, size)->AddComponent<Engine::UI::RichText>();
-    label->fontSize = fontSize;
-    label->color = color;
-    label->bold = true;
-    return label;
-}
 
 // A callback that shows or hides `target` while it lives.
 Engine::Callback<> ShowCallback(GameObject* target, bool shown)
@@ -86,11 +65,9 @@ Engine::Callback<> ShowCallback(GameObject* target, bool shown)
 
 // A full-screen dim layer carrying a panel in its middle; it takes the
 // presses meant for the table below, as a modal panel does.
-GameObject* ModalLayer(std::string name, GameObject* parent)
+GameObject* ModalPanel(const std::string& name, GameObject* parent)
 {
-    GameObject* layer = Place(name, parent, {540, 960}, {1080, 1920});
-    AddImage(layer, "", Color{0.0f, 0.0f, 0.0f, 0.6f});
-    layer->AddComponent<Engine::UI::Selectable>();
+    GameObject* layer = ModalLayer(name, parent, Color{0.0f, 0.0f, 0.0f, 0.6f});
     Picture(name + "Panel", layer, {0, 0}, {900, 1200}, "panel");
     return layer;
 }
@@ -348,25 +325,16 @@ GameObject* BuildRankRowTemplate(GameObject* panel)
     return row;
 }
 
-// A scrolling list whose rows hang from a container at the list's top.
+// The two lists share one place: just below the tabs and just above the
+// player's own row.
 Engine::UI::ListView* BuildRankList(const char* viewName, const char* containerName, GameObject* panel,
                                     GameObject* rowTemplate, GameObject** container, Engine::UI::ScrollRect** scroll)
 {
-    // Just below the tabs and just above the player's own row.
-    GameObject* viewObject = Place(viewName, panel, {0, -5}, {780, kRankRowHeight * kRankRowsShown});
-    *container = Place(containerName, viewObject, {0, kRankRowHeight * (kRankRowsShown - 1) * 0.5f}, {780, 0});
-    // The view and its scroll area are one object.
-    *scroll = viewObject->AddComponent<Engine::UI::ScrollRect>();
-    (*scroll)->content = *container;
-    GameObject* containerObject = *container;
-    Engine::UI::ScrollRect* scrollRect = *scroll;
-    return viewObject->AddComponent<Engine::UI::ListView>([&](Engine::UI::ListView& v) {
-        v.rowTemplate = rowTemplate;
-        v.content = containerObject;
-        v.scrollRect = scrollRect;
-        v.visibleRowCount = kRankRowsShown;
-        v.rowHeight = kRankRowHeight;
-    });
+    const ScrollingList parts =
+        AddScrollingList(viewName, panel, {0, -5}, 780, containerName, rowTemplate, kRankRowHeight, kRankRowsShown);
+    *container = parts.container;
+    *scroll = parts.scroll;
+    return parts.list;
 }
 
 void BuildOwnRow(GameObject* panel, LeaderBoardScreen& s)
@@ -400,7 +368,7 @@ GameObject* BuildLeaderBoard(GameObject* boards, Engine::UI::Button* opener)
 {
     // Hidden before its component arrives: showing the panel is what asks
     // the server for the boards.
-    GameObject* panel = Hidden(ModalLayer("LeaderBoardScreen", boards));
+    GameObject* panel = Hidden(ModalPanel("LeaderBoardScreen", boards));
     Label("LeaderBoardTitle", panel, {0, 540}, {600, 70}, "Top winners", 52, kBrown);
     GameObject* rowTemplate = BuildRankRowTemplate(panel);
     auto* screen = panel->AddComponent<LeaderBoardScreen>([&](LeaderBoardScreen& s) {
@@ -441,8 +409,8 @@ GameObject* BuildSellerRowTemplate(GameObject* list)
     AddImage(row, "rank_bg_other");
     row->AddComponent<Zorel::UI::CoinSeller>([&](Zorel::UI::CoinSeller& c) {
         c.Profile = Picture("Profile", row, {-320, 0}, {96, 96}, "avatar_5");
-        c.Name = RichLabel("Name", row, {-80, 22}, {320, 50}, 30, kBrown);
-        c.MobileNo = RichLabel("MobileNo", row, {-80, -26}, {320, 44}, 28, kBrown);
+        c.Name = RichLabel("Name", row, {-80, 22}, {320, 50}, "", 30, kBrown);
+        c.MobileNo = RichLabel("MobileNo", row, {-80, -26}, {320, 44}, "", 28, kBrown);
         // Each copy binds its own buttons when it wakes.
         c.redirectMessage = AddButton("MessageCoinSeller", row, {190, 0}, {100, 100}, "icon_chat", {});
         c.redirectcall = AddButton("callCoinSeller", row, {310, 0}, {100, 100}, "icon_phone", {});
@@ -459,7 +427,7 @@ struct SellerPanel {
 SellerPanel BuildCoinSellerPanel(GameObject* boards, Engine::UI::Button* opener)
 {
     SellerPanel parts;
-    GameObject* panel = Hidden(ModalLayer("CoinSellerPanel", boards));
+    GameObject* panel = Hidden(ModalPanel("CoinSellerPanel", boards));
     parts.panel = panel;
     Label("CoinSellerTitle", panel, {0, 540}, {600, 70}, "Coin sellers", 52, kBrown);
     parts.list = Place("target_panel", panel, {0, 400}, {780, 0});
@@ -548,11 +516,8 @@ void WireTable(GameObject* root, const WheelParts& wheel, const WinPopup& popup,
 
 void BuildGameBoards(Engine::GameObject* root, int buildIndex)
 {
-    GameObject* boards = GameObject::Create("GameBoards", root);
     // Children are placed in screen pixels whatever the root's placement.
-    boards->transform().pivot = {0.0f, 0.0f};
-    boards->transform().size = {1080.0f, 1920.0f};
-    boards->transform().SetPosition({0.0f, 0.0f, 0.0f});
+    GameObject* boards = ScreenRoot("GameBoards", root);
 
     const WheelParts wheel = BuildWheel(boards, buildIndex);
     std::vector<Engine::UI::Image*> history = BuildHistory(boards);

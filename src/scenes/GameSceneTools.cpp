@@ -18,7 +18,6 @@
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/ListView.h"
 #include "engine/core/ui/ScrollRect.h"
-#include "engine/core/ui/Selectable.h"
 #include "engine/core/ui/Text.h"
 #include "game/Hotkeys.h"
 #include "game/ItemNames.h"
@@ -43,36 +42,17 @@ using Engine::Vector2;
 using Engine::UI::TextAnchor;
 using namespace Zorel::Gameplay;
 
-constexpr Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
 constexpr Color kTrack{0.357f, 0.204f, 0.082f, 0.15f};
 constexpr Color kBar{0.95f, 0.55f, 0.12f, 1.0f};
-
-std::string Indexed(const char* field, size_t index) { return std::string(field) + "/" + std::to_string(index); }
-
-Engine::UI::Text* Label(std::string name, GameObject* parent, Vector2 centre, Vector2 size, std::string text,
-                        int fontSize, Color color = kBrown, TextAnchor alignment = TextAnchor::MiddleCenter)
-{
-    auto* label = AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, color);
-    label->alignment = alignment;
-    return label;
-}
 
 // A full-screen dim layer carrying a panel in its middle; it takes the
 // presses meant for the table below, as every modal panel of the screen does.
 GameObject* ModalPanel(const std::string& name, GameObject* parent, const std::string& title)
 {
-    GameObject* layer = Hidden(Place(name, parent, {540, 960}, {1080, 1920}));
-    AddImage(layer, "", Color{0.0f, 0.0f, 0.0f, 0.6f});
-    layer->AddComponent<Engine::UI::Selectable>();
+    GameObject* layer = Hidden(ModalLayer(name, parent, Color{0.0f, 0.0f, 0.0f, 0.6f}));
     Picture(name + "Frame", layer, {0, 0}, {900, 1200}, "panel");
-    Label(name + "Title", layer, {0, 540}, {640, 70}, title, 50);
+    Label(name + "Title", layer, {0, 540}, {640, 70}, title, 50, kBrown);
     return layer;
-}
-
-template <class Panel, class... Args>
-Engine::Callback<> On(Panel* panel, void (Panel::*method)(Args...), Args... args)
-{
-    return Engine::Callback<>(panel->Lifetime(), [panel, method, args...] { (panel->*method)(args...); });
 }
 
 // ---- Draw check --------------------------------------------------------------------------
@@ -83,7 +63,7 @@ void BuildDrawMarks(GameObject* screen, Zorel_DrawCheckPanel& p)
         // Inside the panel's inset, under the amounts.
         p.drawCheckBadge = Hidden(Place("drawCheckBadge", result, {125, -222}, {400, 64}));
         AddImage(p.drawCheckBadge, "badge_bg");
-        p.drawCheckBadgeText = Label("drawCheckBadgeText", p.drawCheckBadge, {0, 0}, {380, 56}, "", 28);
+        p.drawCheckBadgeText = Label("drawCheckBadgeText", p.drawCheckBadge, {0, 0}, {380, 56}, "", 28, kBrown);
     }
     for (size_t slot = 0; slot < Zorel_RoundWinningHandler::historySlotCount; ++slot) {
         GameObject* historySlot = screen->FindChild(Indexed("previousWins", slot));
@@ -98,12 +78,12 @@ void BuildDrawCheckDetails(GameObject* panel, Zorel_DrawCheckPanel& p)
 {
     GameObject* details = Place("drawCheckDetails", panel, {0, 0}, {900, 1200});
     p.drawCheckDetails = details;
-    p.drawCheckRound = Label("drawCheckRound", details, {-180, 300}, {400, 56}, "", 38);
-    p.drawCheckVerdict = Label("drawCheckVerdict", details, {180, 300}, {400, 56}, "", 38);
-    p.drawCheckCommitment = Label("drawCheckCommitment", details, {0, 190}, {800, 120}, "", 26);
-    p.drawCheckSeed = Label("drawCheckSeed", details, {0, 55}, {800, 120}, "", 26);
+    p.drawCheckRound = Label("drawCheckRound", details, {-180, 300}, {400, 56}, "", 38, kBrown);
+    p.drawCheckVerdict = Label("drawCheckVerdict", details, {180, 300}, {400, 56}, "", 38, kBrown);
+    p.drawCheckCommitment = Label("drawCheckCommitment", details, {0, 190}, {800, 120}, "", 26, kBrown);
+    p.drawCheckSeed = Label("drawCheckSeed", details, {0, 55}, {800, 120}, "", 26, kBrown);
     p.drawCheckDraw = Label("drawCheckDraw", details, {0, -140}, {820, 210}, "", 24, kBrown, TextAnchor::MiddleLeft);
-    p.drawCheckReason = Label("drawCheckReason", details, {0, -310}, {800, 90}, "", 28);
+    p.drawCheckReason = Label("drawCheckReason", details, {0, -310}, {800, 90}, "", 28, kBrown);
 }
 
 void BuildDrawCheckPanel(GameObject* screen, GameObject* holder)
@@ -111,13 +91,13 @@ void BuildDrawCheckPanel(GameObject* screen, GameObject* holder)
     GameObject* panel = ModalPanel("DrawCheckPanel", screen, "Fair draw check");
     auto* p = holder->AddComponent<Zorel_DrawCheckPanel>([&](Zorel_DrawCheckPanel& c) {
         c.DrawCheckPanel = panel;
-        c.drawCheckSummary = Label("drawCheckSummary", panel, {0, 460}, {820, 80}, "", 30);
+        c.drawCheckSummary = Label("drawCheckSummary", panel, {0, 460}, {820, 80}, "", 30, kBrown);
         BuildDrawCheckDetails(panel, c);
         BuildDrawMarks(screen, c);
         Label("drawCheckHowTo", panel, {0, -470}, {820, 80},
               "The server commits to each round's seed before betting opens\n"
               "and reveals it with the result. README: \"Verifiable draws\".",
-              22);
+              22, kBrown);
     });
     for (size_t i = 0; i < Zorel_DrawCheckPanel::kPickableChecks; ++i) {
         const float x = -325.0f + static_cast<float>(i) * 130.0f;
@@ -125,7 +105,7 @@ void BuildDrawCheckPanel(GameObject* screen, GameObject* holder)
                                  On(p, &Zorel_DrawCheckPanel::ShowCheck, static_cast<int>(i)));
         p->checkButtons.push_back(button->gameObject());
         p->checkButtonTexts.push_back(
-            Label(Indexed("ShowCheckText", i), button->gameObject(), {0, 0}, {120, 50}, "", 22));
+            Label(Indexed("ShowCheckText", i), button->gameObject(), {0, 0}, {120, 50}, "", 22, kBrown));
     }
     AddButton("CloseDrawCheck", panel, {400, 560}, {100, 100}, "icon_close",
               On(p, &Zorel_DrawCheckPanel::CloseDrawCheck));
@@ -159,9 +139,9 @@ void BuildStatisticsPanel(GameObject* screen, GameObject* holder)
     GameObject* panel = ModalPanel("StatisticsPanel", screen, "Statistics");
     auto* s = holder->AddComponent<Zorel_StatisticsPanel>([&](Zorel_StatisticsPanel& c) {
         c.StatisticsPanel = panel;
-        c.statisticsBasis = Label("statisticsBasis", panel, {0, 365}, {800, 44}, "", 28);
+        c.statisticsBasis = Label("statisticsBasis", panel, {0, 365}, {800, 44}, "", 28, kBrown);
         BuildStatisticsRows(panel, c);
-        c.statisticsStreaks = Label("statisticsStreaks", panel, {0, -460}, {820, 80}, "", 28);
+        c.statisticsStreaks = Label("statisticsStreaks", panel, {0, -460}, {820, 80}, "", 28, kBrown);
     });
     for (size_t i = 0; i < Zorel_StatisticsPanel::kWindows.size(); ++i) {
         const int rounds = Zorel_StatisticsPanel::kWindows[i];
@@ -169,7 +149,7 @@ void BuildStatisticsPanel(GameObject* screen, GameObject* holder)
                               {-260.0f + static_cast<float>(i) * 260.0f, 450}, {240, 84}, "tab_off",
                               On(s, &Zorel_StatisticsPanel::ShowWindow, rounds));
         Label(Indexed("ShowWindowText", static_cast<size_t>(rounds)), tab->gameObject(), {0, 0}, {220, 60},
-              "Last " + std::to_string(rounds), 32);
+              "Last " + std::to_string(rounds), 32, kBrown);
         s->windowTabs.push_back(tab->GetComponent<Engine::UI::Image>());
     }
     AddButton("CloseStatistics", panel, {400, 560}, {100, 100}, "icon_close",
@@ -187,11 +167,11 @@ GameObject* BuildRoundRowTemplate(GameObject* panel)
     GameObject* row = Hidden(Place("MyRoundsRow", panel, {0, 0}, {800, 128}));
     AddImage(row, "row_bg");
     row->AddComponent<MyRoundsRow>([&](MyRoundsRow& r) {
-        r.roundText = Label("roundText", row, {-325, 30}, {130, 44}, "", 30);
+        r.roundText = Label("roundText", row, {-325, 30}, {130, 44}, "", 30, kBrown);
         r.resultImage = Picture("resultImage", row, {-215, 30}, {56, 56}, "carrot");
         r.resultText = Label("resultText", row, {-90, 30}, {170, 44}, "", 26, kBrown, TextAnchor::MiddleLeft);
-        r.winText = Label("winText", row, {130, 30}, {230, 44}, "", 28);
-        r.balanceText = Label("balanceText", row, {320, 30}, {150, 44}, "", 26);
+        r.winText = Label("winText", row, {130, 30}, {230, 44}, "", 28, kBrown);
+        r.balanceText = Label("balanceText", row, {320, 30}, {150, 44}, "", 26, kBrown);
         for (size_t slot = 0; slot < kBetSlots; ++slot) {
             const float x = -350.0f + static_cast<float>(slot) * 96.0f;
             r.betImages.push_back(Picture(Indexed("betImages", slot), row, {x, -32}, {40, 40}, "carrot"));
@@ -205,48 +185,31 @@ GameObject* BuildRoundRowTemplate(GameObject* panel)
 void BuildMyRoundsPanel(GameObject* screen, GameObject* holder)
 {
     GameObject* panel = ModalPanel("MyRoundsPanel", screen, "My rounds");
-    Label("myRoundsHeaderRound", panel, {-325, 455}, {150, 40}, "Round", 26);
-    Label("myRoundsHeaderResult", panel, {-150, 455}, {200, 40}, "Result", 26);
-    Label("myRoundsHeaderWin", panel, {130, 455}, {230, 40}, "Win", 26);
-    Label("myRoundsHeaderBalance", panel, {320, 455}, {170, 40}, "Balance", 26);
+    Label("myRoundsHeaderRound", panel, {-325, 455}, {150, 40}, "Round", 26, kBrown);
+    Label("myRoundsHeaderResult", panel, {-150, 455}, {200, 40}, "Result", 26, kBrown);
+    Label("myRoundsHeaderWin", panel, {130, 455}, {230, 40}, "Win", 26, kBrown);
+    Label("myRoundsHeaderBalance", panel, {320, 455}, {170, 40}, "Balance", 26, kBrown);
     GameObject* rowTemplate = BuildRoundRowTemplate(panel);
-    GameObject* view = Place("myRoundsList", panel, {0, 0}, {800, kRoundRowHeight * kRoundRowsShown});
-    GameObject* container = Place("myRoundsRows", view, {0, kRoundRowHeight * (kRoundRowsShown - 1) * 0.5f}, {800, 0});
-    auto* scroll = view->AddComponent<Engine::UI::ScrollRect>();
-    scroll->content = container;
-    auto* list = view->AddComponent<Engine::UI::ListView>([&](Engine::UI::ListView& v) {
-        v.rowTemplate = rowTemplate;
-        v.content = container;
-        v.scrollRect = scroll;
-        v.visibleRowCount = kRoundRowsShown;
-        v.rowHeight = kRoundRowHeight;
-    });
+    const ScrollingList rounds = AddScrollingList("myRoundsList", panel, {0, 0}, 800, "myRoundsRows", rowTemplate,
+                                                  kRoundRowHeight, kRoundRowsShown);
     auto* m = holder->AddComponent<Zorel_MyRoundsPanel>([&](Zorel_MyRoundsPanel& c) {
         c.MyRoundsPanel = panel;
-        c.myRoundsList = list;
-        c.myRoundsScroll = scroll;
-        c.myRoundsEmpty = Label("myRoundsEmpty", panel, {0, 100}, {760, 200},
-                                "No rounds yet.\nEvery round you bet in shows here,\nwith its result and your win.", 34)
-                              ->gameObject();
-        c.myRoundsCount = Label("myRoundsCount", panel, {0, -480}, {820, 44}, "", 24);
+        c.myRoundsList = rounds.list;
+        c.myRoundsScroll = rounds.scroll;
+        c.myRoundsEmpty =
+            Label("myRoundsEmpty", panel, {0, 100}, {760, 200},
+                  "No rounds yet.\nEvery round you bet in shows here,\nwith its result and your win.", 34, kBrown)
+                ->gameObject();
+        c.myRoundsCount = Label("myRoundsCount", panel, {0, -480}, {820, 44}, "", 24, kBrown);
     });
     AddButton("CloseMyRounds", panel, {400, 560}, {100, 100}, "icon_close", On(m, &Zorel_MyRoundsPanel::CloseMyRounds));
 }
 
 // ---- Openers ------------------------------------------------------------------------------------
 
-// The panel's instance is looked up at the press: the openers are built
-// before the panels so that the panels' dim layers cover them.
-template <class Panel>
-Engine::Callback<> OpenLater(void (Panel::*open)())
-{
-    return [open] {
-        if (Panel* panel = Panel::Instance.Get())
-            (panel->*open)();
-    };
-}
-
-// The upper left corner between the history strip and the veg badge.
+// The upper left corner between the history strip and the veg badge. The
+// openers are built before the panels, so that the panels' dim layers cover
+// them: each finds its panel's instance at the press.
 void BuildOpeners(GameObject* screen)
 {
     struct Opener {
@@ -256,9 +219,9 @@ void BuildOpeners(GameObject* screen)
         Engine::Callback<> open;
     };
     const std::array<Opener, 3> openers = {{
-        {"OpenStatistics", "icon_stats", 66, OpenLater(&Zorel_StatisticsPanel::OpenStatistics)},
-        {"OpenMyRounds", "icon_history", 176, OpenLater(&Zorel_MyRoundsPanel::OpenMyRounds)},
-        {"OpenDrawCheck", "icon_verify", 286, OpenLater(&Zorel_DrawCheckPanel::OpenDrawCheck)},
+        {"OpenStatistics", "icon_stats", 66, OnInstance(&Zorel_StatisticsPanel::OpenStatistics)},
+        {"OpenMyRounds", "icon_history", 176, OnInstance(&Zorel_MyRoundsPanel::OpenMyRounds)},
+        {"OpenDrawCheck", "icon_verify", 286, OnInstance(&Zorel_DrawCheckPanel::OpenDrawCheck)},
     }};
     constexpr float y = 1630.0f;
     for (const Opener& o : openers) {
@@ -268,7 +231,7 @@ void BuildOpeners(GameObject* screen)
     // The keys (and what every button does), in the matching corner right
     // of the wheel.
     auto* help =
-        AddButton("OpenHelp", screen, {800, y}, {92, 92}, "button_round", OpenLater(&Zorel_HelpPanel::OpenHelp));
+        AddButton("OpenHelp", screen, {800, y}, {92, 92}, "button_round", OnInstance(&Zorel_HelpPanel::OpenHelp));
     Label("OpenHelpText", help->gameObject(), {0, 4}, {80, 70}, "?", 50, Color::White());
 }
 
@@ -318,13 +281,13 @@ void BuildHelpPanel(GameObject* screen, GameObject* holder)
         const std::string label = hotkey.key == "f1" ? "F1 / ?" : std::string(hotkey.label);
         GameObject* key = Place(Indexed("helpKeys", row), panel, {x + 75, y}, {150, 58});
         AddImage(key, "tab_on");
-        Label(Indexed("helpKeyText", row), key, {0, 0}, {140, 50}, label, label.size() > 3 ? 21 : 32);
+        Label(Indexed("helpKeyText", row), key, {0, 0}, {140, 50}, label, label.size() > 3 ? 21 : 32, kBrown);
         Label(Indexed("helpActions", row), panel, {x + 290, y}, {260, 56}, std::string(hotkey.action), 24, kBrown,
               TextAnchor::MiddleLeft);
         ++row;
     }
     Label("helpNote", panel, {0, -490}, {800, 80},
-          "A key does what a click on its button does.\nEscape closes a panel.", 26);
+          "A key does what a click on its button does.\nEscape closes a panel.", 26, kBrown);
     AddButton("CloseHelp", panel, {400, 560}, {100, 100}, "icon_close", On(help, &Zorel_HelpPanel::CloseHelp));
 }
 

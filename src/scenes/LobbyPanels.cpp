@@ -6,7 +6,7 @@
 // objects of their own that stay active, so their instances and routines
 // live while a panel is closed.
 //
-// Sections: kit · profile · shop · diamonds · safe · withdrawal · rank ·
+// Sections: panel parts · profile · shop · diamonds · safe · withdrawal · rank ·
 // refer · BuildLobbyPanels. The buttons that open the panels belong to
 // the home screen.
 
@@ -34,6 +34,7 @@
 #include "lobby/UploadFile.h"
 #include "lobby/WithDrawScript.h"
 #include "lobby/WithdrawPanelScript.h"
+#include "scenes/LobbyWidgets.h"
 #include "scenes/SceneKit.h"
 
 namespace Scenes {
@@ -47,12 +48,12 @@ using Engine::UI::InputField;
 using Engine::UI::Text;
 using namespace LobbyScripts;
 
-// ---- Kit ----------------------------------------------------------------------
+// ---- Panel parts ----------------------------------------------------------------------
 
-constexpr Engine::Color Brown{0.357f, 0.204f, 0.082f, 1.0f};
 constexpr Engine::Vector2 CardSize{900, 1500};
 constexpr Engine::Vector2 ButtonSize{360, 120};
 constexpr Engine::Vector2 RoundSize{120, 120};
+constexpr Engine::Vector2 InputSize{800, 120};
 
 // A press calls `action` while `owner` lives.
 Engine::Callback<> Call(const Engine::Component* owner, std::function<void()> action)
@@ -60,68 +61,29 @@ Engine::Callback<> Call(const Engine::Component* owner, std::function<void()> ac
     return Engine::Callback<>(owner->Lifetime(), std::move(action));
 }
 
-Button* AddButton(GameObject* parent, std::string name, Engine::Vector2 centre, std::string sprite, std::string label,
-                  Engine::Callback<> onClick, Engine::Vector2 size = ButtonSize, int fontSize = 40)
-{
-    GameObject* object = Place(std::move(name), parent, centre, size);
-    // Dark brown on the light yellow button, white on the others.
-    const Engine::Color colour = sprite == "button_yellow" ? Brown : Engine::Color::White();
-    AddImage(object, std::move(sprite));
-    if (!label.empty())
-        AddText(Place(object->name() + "/label", object, {0, 8}, {size.x - 20, size.y - 30}), std::move(label),
-                fontSize, colour);
-    auto* button = object->AddComponent<Button>();
-    button->onClick.Add(std::move(onClick));
-    return button;
-}
-
 Button* CloseButton(GameObject* card, std::string name, Engine::Callback<> onClick)
 {
-    return AddButton(card, std::move(name), {CardSize.x / 2 - 70, CardSize.y / 2 - 70}, "icon_close", "",
-                     std::move(onClick), RoundSize);
-}
-
-Text* Label(GameObject* parent, std::string name, Engine::Vector2 centre, std::string text, int fontSize = 44,
-            Engine::Vector2 size = {800, 80})
-{
-    return AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, Brown);
-}
-
-InputField* Input(GameObject* parent, std::string name, Engine::Vector2 centre, std::string placeholder,
-                  Engine::UI::ContentType type = Engine::UI::ContentType::Standard)
-{
-    GameObject* object = Place(std::move(name), parent, centre, {800, 120});
-    AddImage(object, "input_field");
-    auto* field = object->AddComponent<InputField>();
-    field->placeholder = std::move(placeholder);
-    field->contentType = type;
-    return field;
+    return AddButton(std::move(name), card, {CardSize.x / 2 - 70, CardSize.y / 2 - 70}, RoundSize, "icon_close",
+                     std::move(onClick));
 }
 
 // A full-screen overlay (hidden) with a card in its middle; returns the card.
 GameObject* Overlay(std::string name, GameObject* root, Engine::Vector2 screenCentre, GameObject** panel,
                     Engine::Vector2 cardSize = CardSize)
 {
-    *panel = Place(std::move(name), root, screenCentre, {1080, 1920});
-    AddImage(*panel, "wait_overlay");
-    // The veil takes every press its card's controls do not: nothing under
-    // an open panel is pressed through it.
-    (*panel)->AddComponent<Button>();
-    GameObject* card = Place((*panel)->name() + "/card", *panel, {0, 0}, cardSize);
-    AddImage(card, "panel");
-    (*panel)->SetActive(false);
-    return card;
+    const std::string cardName = name + "/card";
+    const VeiledCard parts = AddVeiledCard(std::move(name), root, screenCentre, cardName, cardSize);
+    *panel = Hidden(parts.panel);
+    return parts.card;
 }
 
 // A sub-panel inside a card (hidden), covering it; it takes the presses
 // meant for the card's controls beneath it.
 GameObject* SubPanel(std::string name, GameObject* card, Engine::Vector2 size = CardSize)
 {
-    GameObject* panel = Place(std::move(name), card, {0, 0}, size);
-    AddImage(panel, "panel");
-    panel->AddComponent<Button>();
-    panel->SetActive(false);
-    return panel;
+    GameObject* panel = Picture(std::move(name), card, {0, 0}, size, "panel")->gameObject();
+    AddClick(panel, {});
+    return Hidden(panel);
 }
 
 GameObject* Holder(std::string name, GameObject* root) { return Place(std::move(name), root, {0, 0}, {0, 0}); }
@@ -130,12 +92,12 @@ GameObject* Holder(std::string name, GameObject* root) { return Place(std::move(
 
 void BuildAvatarChooser(ProfileScript& profile, GameObject* chooser)
 {
-    Label(chooser, "AvtarPanel/title", {0, 640}, "Choose your avatar", 52);
+    Label("AvtarPanel/title", chooser, {0, 640}, {800, 80}, "Choose your avatar", 52, kBrown);
     for (int i = 0; i < 8; ++i) {
         const auto rowIndex = i / 4;
         const Engine::Vector2 at{static_cast<float>(-300 + (i % 4) * 200), static_cast<float>(360 - rowIndex * 240)};
-        AddButton(chooser, "SelectAvtar/" + std::to_string(i), at, "avatar_" + std::to_string(i), "",
-                  Call(&profile, [&profile, i] { profile.SelectAvtar(i); }), {180, 180});
+        AddButton("SelectAvtar/" + std::to_string(i), chooser, at, {180, 180}, "avatar_" + std::to_string(i),
+                  Call(&profile, [&profile, i] { profile.SelectAvtar(i); }));
     }
     CloseButton(chooser, "CloseAvtarUI", Engine::Bind(&profile, &ProfileScript::CloseAvtarUI));
 }
@@ -144,32 +106,32 @@ void BuildAvatarChooser(ProfileScript& profile, GameObject* chooser)
 void BuildSupportButtons(GameObject* root, GameObject* card)
 {
     auto* share = Holder("ShareToSocialMedia", root)->AddComponent<ShareToSocialMedia>();
-    Label(card, "ShareToSocialMedia.caption", {0, -450}, "Contact support", 40);
-    AddButton(card, "ShareToSocialMedia.Share", {-120, -570}, "icon_chat", "",
-              Engine::Bind(share, &ShareToSocialMedia::Share), RoundSize);
-    AddButton(card, "ShareToSocialMedia.ShareT", {120, -570}, "icon_phone", "",
-              Engine::Bind(share, &ShareToSocialMedia::ShareT), RoundSize);
+    Label("ShareToSocialMedia.caption", card, {0, -450}, {800, 80}, "Contact support", 40, kBrown);
+    AddButton("ShareToSocialMedia.Share", card, {-120, -570}, RoundSize, "icon_chat",
+              Engine::Bind(share, &ShareToSocialMedia::Share));
+    AddButton("ShareToSocialMedia.ShareT", card, {120, -570}, RoundSize, "icon_phone",
+              Engine::Bind(share, &ShareToSocialMedia::ShareT));
 }
 
 void BuildProfile(GameObject* root, Engine::Vector2 centre)
 {
     GameObject* panel = nullptr;
     GameObject* card = Overlay("ProfilePanel", root, centre, &panel);
-    auto* avatar = AddImage(Place("Profile", card, {-220, 520}, {260, 260}), "avatar_0");
+    auto* avatar = Picture("Profile", card, {-220, 520}, {260, 260}, "avatar_0");
     // Until a photo is uploaded its slot shows what the button under it does.
-    auto* photo = AddImage(Place("profileImage", card, {200, 520}, {220, 220}), "icon_camera");
+    auto* photo = Picture("profileImage", card, {200, 520}, {220, 220}, "icon_camera");
     const char* captions[] = {"Name", "ID", "Phone", "Coins"};
     for (int i = 0; i < 4; ++i)
-        Label(card, std::string("ProfilePanel/caption/") + captions[i], {-260, 230 - 90 * static_cast<float>(i)},
-              captions[i], 40, {280, 80});
-    auto* name = Label(card, "ProfileScript.NameTxt", {120, 230}, "", 44, {520, 80});
-    auto* id = Label(card, "IDTxt", {120, 140}, "", 44, {520, 80});
-    auto* phone = Label(card, "PhoneTxt", {120, 50}, "", 44, {520, 80});
-    auto* capital = Label(card, "CapitalTxt", {120, -40}, "", 44, {520, 80});
+        Label(std::string("ProfilePanel/caption/") + captions[i], card, {-260, 230 - 90 * static_cast<float>(i)},
+              {280, 80}, captions[i], 40, kBrown);
+    auto* name = Label("ProfileScript.NameTxt", card, {120, 230}, {520, 80}, "", 44, kBrown);
+    auto* id = Label("IDTxt", card, {120, 140}, {520, 80}, "", 44, kBrown);
+    auto* phone = Label("PhoneTxt", card, {120, 50}, {520, 80}, "", 44, kBrown);
+    auto* capital = Label("CapitalTxt", card, {120, -40}, {520, 80}, "", 44, kBrown);
     GameObject* bond = Place("BondObj", card, {0, -170}, {800, 140});
     GameObject* avatars = SubPanel("AvtarPanel", card);
     GameObject* rename = SubPanel("ChangeNamePanel", card);
-    auto* nameInput = Input(rename, "nameChange", {0, 60}, "New name");
+    auto* nameInput = AddInput("nameChange", rename, {0, 60}, InputSize, "New name");
 
     auto* profile = Holder("ProfileScript", root)->AddComponent<ProfileScript>([&](ProfileScript& p) {
         p.ProfilePanel = panel;
@@ -187,18 +149,19 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
     });
     auto* upload = Holder("UploadFile", root)->AddComponent<UploadFile>([&](UploadFile& u) { u.profileImage = photo; });
 
-    AddButton(bond, "BondBtn", {0, 0}, "button_yellow", "Bind mobile", Engine::Bind(profile, &ProfileScript::BondBtn));
-    AddButton(card, "AvtarBtn", {-220, 340}, "button_blue", "Avatar", Engine::Bind(profile, &ProfileScript::AvtarBtn),
-              {280, 90}, 34);
-    AddButton(card, "UpdateImage", {200, 340}, "button_blue", "Photo", Engine::Bind(upload, &UploadFile::UpdateImage),
-              {280, 90}, 34);
-    AddButton(card, "NameChangeBtn", {0, -310}, "button_blue", "Change name",
-              Engine::Bind(profile, &ProfileScript::NameChangeBtn));
+    CaptionButton("BondBtn", bond, {0, 0}, ButtonSize, "button_yellow", "Bind mobile", 40,
+                  Engine::Bind(profile, &ProfileScript::BondBtn));
+    CaptionButton("AvtarBtn", card, {-220, 340}, {280, 90}, "button_blue", "Avatar", 34,
+                  Engine::Bind(profile, &ProfileScript::AvtarBtn));
+    CaptionButton("UpdateImage", card, {200, 340}, {280, 90}, "button_blue", "Photo", 34,
+                  Engine::Bind(upload, &UploadFile::UpdateImage));
+    CaptionButton("NameChangeBtn", card, {0, -310}, ButtonSize, "button_blue", "Change name", 40,
+                  Engine::Bind(profile, &ProfileScript::NameChangeBtn));
     CloseButton(card, "CloseProfileUI", Engine::Bind(profile, &ProfileScript::CloseProfileUI));
     CloseButton(rename, "NameChangecloseUI", Engine::Bind(profile, &ProfileScript::NameChangecloseUI));
-    Label(rename, "ChangeNamePanel/title", {0, 200}, "Change your name", 48);
-    AddButton(rename, "SubmitName", {0, -120}, "button_green", "Save",
-              Engine::Bind(profile, &ProfileScript::SubmitName));
+    Label("ChangeNamePanel/title", rename, {0, 200}, {800, 80}, "Change your name", 48, kBrown);
+    CaptionButton("SubmitName", rename, {0, -120}, ButtonSize, "button_green", "Save", 40,
+                  Engine::Bind(profile, &ProfileScript::SubmitName));
     BuildSupportButtons(root, card);
     BuildAvatarChooser(*profile, avatars);
     // The sub-panels draw over the card's own controls and take their presses.
@@ -210,22 +173,21 @@ void BuildProfile(GameObject* root, Engine::Vector2 centre)
 
 void BuildRecharge(GameObject* root, GameObject* card)
 {
-    Label(card, "RechargeScript.title", {0, -245}, "Recharge", 36, {800, 44});
-    auto* amount = Input(card, "AmountText", {0, -430}, "Amount", Engine::UI::ContentType::IntegerNumber);
-    auto* payment = Label(card, "_amountText_payment", {-280, -505}, "", 32, {240, 50});
-    auto* screenshot = Label(card, "_amountText_screenshot", {0, -505}, "", 32, {240, 50});
-    auto* popup = Label(card, "_amountText_Popup", {280, -505}, "", 32, {240, 50});
+    Label("RechargeScript.title", card, {0, -245}, {800, 44}, "Recharge", 36, kBrown);
+    auto* amount = AddInput("AmountText", card, {0, -430}, InputSize, "Amount", Engine::UI::ContentType::IntegerNumber);
+    auto* payment = Label("_amountText_payment", card, {-280, -505}, {240, 50}, "", 32, kBrown);
+    auto* screenshot = Label("_amountText_screenshot", card, {0, -505}, {240, 50}, "", 32, kBrown);
+    auto* popup = Label("_amountText_Popup", card, {280, -505}, {240, 50}, "", 32, kBrown);
     std::array<GameObject*, 3> checks{};
     for (size_t i = 0; i < checks.size(); ++i)
         checks[i] =
             Place("CheckList/" + std::to_string(i), card, {-300 + 300 * static_cast<float>(i), -585}, {200, 80});
     std::vector<Image*> checkImages;
     for (size_t i = 0; i < checks.size(); ++i)
-        checkImages.push_back(
-            AddImage(Place("_checkImage/" + std::to_string(i), checks[i], {-60, 0}, {44, 44}), "light_dot"));
+        checkImages.push_back(Picture("_checkImage/" + std::to_string(i), checks[i], {-60, 0}, {44, 44}, "light_dot"));
     const std::array<const char*, 3> options{"UPI", "Card", "Bank"};
     for (size_t i = 0; i < checks.size(); ++i)
-        Label(checks[i], "CheckList/" + std::to_string(i) + "/label", {30, 0}, options[i], 36, {120, 60});
+        Label("CheckList/" + std::to_string(i) + "/label", checks[i], {30, 0}, {120, 60}, options[i], 36, kBrown);
 
     auto* recharge = Holder("RechargeScript", root)->AddComponent<RechargeScript>([&](RechargeScript& r) {
         r.AmountText = amount;
@@ -236,17 +198,16 @@ void BuildRecharge(GameObject* root, GameObject* card)
     });
     for (size_t i = 0; i < checks.size(); ++i) {
         AddImage(checks[i], "tab_off");
-        checks[i]->AddComponent<Button>()->onClick.Add(
-            Call(recharge, [recharge, i] { recharge->CheckList(static_cast<int>(i)); }));
+        AddClick(checks[i], Call(recharge, [recharge, i] { recharge->CheckList(static_cast<int>(i)); }));
     }
     const std::array<const char*, 3> amounts{"100", "500", "1000"};
     for (size_t i = 0; i < amounts.size(); ++i) {
         std::string value = amounts[i];
-        AddButton(card, "AmountBtn/" + value, {-300 + 300 * static_cast<float>(i), -320}, "button_green", value,
-                  Call(recharge, [recharge, value] { recharge->AmountBtn(value); }), {240, 90});
+        CaptionButton("AmountBtn/" + value, card, {-300 + 300 * static_cast<float>(i), -320}, {240, 90}, "button_green",
+                      value, 40, Call(recharge, [recharge, value] { recharge->AmountBtn(value); }));
     }
-    AddButton(card, "copyText/pay.zorel@upi", {0, -670}, "icon_copy", "",
-              Call(recharge, [recharge] { recharge->copyText("pay.zorel@upi"); }), {80, 80});
+    AddButton("copyText/pay.zorel@upi", card, {0, -670}, {80, 80}, "icon_copy",
+              Call(recharge, [recharge] { recharge->copyText("pay.zorel@upi"); }));
 }
 
 // The packs of the shop's top row, in coins.
@@ -259,33 +220,33 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
 {
     GameObject* panel = nullptr;
     GameObject* card = Overlay("ShopPanel", root, centre, &panel);
-    Label(card, "ShopPanel/title", {0, 660}, "Coin shop", 56);
-    AddImage(Place("TotalChips/icon", card, {-90, 580}, {64, 64}), "icon_coin");
-    auto* total = Label(card, "TotalChips", {40, 580}, "", 44, {300, 80});
-    auto* chips = Label(card, "ChipTxt", {0, 490}, "");
+    Label("ShopPanel/title", card, {0, 660}, {800, 80}, "Coin shop", 56, kBrown);
+    Picture("TotalChips/icon", card, {-90, 580}, {64, 64}, "icon_coin");
+    auto* total = Label("TotalChips", card, {40, 580}, {300, 80}, "", 44, kBrown);
+    auto* chips = Label("ChipTxt", card, {0, 490}, {800, 80}, "", 44, kBrown);
     std::vector<GameObject*> highlights;
     std::vector<GameObject*> cards;
     // The packs: a press picks the pack's coins, as the amount buttons do.
     for (int i = 0; i < 3; ++i) {
         const std::string pack = std::to_string(i);
-        cards.push_back(Place("CardSelectionBtn/" + pack, card, {-280 + 280 * static_cast<float>(i), 100}, {250, 200}));
-        AddImage(cards.back(), "offer_bg");
-        highlights.push_back(Place("CardSelectionImage/" + pack, cards.back(), {0, 0}, {270, 220}));
-        AddImage(highlights.back(), "highlight_ring");
+        cards.push_back(
+            Picture("CardSelectionBtn/" + pack, card, {-280 + 280 * static_cast<float>(i), 100}, {250, 200}, "offer_bg")
+                ->gameObject());
+        highlights.push_back(
+            Picture("CardSelectionImage/" + pack, cards.back(), {0, 0}, {270, 220}, "highlight_ring")->gameObject());
         const float scale = 0.7f + 0.15f * static_cast<float>(i);
-        AddImage(Place("CardSelectionBtn/" + pack + "/pack", cards.back(), {0, 4}, {100 * scale, 100 * scale}),
-                 "coin_pack");
-        AddText(Place("CardSelectionBtn/" + pack + "/amount", cards.back(), {0, 72}, {220, 40}),
-                std::string(kPacks[static_cast<size_t>(i)]) + " coins", 30, Engine::Color::White());
-        AddText(Place("CardSelectionBtn/" + pack + "/price", cards.back(), {0, -74}, {230, 44}),
-                PriceOf(kPacks[static_cast<size_t>(i)]), 34, Engine::Color::White());
+        Picture("CardSelectionBtn/" + pack + "/pack", cards.back(), {0, 4}, {100 * scale, 100 * scale}, "coin_pack");
+        Label("CardSelectionBtn/" + pack + "/amount", cards.back(), {0, 72}, {220, 40},
+              std::string(kPacks[static_cast<size_t>(i)]) + " coins", 30, Engine::Color::White());
+        Label("CardSelectionBtn/" + pack + "/price", cards.back(), {0, -74}, {230, 44},
+              PriceOf(kPacks[static_cast<size_t>(i)]), 34, Engine::Color::White());
     }
     GameObject* ipc = Place("EBipcbtn", card, {-200, -55}, {320, 100});
     GameObject* rb = Place("EBrbbtn", card, {200, -55}, {320, 100});
-    auto* ipcMark = AddImage(Place("EBipc", ipc, {-90, 0}, {120, 60}), "toggle_on");
-    auto* rbMark = AddImage(Place("EBrb", rb, {-90, 0}, {120, 60}), "toggle_off");
-    Label(ipc, "EBipcbtn/label", {60, 0}, "Card", 40, {160, 70});
-    Label(rb, "EBrbbtn/label", {60, 0}, "Wallet", 40, {160, 70});
+    auto* ipcMark = Picture("EBipc", ipc, {-90, 0}, {120, 60}, "toggle_on");
+    auto* rbMark = Picture("EBrb", rb, {-90, 0}, {120, 60}, "toggle_off");
+    Label("EBipcbtn/label", ipc, {60, 0}, {160, 70}, "Card", 40, kBrown);
+    Label("EBrbbtn/label", rb, {60, 0}, {160, 70}, "Wallet", 40, kBrown);
 
     auto* shop = Holder("ShopScript", root)->AddComponent<ShopScript>([&](ShopScript& s) {
         s.ShopPanel = panel;
@@ -298,22 +259,22 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
         s.deactive = "toggle_off";
     });
     for (int i = 0; i < 3; ++i)
-        cards[static_cast<size_t>(i)]->AddComponent<Button>()->onClick.Add(Call(shop, [shop, i] {
-            shop->CardSelectionBtn(i);
-            shop->SelectChip(kPacks[static_cast<size_t>(i)]);
-        }));
-    ipc->AddComponent<Button>()->onClick.Add(Engine::Bind(shop, &ShopScript::EBipcbtn));
-    rb->AddComponent<Button>()->onClick.Add(Engine::Bind(shop, &ShopScript::EBrbbtn));
+        AddClick(cards[static_cast<size_t>(i)], Call(shop, [shop, i] {
+                     shop->CardSelectionBtn(i);
+                     shop->SelectChip(kPacks[static_cast<size_t>(i)]);
+                 }));
+    AddClick(ipc, Engine::Bind(shop, &ShopScript::EBipcbtn));
+    AddClick(rb, Engine::Bind(shop, &ShopScript::EBrbbtn));
     const std::array<const char*, 6> values{"10", "50", "100", "500", "1000", "5000"};
     for (size_t i = 0; i < values.size(); ++i) {
         std::string value = values[i];
         const auto rowIndex = i / 3;
         const Engine::Vector2 at{-280 + 280 * static_cast<float>(i % 3), 390 - 110 * static_cast<float>(rowIndex)};
-        AddButton(card, "SelectChip/" + value, at, "button_yellow", value + " for " + PriceOf(value),
-                  Call(shop, [shop, value] { shop->SelectChip(value); }), {240, 90}, 24);
+        CaptionButton("SelectChip/" + value, card, at, {240, 90}, "button_yellow", value + " for " + PriceOf(value), 24,
+                      Call(shop, [shop, value] { shop->SelectChip(value); }));
     }
-    AddButton(card, "AddChips", {0, -165}, "button_green", "Pay", Engine::Bind(shop, &ShopScript::AddChips),
-              {360, 110});
+    CaptionButton("AddChips", card, {0, -165}, {360, 110}, "button_green", "Pay", 40,
+                  Engine::Bind(shop, &ShopScript::AddChips));
     CloseButton(card, "CloseShopUI", Engine::Bind(shop, &ShopScript::CloseShopUI));
     BuildRecharge(root, card);
 }
@@ -323,13 +284,12 @@ void BuildShop(GameObject* root, Engine::Vector2 centre)
 // The offer row template: a button with its picture, price and count.
 GameObject* BuildOfferTemplate(GameObject* content)
 {
-    GameObject* row = Place("BuyDiamondPrefab", content, {-290, 280}, {260, 320});
-    AddImage(row, "offer_bg");
-    auto* picture = AddImage(Place("DiamondImage", row, {0, 30}, {160, 160}), "diamond_1");
+    GameObject* row = Picture("BuyDiamondPrefab", content, {-290, 280}, {260, 320}, "offer_bg")->gameObject();
+    auto* picture = Picture("DiamondImage", row, {0, 30}, {160, 160}, "diamond_1");
     // Light on the card's dark price slot.
-    auto* price = AddText(Place("buy_amt", row, {0, -115}, {240, 60}), "", 40, Engine::Color::White());
-    auto* count = AddText(Place("qty", row, {0, 125}, {240, 50}), "", 36, Engine::Color::White());
-    auto* button = row->AddComponent<Button>();
+    auto* price = Label("buy_amt", row, {0, -115}, {240, 60}, "", 40, Engine::Color::White());
+    auto* count = Label("qty", row, {0, 125}, {240, 50}, "", 36, Engine::Color::White());
+    auto* button = AddClick(row, {});
     row->AddComponent<BuyDiamond>([&](BuyDiamond& b) {
         b.BuyButton = button;
         b.buy_amt = price;
@@ -346,17 +306,15 @@ void BuildDiamondOffer(GameObject* root, Engine::Vector2 centre)
     GameObject* card = Overlay("DiamondOffer.SafePanel", root, centre, &panel);
     // The balance sits above the packs and the server's refusal below
     // them, so neither is hidden by a row.
-    Label(card, "DiamondOffer.title", {0, 660}, "Diamond offers", 56);
-    AddImage(Place("BalanceCapital/icon", card, {-90, 585}, {56, 56}), "icon_coin");
-    auto* balance = Label(card, "BalanceCapital", {40, 585}, "", 44, {300, 70});
-    auto* message = Label(card, "OfferMessage", {0, -385}, "", 38);
+    Label("DiamondOffer.title", card, {0, 660}, {800, 80}, "Diamond offers", 56, kBrown);
+    Picture("BalanceCapital/icon", card, {-90, 585}, {56, 56}, "icon_coin");
+    auto* balance = Label("BalanceCapital", card, {40, 585}, {300, 70}, "", 44, kBrown);
+    auto* message = Label("OfferMessage", card, {0, -385}, {800, 80}, "", 38, kBrown);
     GameObject* content = Place("Content", card, {0, 60}, {860, 900});
     GameObject* prefab = BuildOfferTemplate(content);
-    auto* gems = Label(card, "AddGems", {0, -470}, "");
-    GameObject* confirm = Place("AddGemsButton", card, {0, -580}, ButtonSize);
-    AddImage(confirm, "button_green");
-    AddText(Place("AddGemsButton/label", confirm, {0, 8}, {340, 90}), "Buy", 40);
-    auto* confirmButton = confirm->AddComponent<Button>();
+    auto* gems = Label("AddGems", card, {0, -470}, {800, 80}, "", 44, kBrown);
+    // Each offer row binds the confirmation when the player picks it.
+    auto* confirmButton = CaptionButton("AddGemsButton", card, {0, -580}, ButtonSize, "button_green", "Buy", 40, {});
 
     auto* offer = Holder("DiamondOffer", root)->AddComponent<DiamondOffer>([&](DiamondOffer& d) {
         d.SafePanel = panel;
@@ -371,8 +329,8 @@ void BuildDiamondOffer(GameObject* root, Engine::Vector2 centre)
         d.rowColumns = 3;
         d.rowSpacing = {30, 30};
     });
-    AddButton(card, "DiamondOffer.AddDiamonds", {-CardSize.x / 2 + 70, CardSize.y / 2 - 70}, "icon_refresh", "",
-              Engine::Bind(offer, &DiamondOffer::AddDiamonds), RoundSize);
+    AddButton("DiamondOffer.AddDiamonds", card, {-CardSize.x / 2 + 70, CardSize.y / 2 - 70}, RoundSize, "icon_refresh",
+              Engine::Bind(offer, &DiamondOffer::AddDiamonds));
     CloseButton(card, "DiamondOffer.CloseDiamondUI", Engine::Bind(offer, &DiamondOffer::CloseDiamondUI));
 }
 
@@ -380,15 +338,15 @@ void BuildDiamondScript(GameObject* root, Engine::Vector2 centre)
 {
     GameObject* panel = nullptr;
     GameObject* card = Overlay("DiamondScript.SafePanel", root, centre, &panel, {900, 700});
-    Label(card, "DiamondScript.title", {0, 200}, "Diamonds", 56);
-    AddImage(Place("DiamondScript.picture", card, {0, 60}, {180, 180}), "diamond_3");
-    Label(card, "DiamondScript.text", {0, -75}, "Diamonds open special offers.", 32, {760, 60});
+    Label("DiamondScript.title", card, {0, 200}, {800, 80}, "Diamonds", 56, kBrown);
+    Picture("DiamondScript.picture", card, {0, 60}, {180, 180}, "diamond_3");
+    Label("DiamondScript.text", card, {0, -75}, {760, 60}, "Diamonds open special offers.", 32, kBrown);
     auto* diamonds =
         Holder("DiamondScript", root)->AddComponent<DiamondScript>([&](DiamondScript& d) { d.SafePanel = panel; });
-    AddButton(card, "DiamondScript.AddDiamonds", {0, -200}, "button_green", "Get diamonds",
-              Engine::Bind(diamonds, &DiamondScript::AddDiamonds));
-    AddButton(card, "DiamondScript.CloseDiamondUI", {380, 280}, "icon_close", "",
-              Engine::Bind(diamonds, &DiamondScript::CloseDiamondUI), RoundSize);
+    CaptionButton("DiamondScript.AddDiamonds", card, {0, -200}, ButtonSize, "button_green", "Get diamonds", 40,
+                  Engine::Bind(diamonds, &DiamondScript::AddDiamonds));
+    AddButton("DiamondScript.CloseDiamondUI", card, {380, 280}, RoundSize, "icon_close",
+              Engine::Bind(diamonds, &DiamondScript::CloseDiamondUI));
 }
 
 // ---- Safe -------------------------------------------------------------------------------
@@ -397,23 +355,19 @@ void BuildSafe(GameObject* root, Engine::Vector2 centre)
 {
     GameObject* panel = nullptr;
     GameObject* card = Overlay("SafeScript.SafePanel", root, centre, &panel, {900, 1200});
-    Label(card, "SafeScript.title", {0, 510}, "Safe locker", 56);
-    Label(card, "Currentchip/caption", {-220, 400}, "Balance", 36, {360, 60});
-    Label(card, "Safechip/caption", {220, 400}, "Safe", 36, {360, 60});
-    auto* current = Label(card, "Currentchip", {-220, 320}, "", 48, {360, 80});
-    auto* safe = Label(card, "Safechip", {220, 320}, "", 48, {360, 80});
+    Label("SafeScript.title", card, {0, 510}, {800, 80}, "Safe locker", 56, kBrown);
+    Label("Currentchip/caption", card, {-220, 400}, {360, 60}, "Balance", 36, kBrown);
+    Label("Safechip/caption", card, {220, 400}, {360, 60}, "Safe", 36, kBrown);
+    auto* current = Label("Currentchip", card, {-220, 320}, {360, 80}, "", 48, kBrown);
+    auto* safe = Label("Safechip", card, {220, 320}, {360, 80}, "", 48, kBrown);
     // The arrow shows where the coins go: from the balance into the safe
     // at 0 degrees (deposit), back out at 180 (take).
     GameObject* arrow = Place("Arrow", card, {0, 320}, {100, 100});
-    GameObject* arrowPicture = Place("Arrow/picture", arrow, {0, 0}, {100, 100});
-    AddImage(arrowPicture, "icon_back");
+    GameObject* arrowPicture = Picture("Arrow/picture", arrow, {0, 0}, {100, 100}, "icon_back")->gameObject();
     arrowPicture->transform().localEulerAngles.z = 180.0f;
-    GameObject* depositBg = Place("DepositBG", card, {-200, 150}, {330, 130});
-    AddImage(depositBg, "tab_on");
-    GameObject* takeBg = Place("TakeoutBG", card, {200, 150}, {330, 130});
-    AddImage(takeBg, "tab_on");
-    takeBg->SetActive(false);
-    auto* amount = Input(card, "depositechip", {0, 0}, "Amount", Engine::UI::ContentType::IntegerNumber);
+    GameObject* depositBg = Picture("DepositBG", card, {-200, 150}, {330, 130}, "tab_on")->gameObject();
+    GameObject* takeBg = Hidden(Picture("TakeoutBG", card, {200, 150}, {330, 130}, "tab_on")->gameObject());
+    auto* amount = AddInput("depositechip", card, {0, 0}, InputSize, "Amount", Engine::UI::ContentType::IntegerNumber);
 
     auto* locker = Holder("SafeScript", root)->AddComponent<SafeScript>([&](SafeScript& s) {
         s.SafePanel = panel;
@@ -424,13 +378,15 @@ void BuildSafe(GameObject* root, Engine::Vector2 centre)
         s.Safechip = safe;
         s.depositechip = amount;
     });
-    AddButton(card, "DepositeBtn", {-200, 150}, "tab_off", "Deposit", Engine::Bind(locker, &SafeScript::DepositeBtn),
-              {280, 90});
-    AddButton(card, "TakeBtn", {200, 150}, "tab_off", "Take", Engine::Bind(locker, &SafeScript::TakeBtn), {280, 90});
-    AddButton(card, "ResetBtn", {-200, -180}, "button_red", "Reset", Engine::Bind(locker, &SafeScript::ResetBtn));
-    AddButton(card, "YesBtn", {200, -180}, "button_green", "Confirm", Engine::Bind(locker, &SafeScript::YesBtn));
-    AddButton(card, "CloseSafeUI", {380, 530}, "icon_close", "", Engine::Bind(locker, &SafeScript::CloseSafeUI),
-              RoundSize);
+    CaptionButton("DepositeBtn", card, {-200, 150}, {280, 90}, "tab_off", "Deposit", 40,
+                  Engine::Bind(locker, &SafeScript::DepositeBtn));
+    CaptionButton("TakeBtn", card, {200, 150}, {280, 90}, "tab_off", "Take", 40,
+                  Engine::Bind(locker, &SafeScript::TakeBtn));
+    CaptionButton("ResetBtn", card, {-200, -180}, ButtonSize, "button_red", "Reset", 40,
+                  Engine::Bind(locker, &SafeScript::ResetBtn));
+    CaptionButton("YesBtn", card, {200, -180}, ButtonSize, "button_green", "Confirm", 40,
+                  Engine::Bind(locker, &SafeScript::YesBtn));
+    AddButton("CloseSafeUI", card, {380, 530}, RoundSize, "icon_close", Engine::Bind(locker, &SafeScript::CloseSafeUI));
 }
 
 // ---- Withdrawal -------------------------------------------------------------------------
@@ -449,22 +405,23 @@ struct WithdrawParts {
 void SwitchButton(GameObject* parent, std::string name, Engine::Vector2 at, std::string label, GameObject* target,
                   GameObject* methods, bool open, const Engine::Component* owner)
 {
-    AddButton(parent, std::move(name), at, open ? "button_blue" : "icon_close", open ? std::move(label) : "",
-              Call(owner,
-                   [target, methods, open] {
-                       target->SetActive(open);
-                       methods->SetActive(!open);
-                   }),
-              open ? ButtonSize : RoundSize);
+    Engine::Callback<> onClick = Call(owner, [target, methods, open] {
+        target->SetActive(open);
+        methods->SetActive(!open);
+    });
+    if (open)
+        CaptionButton(std::move(name), parent, at, ButtonSize, "button_blue", std::move(label), 40, std::move(onClick));
+    else
+        AddButton(std::move(name), parent, at, RoundSize, "icon_close", std::move(onClick));
 }
 
 void SetWithdrawFields(WithdrawPanelScript& w, const WithdrawParts& parts)
 {
     auto text = [](GameObject* parent, const char* name, Engine::Vector2 at) {
-        return Label(parent, name, at, "", 36, {700, 60});
+        return Label(name, parent, at, {700, 60}, "", 36, kBrown);
     };
     auto input = [](GameObject* parent, const char* name, float y, const char* hint) {
-        return Input(parent, name, {0, y}, hint);
+        return AddInput(name, parent, {0, y}, InputSize, hint);
     };
     w._upiActualName = input(parts.upi, "_upiActualName", 300, "Name on the account");
     w._upiAddress = input(parts.upi, "_upiAddress", 150, "UPI address");
@@ -472,8 +429,8 @@ void SetWithdrawFields(WithdrawPanelScript& w, const WithdrawParts& parts)
     w._bankActualName = input(parts.bank, "_bankActualName", 300, "Name on the account");
     w._bankIFSCCode = input(parts.bank, "_bankIFSCCode", 150, "IFSC code");
     w._bankAccountNumber = input(parts.bank, "_bankAccountNumber", 0, "Account number");
-    w._withdrawalAmt = Input(parts.methods, "_withdrawalAmt", {0, -420}, "Coins (300 or more)",
-                             Engine::UI::ContentType::IntegerNumber);
+    w._withdrawalAmt = AddInput("_withdrawalAmt", parts.methods, {0, -420}, InputSize, "Coins (300 or more)",
+                                Engine::UI::ContentType::IntegerNumber);
     w._userName = text(parts.methods, "_userName", {0, 520});
     w._userId = text(parts.methods, "_userId", {0, 460});
     w.UserNameUPI_withdraw = text(parts.methods, "UserNameUPI_withdraw", {0, -180});
@@ -506,26 +463,26 @@ void BuildWithdrawButtons(WithdrawPanelScript* w, const WithdrawParts& parts)
     w->NewBankAcc_NewPos->SetActive(false);
     // The empty state: it goes with the first buttons, which hide once a
     // payout method is saved.
-    auto* hint =
-        Label(w->NewUPI_OriginalPos, "PaymentMethodPanel/empty", {200, -140}, "No payout method yet", 40, {760, 70});
-    (void)hint;
-    Label(w->NewUPI_OriginalPos, "PaymentMethodPanel/emptyText", {200, -230},
-          "Add a UPI address or a bank account to receive your coins.", 30, {760, 90});
-    AddButton(m, "withdrawalBtn", {0, -560}, "button_green", "Withdraw",
-              Engine::Bind(w, &WithdrawPanelScript::withdrawalBtn));
-    AddButton(m, "FetchUPIBank", {-380, 660}, "icon_refresh", "", Engine::Bind(w, &WithdrawPanelScript::FetchUPIBank),
-              RoundSize);
-    AddButton(parts.upi, "UPIbtn", {200, -200}, "button_green", "Save", Engine::Bind(w, &WithdrawPanelScript::UPIbtn));
-    AddButton(parts.upi, "UPICancelbtn", {-200, -200}, "button_red", "Clear",
-              Engine::Bind(w, &WithdrawPanelScript::UPICancelbtn));
-    AddButton(parts.bank, "BankBtn", {200, -200}, "button_green", "Save",
-              Engine::Bind(w, &WithdrawPanelScript::BankBtn));
-    AddButton(parts.bank, "BankCancelbtn", {-200, -200}, "button_red", "Clear",
-              Engine::Bind(w, &WithdrawPanelScript::BankCancelbtn));
+    Label("PaymentMethodPanel/empty", w->NewUPI_OriginalPos, {200, -140}, {760, 70}, "No payout method yet", 40,
+          kBrown);
+    Label("PaymentMethodPanel/emptyText", w->NewUPI_OriginalPos, {200, -230}, {760, 90},
+          "Add a UPI address or a bank account to receive your coins.", 30, kBrown);
+    CaptionButton("withdrawalBtn", m, {0, -560}, ButtonSize, "button_green", "Withdraw", 40,
+                  Engine::Bind(w, &WithdrawPanelScript::withdrawalBtn));
+    AddButton("FetchUPIBank", m, {-380, 660}, RoundSize, "icon_refresh",
+              Engine::Bind(w, &WithdrawPanelScript::FetchUPIBank));
+    CaptionButton("UPIbtn", parts.upi, {200, -200}, ButtonSize, "button_green", "Save", 40,
+                  Engine::Bind(w, &WithdrawPanelScript::UPIbtn));
+    CaptionButton("UPICancelbtn", parts.upi, {-200, -200}, ButtonSize, "button_red", "Clear", 40,
+                  Engine::Bind(w, &WithdrawPanelScript::UPICancelbtn));
+    CaptionButton("BankBtn", parts.bank, {200, -200}, ButtonSize, "button_green", "Save", 40,
+                  Engine::Bind(w, &WithdrawPanelScript::BankBtn));
+    CaptionButton("BankCancelbtn", parts.bank, {-200, -200}, ButtonSize, "button_red", "Clear", 40,
+                  Engine::Bind(w, &WithdrawPanelScript::BankCancelbtn));
     SwitchButton(parts.upi, "CloseUPIPanel", {380, 680}, "", parts.upi, m, false, w);
     SwitchButton(parts.bank, "CloseBankAccountPanel", {380, 680}, "", parts.bank, m, false, w);
-    AddButton(parts.success, "CloseSuccessWithdrawal", {0, -120}, "button_green", "OK",
-              Call(w, [success = parts.success] { success->SetActive(false); }));
+    CaptionButton("CloseSuccessWithdrawal", parts.success, {0, -120}, ButtonSize, "button_green", "OK", 40,
+                  Call(w, [success = parts.success] { success->SetActive(false); }));
 }
 
 void BuildWithdraw(GameObject* root, Engine::Vector2 centre)
@@ -533,13 +490,13 @@ void BuildWithdraw(GameObject* root, Engine::Vector2 centre)
     WithdrawParts parts;
     parts.card = Overlay("WithDrawPanel", root, centre, &parts.withdrawPanel);
     parts.methods = Place("PaymentMethodPanel", parts.card, {0, 0}, CardSize);
-    Label(parts.methods, "PaymentMethodPanel/title", {0, 640}, "Withdraw", 56);
+    Label("PaymentMethodPanel/title", parts.methods, {0, 640}, {800, 80}, "Withdraw", 56, kBrown);
     parts.detail = Place("BankAccountDetail", parts.methods, {0, 200}, {800, 200});
     parts.detail->SetActive(false);
     parts.upi = SubPanel("UPIPanel", parts.card);
     parts.bank = SubPanel("BankAccountPanel", parts.card);
     parts.success = SubPanel("SuccessWithdrawal_Panel", parts.card, {800, 400});
-    Label(parts.success, "SuccessWithdrawal_Panel/text", {0, 80}, "Withdrawal requested", 48);
+    Label("SuccessWithdrawal_Panel/text", parts.success, {0, 80}, {800, 80}, "Withdrawal requested", 48, kBrown);
 
     auto* opener = Holder("WithDrawScript", root)->AddComponent<WithDrawScript>([&](WithDrawScript& w) {
         w.WithDrawPanel = parts.withdrawPanel;
@@ -560,17 +517,15 @@ void BuildWithdraw(GameObject* root, Engine::Vector2 centre)
 // The rank row template; by position: 0 picture, 1 crown, 2 name, 3 coin holder.
 GameObject* BuildRankTemplate(GameObject* basement)
 {
-    GameObject* row = Place("PlayerPrefab", basement, {0, 560}, {840, 130});
-    AddImage(row, "rank_bg_other");
-    AddImage(Place("avatar", row, {-250, 0}, {80, 80}), "icon_profile");
+    GameObject* row = Picture("PlayerPrefab", basement, {0, 560}, {840, 130}, "rank_bg_other")->gameObject();
+    Picture("avatar", row, {-250, 0}, {80, 80}, "icon_profile");
     // Over the background's own medallion.
-    AddImage(Place("crown", row, {-340, 0}, {100, 80}), "crown_gold");
-    auto* name = AddText(Place("username", row, {0, 0}, {380, 80}), "", 40, Brown);
-    name->alignment = Engine::UI::TextAnchor::MiddleLeft;
+    Picture("crown", row, {-340, 0}, {100, 80}, "crown_gold");
+    Label("username", row, {0, 0}, {380, 80}, "", 40, kBrown, Engine::UI::TextAnchor::MiddleLeft);
     GameObject* coins = Place("coins", row, {280, 0}, {260, 80});
     // The coin text is the holder's first child.
-    AddText(Place("chip_balance", coins, {30, 0}, {200, 70}), "", 40, Brown);
-    AddImage(Place("coins/icon", coins, {-100, 0}, {60, 60}), "icon_coin");
+    Label("chip_balance", coins, {30, 0}, {200, 70}, "", 40, kBrown);
+    Picture("coins/icon", coins, {-100, 0}, {60, 60}, "icon_coin");
     row->SetActive(false);
     return row;
 }
@@ -579,7 +534,7 @@ void BuildRank(GameObject* root, Engine::Vector2 centre)
 {
     GameObject* panel = nullptr;
     GameObject* card = Overlay("RankPanel", root, centre, &panel, {900, 1700});
-    Label(card, "RankPanel/title", {0, 760}, "Rank", 56);
+    Label("RankPanel/title", card, {0, 760}, {800, 80}, "Rank", 56, kBrown);
     GameObject* basement = Place("Basement", card, {0, -40}, {860, 1500});
     GameObject* prefab = BuildRankTemplate(basement);
     auto* rank = Holder("RankScript", root)->AddComponent<RankScript>([&](RankScript& r) {
@@ -594,8 +549,7 @@ void BuildRank(GameObject* root, Engine::Vector2 centre)
         r.Crown2 = "crown_silver";
         r.Crown3 = "crown_bronze";
     });
-    AddButton(card, "CloseRankUI", {380, 780}, "icon_close", "", Engine::Bind(rank, &RankScript::CloseRankUI),
-              RoundSize);
+    AddButton("CloseRankUI", card, {380, 780}, RoundSize, "icon_close", Engine::Bind(rank, &RankScript::CloseRankUI));
 }
 
 // ---- Refer ----------------------------------------------------------------------------
@@ -604,25 +558,25 @@ void BuildRefer(GameObject* root, Engine::Vector2 centre)
 {
     GameObject* panel = nullptr;
     GameObject* card = Overlay("ReferAndEarnPanel", root, centre, &panel, {900, 1100});
-    Label(card, "ReferAndEarnPanel/title", {0, 440}, "Refer and earn", 56);
-    Label(card, "ReferAndEarnPanel/text", {0, 330}, "Invite friends to play", 40);
-    auto* code = Label(card, "ReferCode", {0, 260}, "", 40);
+    Label("ReferAndEarnPanel/title", card, {0, 440}, {800, 80}, "Refer and earn", 56, kBrown);
+    Label("ReferAndEarnPanel/text", card, {0, 330}, {800, 80}, "Invite friends to play", 40, kBrown);
+    auto* code = Label("ReferCode", card, {0, 260}, {800, 80}, "", 40, kBrown);
     auto* refer = Holder("ReferAndEarnScript", root)->AddComponent<ReferAndEarnScript>([&](ReferAndEarnScript& r) {
         r.ReferAndEarnPanel = panel;
         r.ReferCode = code;
     });
     auto* shot = Holder("Takeandsharescreenshot", root)->AddComponent<Takeandsharescreenshot>();
-    AddButton(card, "ShareWhatsAppBtn", {0, 160}, "button_green", "WhatsApp",
-              Engine::Bind(refer, &ReferAndEarnScript::ShareWhatsAppBtn));
-    AddButton(card, "SharefacebookBtn", {0, 20}, "button_blue", "Facebook",
-              Engine::Bind(refer, &ReferAndEarnScript::SharefacebookBtn));
-    AddButton(card, "CopyTextBtn", {0, -120}, "button_yellow", "Copy",
-              Engine::Bind(refer, &ReferAndEarnScript::CopyTextBtn));
-    AddButton(card, "Takeandsharescreenshot.Share", {0, -270}, "icon_camera", "",
-              Engine::Bind(shot, &Takeandsharescreenshot::Share), RoundSize);
-    Label(card, "Takeandsharescreenshot.caption", {0, -370}, "Share a screenshot", 36);
-    AddButton(card, "CloseReferAndEarnUI", {380, 480}, "icon_close", "",
-              Engine::Bind(refer, &ReferAndEarnScript::CloseReferAndEarnUI), RoundSize);
+    CaptionButton("ShareWhatsAppBtn", card, {0, 160}, ButtonSize, "button_green", "WhatsApp", 40,
+                  Engine::Bind(refer, &ReferAndEarnScript::ShareWhatsAppBtn));
+    CaptionButton("SharefacebookBtn", card, {0, 20}, ButtonSize, "button_blue", "Facebook", 40,
+                  Engine::Bind(refer, &ReferAndEarnScript::SharefacebookBtn));
+    CaptionButton("CopyTextBtn", card, {0, -120}, ButtonSize, "button_yellow", "Copy", 40,
+                  Engine::Bind(refer, &ReferAndEarnScript::CopyTextBtn));
+    AddButton("Takeandsharescreenshot.Share", card, {0, -270}, RoundSize, "icon_camera",
+              Engine::Bind(shot, &Takeandsharescreenshot::Share));
+    Label("Takeandsharescreenshot.caption", card, {0, -370}, {800, 80}, "Share a screenshot", 36, kBrown);
+    AddButton("CloseReferAndEarnUI", card, {380, 480}, RoundSize, "icon_close",
+              Engine::Bind(refer, &ReferAndEarnScript::CloseReferAndEarnUI));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "scenes/LobbyScene.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +38,7 @@
 #include "lobby/WithDrawScript.h"
 #include "lobby/net/WebRequestHandler.h"
 #include "scenes/LobbyPanels.h"
+#include "scenes/LobbyWidgets.h"
 #include "scenes/SceneKit.h"
 #include "state/HostSettings.h"
 
@@ -52,86 +52,23 @@ using namespace LobbyScripts;
 using DravenuPlugin::SettingScript;
 using DravenuPlugin::UtilitySound;
 
-constexpr Engine::Color kBrown{0.357f, 0.204f, 0.082f, 1.0f};
-
 // ---- Widgets ---------------------------------------------------------------------
 
 constexpr Engine::Color kRed{0.75f, 0.1f, 0.1f, 1.0f};
 constexpr Engine::Color kGreen{0.1f, 0.45f, 0.15f, 1.0f};
-
-// Labels stay legible on their button: dark brown on the light yellow one,
-// white on the others.
-Engine::Color LabelColourOn(const std::string& sprite)
-{
-    return sprite == "button_yellow" ? kBrown : Engine::Color::White();
-}
-
-// A raised button with a label that calls `onClick`.
-Engine::UI::Button* AddButton(GameObject* parent, std::string name, Vector2 centre, std::string label,
-                              std::function<void()> onClick, std::string sprite = "button_green",
-                              Vector2 size = {360, 120}, int fontSize = 40)
-{
-    auto* object = Place(std::move(name), parent, centre, size);
-    const Engine::Color colour = LabelColourOn(sprite);
-    if (!sprite.empty())
-        AddImage(object, std::move(sprite));
-    if (!label.empty())
-        AddText(object, std::move(label), fontSize, colour);
-    auto* button = object->AddComponent<Engine::UI::Button>();
-    button->onClick += std::move(onClick);
-    return button;
-}
-
-// A button drawn as plain underlined-looking text (a secondary action).
-Engine::UI::Button* AddLinkButton(GameObject* parent, std::string name, Vector2 centre, Vector2 size, std::string label,
-                                  std::function<void()> onClick, int fontSize = 34)
-{
-    auto* object = Place(std::move(name), parent, centre, size);
-    AddText(object, std::move(label), fontSize, Engine::Color{0.13f, 0.33f, 0.75f, 1.0f});
-    auto* button = object->AddComponent<Engine::UI::Button>();
-    button->onClick += std::move(onClick);
-    return button;
-}
-
-Engine::UI::InputField* AddInput(GameObject* parent, std::string name, Vector2 centre, std::string placeholder,
-                                 Engine::UI::ContentType type = Engine::UI::ContentType::Standard, int limit = 0,
-                                 Vector2 size = {800, 110})
-{
-    auto* object = Place(std::move(name), parent, centre, size);
-    AddImage(object, "input_field");
-    auto* field = object->AddComponent<Engine::UI::InputField>();
-    field->placeholder = std::move(placeholder);
-    field->contentType = type;
-    field->characterLimit = limit;
-    return field;
-}
-
-Engine::UI::Text* AddLabel(GameObject* parent, std::string name, Vector2 centre, std::string text, int fontSize = 44,
-                           Engine::Color color = kBrown, Vector2 size = {800, 90})
-{
-    return AddText(Place(std::move(name), parent, centre, size), std::move(text), fontSize, color);
-}
+// A secondary action drawn as plain text in the colour of a link.
+constexpr Engine::Color kLinkBlue{0.13f, 0.33f, 0.75f, 1.0f};
+constexpr Vector2 kButtonSize{360, 120};
+constexpr Vector2 kInputSize{800, 110};
+constexpr Vector2 kCloseSize{100, 100};
 
 // A full-screen panel that takes every press not meant for its own
 // controls, so nothing underneath is pressed through it; with a framed card
-// in the middle.
-GameObject* AddModalPanel(GameObject* parent, std::string name, Vector2 cardSize = {900, 1200})
+// "<name>Card" in the middle.
+GameObject* ModalPanel(std::string name, GameObject* parent, Vector2 cardSize = {900, 1200})
 {
-    auto* panel = Place(name, parent, {0, 0}, {1080, 1920});
-    AddImage(panel, "wait_overlay", Engine::Color::White());
-    panel->AddComponent<Engine::UI::Button>();
-    AddImage(Place(name + "Card", panel, {0, 0}, cardSize), "panel");
-    return panel;
-}
-
-// Calls `show` on the live instance of a screen, if the scene has one.
-template <class Screen>
-std::function<void()> OnInstance(void (Screen::*show)())
-{
-    return [show] {
-        if (Screen* screen = Screen::Instance.Get())
-            (screen->*show)();
-    };
+    const std::string cardName = name + "Card";
+    return AddVeiledCard(std::move(name), parent, {0, 0}, cardName, cardSize).panel;
 }
 
 // Field limits, applied while typing: what the servers take and what the
@@ -202,13 +139,13 @@ void BuildSoundManager()
 
 // One destination of the home grid: a tile with its icon and a label under it.
 void AddTile(GameObject* panel, const char* name, Vector2 at, const char* icon, const char* label,
-             std::function<void()> open)
+             Engine::Callback<> open)
 {
     auto* tile = Place(name, panel, at, {180, 200});
-    AddImage(Place(std::string(name) + "/tile", tile, {0, 20}, {160, 160}), "tile_bg");
-    AddImage(Place(std::string(name) + "/icon", tile, {0, 24}, {104, 104}), icon);
-    AddText(Place(std::string(name) + "/label", tile, {0, -84}, {196, 44}), label, 30, Engine::Color::White());
-    tile->AddComponent<Engine::UI::Button>()->onClick += std::move(open);
+    Picture(std::string(name) + "/tile", tile, {0, 20}, {160, 160}, "tile_bg");
+    Picture(std::string(name) + "/icon", tile, {0, 24}, {104, 104}, icon);
+    Label(std::string(name) + "/label", tile, {0, -84}, {196, 44}, label, 30, Engine::Color::White());
+    AddClick(tile, std::move(open));
 }
 
 // The destinations, five to a row under the Play button; the wallet
@@ -219,7 +156,7 @@ void BuildHomeGrid(GameObject* panel)
         const char* name;
         const char* icon;
         const char* label;
-        std::function<void()> open;
+        Engine::Callback<> open;
     };
     const Destination destinations[] = {
         {"ShowProfileUI", "icon_profile", "Profile", OnInstance(&ProfileScript::ShowProfileUI)},
@@ -240,8 +177,8 @@ void BuildHomeGrid(GameObject* panel)
     };
     int index = 0;
     for (const auto& destination : destinations) {
-        const Vector2 at{-420.0f + 210.0f * static_cast<float>(index % 5),
-                         -290.0f - 240.0f * static_cast<float>(index / 5)};
+        const int row = index / 5;
+        const Vector2 at{-420.0f + 210.0f * static_cast<float>(index % 5), -290.0f - 240.0f * static_cast<float>(row)};
         AddTile(panel, destination.name, at, destination.icon, destination.label, destination.open);
         ++index;
     }
@@ -251,46 +188,35 @@ void BuildHomeGrid(GameObject* panel)
 // the log-out.
 void BuildHomeTopBar(GameObject* panel, HomeScript& home)
 {
-    AddImage(Place("HomeTopBar", panel, {0, 850}, {1040, 170}), "panel_small");
-    home.Avatar = AddImage(Place("HomeAvatar", panel, {-430, 850}, {130, 130}), "avatar_0");
-    auto* name = AddText(Place("HomeScript.NameTxt", panel, {-160, 880}, {390, 60}), "", 40, kBrown);
-    name->alignment = Engine::UI::TextAnchor::MiddleLeft;
-    home.NameTxt = name;
+    Picture("HomeTopBar", panel, {0, 850}, {1040, 170}, "panel_small");
+    home.Avatar = Picture("HomeAvatar", panel, {-430, 850}, {130, 130}, "avatar_0");
+    home.NameTxt =
+        Label("HomeScript.NameTxt", panel, {-160, 880}, {390, 60}, "", 40, kBrown, Engine::UI::TextAnchor::MiddleLeft);
     // The sign-in writes the name here too; the line above shows it.
-    home.GuestName = AddText(Place("GuestName", panel, {-160, 880}, {390, 60}), "", 40, kBrown.WithAlpha(0.0f));
-    auto* caption =
-        AddText(Place("HomeBalanceCaption", panel, {-160, 822}, {390, 44}), "Your coins", 28, kBrown.WithAlpha(0.75f));
-    caption->alignment = Engine::UI::TextAnchor::MiddleLeft;
-    auto* balanceBg = Place("BalanceBg", panel, {230, 850}, {380, 100});
-    AddImage(balanceBg, "balance_bg");
-    AddImage(Place("BalanceCoin", balanceBg, {-146, 0}, {76, 76}), "icon_coin");
-    home.Balance = AddText(Place("Balance", balanceBg, {30, 0}, {260, 80}), "0", 44);
-    AddButton(panel, "Logout", {470, 850}, "", OnInstance(&HomeScript::Logout), "icon_exit", {96, 96});
+    home.GuestName = Label("GuestName", panel, {-160, 880}, {390, 60}, "", 40, kBrown.WithAlpha(0.0f));
+    Label("HomeBalanceCaption", panel, {-160, 822}, {390, 44}, "Your coins", 28, kBrown.WithAlpha(0.75f),
+          Engine::UI::TextAnchor::MiddleLeft);
+    auto* balanceBg = Picture("BalanceBg", panel, {230, 850}, {380, 100}, "balance_bg")->gameObject();
+    Picture("BalanceCoin", balanceBg, {-146, 0}, {76, 76}, "icon_coin");
+    home.Balance = Label("Balance", balanceBg, {30, 0}, {260, 80}, "0", 44);
+    AddButton("Logout", panel, {470, 850}, {96, 96}, "icon_exit", OnInstance(&HomeScript::Logout));
 }
 
 GameObject* BuildHome(GameObject* root)
 {
-    auto* panel = Place("HomePanel", root, {0, 0}, {1080, 1920});
-    AddImage(panel, "home_bg");
-    HomeScript* script = nullptr;
+    auto* panel = Picture("HomePanel", root, {0, 0}, {1080, 1920}, "home_bg")->gameObject();
     GameObject::Create("HomeScript", root)->AddComponent<HomeScript>([&](HomeScript& home) {
-        script = &home;
         home.HomePanel = panel;
-        home.LobbyAnimpnel = AddImage(Place("LobbyAnimpnel", panel, {0, 420}, {460, 460}), "logo");
+        home.LobbyAnimpnel = Picture("LobbyAnimpnel", panel, {0, 420}, {460, 460}, "logo");
         home.Lobbyframe = {"logo"};
         for (int i = 0; i < 8; ++i)
             home.AvatarSprites.push_back("avatar_" + std::to_string(i));
         BuildHomeTopBar(panel, home);
     });
-    auto* play = AddButton(
-        panel, "ZorelBtn/Zorel", {0, 60}, "Play",
-        [] {
-            if (auto* home = HomeScript::Instance.Get())
-                home->ZorelBtn("Zorel");
-        },
-        "button_yellow", {640, 190}, 72);
-    (void)play;
-    (void)script;
+    TextButton("ZorelBtn/Zorel", panel, {0, 60}, {640, 190}, "button_yellow", "Play", 72, [] {
+        if (auto* home = HomeScript::Instance.Get())
+            home->ZorelBtn("Zorel");
+    });
     BuildHomeGrid(panel);
     auto* hud = Place("HudPanel", panel, {0, 930}, {1080, 60});
     GameObject::Create("HudScript", root)
@@ -306,28 +232,26 @@ void BuildPlaying(GameObject* root)
     // The holder stays active, so the bells ring whether or not the quick
     // menu is open; they light the home screen's top bar, under every panel.
     auto* holder = GameObject::Create("PlayingScript", root);
-    auto* left = AddImage(Place("LeftBellImag", holder, {-520, 935}, {40, 40}), "chase_light");
-    auto* right = AddImage(Place("RightBellImag", holder, {520, 935}, {40, 40}), "chase_light");
-    auto* panel = AddModalPanel(holder, "LobbyPanel", {640, 700});
+    auto* left = Picture("LeftBellImag", holder, {-520, 935}, {40, 40}, "chase_light");
+    auto* right = Picture("RightBellImag", holder, {520, 935}, {40, 40}, "chase_light");
+    auto* panel = ModalPanel("LobbyPanel", holder, {640, 700});
     auto* card = panel->FindChild("LobbyPanelCard");
-    AddLabel(card, "LobbyPanel/title", {0, 260}, "Quick menu", 52, kBrown, {520, 80});
-    AddLabel(card, "LobbyPanel/soundLabel", {-130, 140}, "Sound", 40, kBrown, {260, 70});
-    auto* sound = AddButton(card, "SoundImg", {170, 140}, "",
-                            [] {
-                                if (auto* playing = PlayingScript::Instance.Get())
-                                    playing->SFXButtons(true);
-                            },
-                            "toggle_off", {160, 80});
-    AddLabel(card, "LobbyPanel/musicLabel", {-130, 20}, "Music", 40, kBrown, {260, 70});
-    auto* music = AddButton(card, "MusicImg", {170, 20}, "",
-                            [] {
-                                if (auto* playing = PlayingScript::Instance.Get())
-                                    playing->MusicButtons(true);
-                            },
-                            "icon_music_off", {100, 100});
-    AddButton(card, "ShopBtn", {0, -120}, "Shop", OnInstance(&PlayingScript::ShopBtn), "button_yellow", {360, 110});
-    AddButton(card, "RulesBtn", {0, -250}, "Rules", OnInstance(&PlayingScript::RulesBtn), "button_blue", {360, 110});
-    AddButton(card, "LobbyPanel/close", {250, 280}, "", OnInstance(&PlayingScript::LobbyBtn), "icon_close", {90, 90});
+    Label("LobbyPanel/title", card, {0, 260}, {520, 80}, "Quick menu", 52, kBrown);
+    Label("LobbyPanel/soundLabel", card, {-130, 140}, {260, 70}, "Sound", 40, kBrown);
+    auto* sound = AddButton("SoundImg", card, {170, 140}, {160, 80}, "toggle_off", [] {
+        if (auto* playing = PlayingScript::Instance.Get())
+            playing->SFXButtons(true);
+    });
+    Label("LobbyPanel/musicLabel", card, {-130, 20}, {260, 70}, "Music", 40, kBrown);
+    auto* music = AddButton("MusicImg", card, {170, 20}, {100, 100}, "icon_music_off", [] {
+        if (auto* playing = PlayingScript::Instance.Get())
+            playing->MusicButtons(true);
+    });
+    TextButton("ShopBtn", card, {0, -120}, {360, 110}, "button_yellow", "Shop", 40,
+               OnInstance(&PlayingScript::ShopBtn));
+    TextButton("RulesBtn", card, {0, -250}, {360, 110}, "button_blue", "Rules", 40,
+               OnInstance(&PlayingScript::RulesBtn));
+    AddButton("LobbyPanel/close", card, {250, 280}, {90, 90}, "icon_close", OnInstance(&PlayingScript::LobbyBtn));
     panel->SetActive(false);
     holder->AddComponent<PlayingScript>([&](PlayingScript& playing) {
         playing.LobbyPanel = panel;
@@ -345,48 +269,43 @@ void BuildPlaying(GameObject* root)
 
 Engine::UI::Image* AddSwitchPicture(GameObject* parent, std::string name, std::string sprite)
 {
-    return AddImage(Place(std::move(name), parent, {0, 0}, {160, 80}), std::move(sprite));
+    return Picture(std::move(name), parent, {0, 0}, {160, 80}, std::move(sprite));
 }
 
 void BuildSettings(GameObject* root)
 {
-    auto* panel = AddModalPanel(root, "SettingPanel", {800, 900});
-    AddLabel(panel, "SettingTitle", {0, 340}, "Settings", 56);
-    AddLabel(panel, "SoundLabel", {-140, 190}, "Sound effects", 40, kBrown, {420, 80});
-    auto* sfx = AddButton(panel, "SFXButtons/true", {240, 190}, "",
-                          [] {
-                              if (auto* setting = SettingScript::Instance.Get())
-                                  setting->SFXButtons(true);
-                          },
-                          "", {160, 80});
+    auto* panel = ModalPanel("SettingPanel", root, {800, 900});
+    Label("SettingTitle", panel, {0, 340}, {800, 90}, "Settings", 56, kBrown);
+    Label("SoundLabel", panel, {-140, 190}, {420, 80}, "Sound effects", 40, kBrown);
+    auto* sfx = AddButton("SFXButtons/true", panel, {240, 190}, {160, 80}, "", [] {
+        if (auto* setting = SettingScript::Instance.Get())
+            setting->SFXButtons(true);
+    });
     auto* soundOn = AddSwitchPicture(sfx->gameObject(), "SoundON", "toggle_on");
     auto* soundOff = AddSwitchPicture(sfx->gameObject(), "SoundOFF", "toggle_off");
-    AddLabel(panel, "MusicLabel", {-140, 60}, "Music", 40, kBrown, {420, 80});
-    auto* musicButton = AddButton(panel, "MusicButtons/true", {80, 60}, "",
-                                  [] {
-                                      if (auto* setting = SettingScript::Instance.Get())
-                                          setting->MusicButtons(true);
-                                  },
-                                  "", {100, 100});
+    Label("MusicLabel", panel, {-140, 60}, {420, 80}, "Music", 40, kBrown);
+    auto* musicButton = AddButton("MusicButtons/true", panel, {80, 60}, {100, 100}, "", [] {
+        if (auto* setting = SettingScript::Instance.Get())
+            setting->MusicButtons(true);
+    });
     // SettingScript shows MusicON while the music is muted and MusicOFF
     // while it plays: the pictures follow that, so the note agrees with
     // the switch beside it.
-    auto* musicOn = AddImage(Place("MusicON", musicButton->gameObject(), {0, 0}, {100, 100}), "icon_music_off");
-    auto* musicOff = AddImage(Place("MusicOFF", musicButton->gameObject(), {0, 0}, {100, 100}), "icon_music_on");
+    auto* musicOn = Picture("MusicON", musicButton->gameObject(), {0, 0}, {100, 100}, "icon_music_off");
+    auto* musicOff = Picture("MusicOFF", musicButton->gameObject(), {0, 0}, {100, 100}, "icon_music_on");
     // The music's switch, beside its note; both turn the music on or off.
-    auto* toggleObject = Place("MusicToggle", panel, {240, 60}, {160, 80});
-    AddImage(toggleObject, "toggle_on");
+    auto* toggleObject = Picture("MusicToggle", panel, {240, 60}, {160, 80}, "toggle_on")->gameObject();
     auto* toggle = toggleObject->AddComponent<Engine::UI::Toggle>();
     toggle->onValueChanged += [](bool) {
         if (auto* setting = SettingScript::Instance.Get())
             setting->MusicButtons(true);
     };
-    AddLabel(panel, "SettingAccountCaption", {0, -110}, "Leave this account to sign in with another", 28, kBrown,
-             {720, 60});
-    AddButton(panel, "SettingScript.LoginBtn", {0, -220}, "Log out", OnInstance(&SettingScript::LoginBtn), "button_red",
-              {400, 120});
-    AddButton(panel, "CloseSettingUI", {330, 380}, "", OnInstance(&SettingScript::CloseSettingUI), "icon_close",
-              {100, 100});
+    Label("SettingAccountCaption", panel, {0, -110}, {720, 60}, "Leave this account to sign in with another", 28,
+          kBrown);
+    TextButton("SettingScript.LoginBtn", panel, {0, -220}, {400, 120}, "button_red", "Log out", 40,
+               OnInstance(&SettingScript::LoginBtn));
+    AddButton("CloseSettingUI", panel, {330, 380}, kCloseSize, "icon_close",
+              OnInstance(&SettingScript::CloseSettingUI));
     panel->SetActive(false);
     GameObject::Create("SettingScript", root)->AddComponent<SettingScript>([&](SettingScript& setting) {
         setting.SettingPanel = panel;
@@ -405,18 +324,18 @@ GameObject* BuildSmallPanel(GameObject* root, std::string panelName, std::string
                             std::string headline, std::vector<std::string> lines, std::string closeName,
                             void (Screen::*close)())
 {
-    auto* panel = AddModalPanel(root, panelName, {900, 1100});
-    AddLabel(panel, panelName + "Title", {0, 440}, std::move(title), 56);
-    AddImage(Place(panelName + "Picture", panel, {0, 250}, {200, 200}), std::move(icon));
-    AddLabel(panel, panelName + "Text", {0, 90}, std::move(headline), 44, kBrown, {800, 80});
+    auto* panel = ModalPanel(panelName, root, {900, 1100});
+    Label(panelName + "Title", panel, {0, 440}, {800, 90}, std::move(title), 56, kBrown);
+    Picture(panelName + "Picture", panel, {0, 250}, {200, 200}, std::move(icon));
+    Label(panelName + "Text", panel, {0, 90}, {800, 80}, std::move(headline), 44, kBrown);
     float y = -30.0f;
     int index = 0;
     for (auto& line : lines) {
-        AddLabel(panel, panelName + "Line/" + std::to_string(index++), {0, y}, std::move(line), 32,
-                 kBrown.WithAlpha(0.85f), {780, 110});
+        Label(panelName + "Line/" + std::to_string(index++), panel, {0, y}, {780, 110}, std::move(line), 32,
+              kBrown.WithAlpha(0.85f));
         y -= 120.0f;
     }
-    AddButton(panel, std::move(closeName), {380, 480}, "", OnInstance(close), "icon_close", {100, 100});
+    AddButton(std::move(closeName), panel, {380, 480}, kCloseSize, "icon_close", OnInstance(close));
     panel->SetActive(false);
     return panel;
 }
@@ -430,17 +349,16 @@ void AddPayoutRow(GameObject* content, const std::string& name, Vector2 at, cons
                   int multiplier)
 {
     auto* row = Place(name, content, at, {400, 90});
-    AddImage(Place(name + "/picture", row, {-160, 0}, {80, 80}), sprite);
-    auto* text = AddText(Place(name + "/name", row, {-10, 0}, {200, 70}), label, 34, kBrown);
-    text->alignment = Engine::UI::TextAnchor::MiddleLeft;
-    AddText(Place(name + "/pays", row, {150, 0}, {100, 70}), "x" + std::to_string(multiplier), 40, kGreen);
+    Picture(name + "/picture", row, {-160, 0}, {80, 80}, sprite);
+    Label(name + "/name", row, {-10, 0}, {200, 70}, label, 34, kBrown, Engine::UI::TextAnchor::MiddleLeft);
+    Label(name + "/pays", row, {150, 0}, {100, 70}, "x" + std::to_string(multiplier), 40, kGreen);
 }
 
 // How a round works and the payout table: the figures are the reference
 // backend's own, so the panel always says what the server pays.
 void BuildRulesContent(GameObject* content)
 {
-    AddLabel(content, "RulesHowTitle", {0, 650}, "How a round works", 44, kBrown, {820, 70});
+    Label("RulesHowTitle", content, {0, 650}, {820, 70}, "How a round works", 44, kBrown);
     const char* steps[] = {
         "1. While the countdown runs, pick a chip and tap the items you back.",
         "2. At time-up betting closes and the wheel spins.",
@@ -450,12 +368,12 @@ void BuildRulesContent(GameObject* content)
     float y = 545.0f;
     int index = 0;
     for (const char* step : steps) {
-        auto* text = AddLabel(content, "RulesStep/" + std::to_string(index++), {0, y}, step, 30, kBrown, {820, 100});
-        text->alignment = Engine::UI::TextAnchor::MiddleLeft;
-        text->bold = false;
+        Label("RulesStep/" + std::to_string(index++), content, {0, y}, {820, 100}, step, 30, kBrown,
+              Engine::UI::TextAnchor::MiddleLeft)
+            ->bold = false;
         y -= 110.0f;
     }
-    AddLabel(content, "RulesPayoutTitle", {0, 90}, "Payouts: coins back for each coin", 40, kBrown, {820, 70});
+    Label("RulesPayoutTitle", content, {0, 90}, {820, 70}, "Payouts: coins back for each coin", 40, kBrown);
     for (int item = 0; item < Backend::kItemCount; ++item) {
         const Vector2 at{item < 4 ? -210.0f : 210.0f, -10.0f - 100.0f * static_cast<float>(item % 4)};
         AddPayoutRow(content, "RulesPayout/" + std::to_string(item), at, kItemSprites[item], kItemNames[item],
@@ -463,21 +381,21 @@ void BuildRulesContent(GameObject* content)
     }
     AddPayoutRow(content, "RulesPayout/8", {-210, -430}, "veg", "Veg group", Backend::DrawTable::kGroupMultiplier);
     AddPayoutRow(content, "RulesPayout/9", {210, -430}, "nonveg", "Non-veg", Backend::DrawTable::kGroupMultiplier);
-    auto* note = AddLabel(content, "RulesGroupNote", {0, -540},
-                          "A group result pays every bet on the items of that group.", 30, kBrown, {820, 90});
+    auto* note = Label("RulesGroupNote", content, {0, -540}, {820, 90},
+                       "A group result pays every bet on the items of that group.", 30, kBrown);
     note->bold = false;
 }
 
 void BuildRules(GameObject* root)
 {
-    auto* rules = AddModalPanel(root, "RulesPanel", {960, 1640});
-    AddLabel(rules, "RulesPanelTitle", {0, 740}, "Rules", 56);
+    auto* rules = ModalPanel("RulesPanel", root, {960, 1640});
+    Label("RulesPanelTitle", rules, {0, 740}, {800, 90}, "Rules", 56, kBrown);
     auto* scrollObject = Place("scrollbar", rules, {0, -40}, {880, 1420});
     auto* scroll = scrollObject->AddComponent<Engine::UI::ScrollRect>();
     auto* content = Place("RulesContent", scrollObject, {0, 0}, {880, 1420});
     BuildRulesContent(content);
     scroll->content = content;
-    AddButton(rules, "CloseRulesUI", {410, 750}, "", OnInstance(&RulesScript::CloseRulesUI), "icon_close", {100, 100});
+    AddButton("CloseRulesUI", rules, {410, 750}, kCloseSize, "icon_close", OnInstance(&RulesScript::CloseRulesUI));
     rules->SetActive(false);
     GameObject::Create("RulesScript", root)->AddComponent<RulesScript>([&](RulesScript& s) {
         s.RulesPanel = rules;
@@ -517,12 +435,13 @@ void BuildSmallPanels(GameObject* root)
 // Asks before the lobby quits (the back key on the bare home screen).
 GameObject* BuildQuit(GameObject* root)
 {
-    auto* panel = AddModalPanel(root, "QuitPanel", {760, 520});
-    AddLabel(panel, "QuitTitle", {0, 140}, "Leave Zorel?", 52, kBrown, {660, 80});
-    AddLabel(panel, "QuitText", {0, 50}, "Your coins stay in your account.", 34, kBrown, {660, 70});
-    AddButton(panel, "CloseQuitUI", {-170, -120}, "Stay", OnInstance(&HomeScript::CloseQuitUI), "button_green",
-              {280, 110});
-    AddButton(panel, "QuitGame", {170, -120}, "Leave", OnInstance(&HomeScript::QuitGame), "button_red", {280, 110});
+    auto* panel = ModalPanel("QuitPanel", root, {760, 520});
+    Label("QuitTitle", panel, {0, 140}, {660, 80}, "Leave Zorel?", 52, kBrown);
+    Label("QuitText", panel, {0, 50}, {660, 70}, "Your coins stay in your account.", 34, kBrown);
+    TextButton("CloseQuitUI", panel, {-170, -120}, {280, 110}, "button_green", "Stay", 40,
+               OnInstance(&HomeScript::CloseQuitUI));
+    TextButton("QuitGame", panel, {170, -120}, {280, 110}, "button_red", "Leave", 40,
+               OnInstance(&HomeScript::QuitGame));
     panel->SetActive(false);
     return panel;
 }
@@ -532,37 +451,42 @@ GameObject* BuildQuit(GameObject* root)
 void BuildRegister(GameObject* root)
 {
     using Engine::UI::ContentType;
-    auto* panel = AddModalPanel(root, "RegisterPanel", {900, 1500});
-    AddLabel(panel, "RegisterTitle", {0, 640}, "Create an account", 52);
-    auto* user = AddInput(panel, "UserName", {0, 500}, "Name (up to 16 letters)", ContentType::Standard, kNameLimit);
-    auto* email = AddInput(panel, "RegisterScript.EmailId", {0, 370}, "E-mail", ContentType::EmailAddress, kEmailLimit);
-    auto* mobile =
-        AddInput(panel, "MobileNo", {0, 240}, "Mobile number (digits)", ContentType::PhoneNumber, kPhoneLimit);
-    auto* password = AddInput(panel, "RegisterScript.Password", {0, 110}, "Password (6 or more)", ContentType::Password,
-                              kPasswordLimit);
-    auto* again = AddInput(panel, "RegisterScript.ReEnterPassword", {0, -20}, "Password again", ContentType::Password,
-                           kPasswordLimit);
-    auto* referral =
-        AddInput(panel, "Referral_UserId", {0, -150}, "Referral id (optional)", ContentType::Standard, kReferralLimit);
-    auto* message = AddLabel(panel, "ShowMessageText", {0, -270}, "", 34, kRed);
+    auto* panel = ModalPanel("RegisterPanel", root, {900, 1500});
+    Label("RegisterTitle", panel, {0, 640}, {800, 90}, "Create an account", 52, kBrown);
+    auto* user =
+        AddInput("UserName", panel, {0, 500}, kInputSize, "Name (up to 16 letters)", ContentType::Standard, kNameLimit);
+    auto* email = AddInput("RegisterScript.EmailId", panel, {0, 370}, kInputSize, "E-mail", ContentType::EmailAddress,
+                           kEmailLimit);
+    auto* mobile = AddInput("MobileNo", panel, {0, 240}, kInputSize, "Mobile number (digits)", ContentType::PhoneNumber,
+                            kPhoneLimit);
+    auto* password = AddInput("RegisterScript.Password", panel, {0, 110}, kInputSize, "Password (6 or more)",
+                              ContentType::Password, kPasswordLimit);
+    auto* again = AddInput("RegisterScript.ReEnterPassword", panel, {0, -20}, kInputSize, "Password again",
+                           ContentType::Password, kPasswordLimit);
+    auto* referral = AddInput("Referral_UserId", panel, {0, -150}, kInputSize, "Referral id (optional)",
+                              ContentType::Standard, kReferralLimit);
+    auto* message = Label("ShowMessageText", panel, {0, -270}, {800, 90}, "", 34, kRed);
     auto* registerGroup = Place("Register_btn", panel, {0, -420}, {400, 130});
-    AddButton(registerGroup, "RegisterBtn_New", {0, 0}, "Sign up", OnInstance(&RegisterScript::RegisterBtn_New));
-    AddLabel(panel, "RegisterHint", {0, -570}, "We send a one-time code to your e-mail to confirm it.", 30, kBrown,
-             {800, 70});
-    AddButton(panel, "CloseRegisterUI", {380, 680}, "", OnInstance(&RegisterScript::CloseRegisterUI), "icon_close",
-              {100, 100});
+    TextButton("RegisterBtn_New", registerGroup, {0, 0}, kButtonSize, "button_green", "Sign up", 40,
+               OnInstance(&RegisterScript::RegisterBtn_New));
+    Label("RegisterHint", panel, {0, -570}, {800, 70}, "We send a one-time code to your e-mail to confirm it.", 30,
+          kBrown);
+    AddButton("CloseRegisterUI", panel, {380, 680}, kCloseSize, "icon_close",
+              OnInstance(&RegisterScript::CloseRegisterUI));
     panel->SetActive(false);
     // The one-time password is a step of its own: the sign-up hides the
     // form and shows this in its place, over everything, until the code is
     // verified or the step is closed.
-    auto* verify = AddModalPanel(root, "Otp_Verify", {900, 940});
-    AddLabel(verify, "OtpTitle", {0, 370}, "Enter your code", 52);
+    auto* verify = ModalPanel("Otp_Verify", root, {900, 940});
+    Label("OtpTitle", verify, {0, 370}, {800, 90}, "Enter your code", 52, kBrown);
     // Room for where the code went, a long mail folder included.
-    auto* otpMessage = AddText(Place("OtpMessage", verify, {0, 190}, {800, 240}), "", 28, kBrown);
+    auto* otpMessage = Label("OtpMessage", verify, {0, 190}, {800, 240}, "", 28, kBrown);
     otpMessage->bold = false;
-    auto* otp = AddInput(verify, "RegisterScript.OTP", {0, -20}, "6-digit code", ContentType::Pin, kCodeLimit);
-    AddButton(verify, "VerifyOTP", {0, -200}, "Verify", OnInstance(&RegisterScript::VerifyOTP));
-    AddButton(verify, "CloseOtpUI", {380, 400}, "", OnInstance(&RegisterScript::CloseOtpUI), "icon_close", {100, 100});
+    auto* otp =
+        AddInput("RegisterScript.OTP", verify, {0, -20}, kInputSize, "6-digit code", ContentType::Pin, kCodeLimit);
+    TextButton("VerifyOTP", verify, {0, -200}, kButtonSize, "button_green", "Verify", 40,
+               OnInstance(&RegisterScript::VerifyOTP));
+    AddButton("CloseOtpUI", verify, {380, 400}, kCloseSize, "icon_close", OnInstance(&RegisterScript::CloseOtpUI));
     verify->SetActive(false);
     GameObject::Create("RegisterScript", root)->AddComponent<RegisterScript>([&](RegisterScript& s) {
         s.RegisterPanel = panel;
@@ -583,19 +507,22 @@ void BuildRegister(GameObject* root)
 void BuildForgetPassword(GameObject* root)
 {
     using Engine::UI::ContentType;
-    auto* panel = AddModalPanel(root, "ForgetPasswordPanel", {900, 1100});
-    AddLabel(panel, "ForgetPasswordTitle", {0, 440}, "Reset password", 52);
-    auto* email =
-        AddInput(panel, "ForgetPasswordScript.EmailId", {0, 300}, "E-mail", ContentType::EmailAddress, kEmailLimit);
-    AddButton(panel, "SendOTPBtn", {0, 170}, "Send code", OnInstance(&ForgetPasswordScript::SendOTPBtn), "button_blue");
-    auto* otp = AddInput(panel, "ForgetPasswordScript.OTP", {0, 30}, "6-digit code", ContentType::Pin, kCodeLimit);
-    auto* password = AddInput(panel, "ForgetPasswordScript.Password", {0, -100}, "New password", ContentType::Password,
-                              kPasswordLimit);
-    auto* again = AddInput(panel, "ForgetPasswordScript.ReEnterPassword", {0, -230}, "New password again",
+    auto* panel = ModalPanel("ForgetPasswordPanel", root, {900, 1100});
+    Label("ForgetPasswordTitle", panel, {0, 440}, {800, 90}, "Reset password", 52, kBrown);
+    auto* email = AddInput("ForgetPasswordScript.EmailId", panel, {0, 300}, kInputSize, "E-mail",
+                           ContentType::EmailAddress, kEmailLimit);
+    TextButton("SendOTPBtn", panel, {0, 170}, kButtonSize, "button_blue", "Send code", 40,
+               OnInstance(&ForgetPasswordScript::SendOTPBtn));
+    auto* otp =
+        AddInput("ForgetPasswordScript.OTP", panel, {0, 30}, kInputSize, "6-digit code", ContentType::Pin, kCodeLimit);
+    auto* password = AddInput("ForgetPasswordScript.Password", panel, {0, -100}, kInputSize, "New password",
+                              ContentType::Password, kPasswordLimit);
+    auto* again = AddInput("ForgetPasswordScript.ReEnterPassword", panel, {0, -230}, kInputSize, "New password again",
                            ContentType::Password, kPasswordLimit);
-    AddButton(panel, "OkBtn", {0, -380}, "OK", OnInstance(&ForgetPasswordScript::OkBtn));
-    AddButton(panel, "CloseForgetPasswordUI", {380, 480}, "", OnInstance(&ForgetPasswordScript::CloseForgetPasswordUI),
-              "icon_close", {100, 100});
+    TextButton("OkBtn", panel, {0, -380}, kButtonSize, "button_green", "OK", 40,
+               OnInstance(&ForgetPasswordScript::OkBtn));
+    AddButton("CloseForgetPasswordUI", panel, {380, 480}, kCloseSize, "icon_close",
+              OnInstance(&ForgetPasswordScript::CloseForgetPasswordUI));
     panel->SetActive(false);
     GameObject::Create("ForgetPasswordScript", root)->AddComponent<ForgetPasswordScript>([&](ForgetPasswordScript& s) {
         s.ForgetPasswordPanel = panel;
@@ -611,26 +538,23 @@ void BuildForgetPassword(GameObject* root)
 void BuildDeviceAccounts(GameObject* panel, Engine::UI::InputField** mobile)
 {
     using Engine::UI::ContentType;
-    AddImage(Place("DeviceAccountsRule", panel, {0, -250}, {760, 6}), "", kBrown.WithAlpha(0.25f));
-    AddLabel(panel, "DeviceAccountsTitle", {0, -300}, "Accounts kept on this device", 36, kBrown, {800, 60});
+    Picture("DeviceAccountsRule", panel, {0, -250}, {760, 6}, "", kBrown.WithAlpha(0.25f));
+    Label("DeviceAccountsTitle", panel, {0, -300}, {800, 60}, "Accounts kept on this device", 36, kBrown);
     *mobile =
-        AddInput(panel, "Mobile", {-150, -400}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit, {500, 100});
-    AddButton(panel, "LoginScript.LoginBtn", {260, -400}, "Sign in", OnInstance(&LoginScript::LoginBtn), "button_blue",
-              {280, 100}, 36);
-    AddLabel(panel, "DeviceAccountsHint", {0, -480}, "Uses the password above.", 28, kBrown.WithAlpha(0.8f), {800, 50});
-    AddLabel(panel, "RememberTitle", {0, -560}, "Keep an account on this device", 32, kBrown, {800, 56});
+        AddInput("Mobile", panel, {-150, -400}, {500, 100}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit);
+    TextButton("LoginScript.LoginBtn", panel, {260, -400}, {280, 100}, "button_blue", "Sign in", 36,
+               OnInstance(&LoginScript::LoginBtn));
+    Label("DeviceAccountsHint", panel, {0, -480}, {800, 50}, "Uses the password above.", 28, kBrown.WithAlpha(0.8f));
+    Label("RememberTitle", panel, {0, -560}, {800, 56}, "Keep an account on this device", 32, kBrown);
     auto* account =
-        AddInput(panel, "_emailId", {-200, -660}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit, {390, 100});
+        AddInput("_emailId", panel, {-200, -660}, {390, 100}, "Mobile number", ContentType::PhoneNumber, kPhoneLimit);
     auto* password =
-        AddInput(panel, "_pwd", {200, -660}, "Password", ContentType::Password, kPasswordLimit, {390, 100});
+        AddInput("_pwd", panel, {200, -660}, {390, 100}, "Password", ContentType::Password, kPasswordLimit);
     auto* holder = GameObject::Create("SessionXMLScript", panel);
-    AddButton(
-        panel, "CreateXMLFile_data", {0, -790}, "Keep it",
-        [] {
-            if (auto* file = Engine::FindObjectOfType<SessionXMLScript>())
-                file->CreateXMLFile_data();
-        },
-        "button_blue", {300, 100}, 36);
+    TextButton("CreateXMLFile_data", panel, {0, -790}, {300, 100}, "button_blue", "Keep it", 36, [] {
+        if (auto* file = Engine::FindObjectOfType<SessionXMLScript>())
+            file->CreateXMLFile_data();
+    });
     holder->AddComponent<SessionXMLScript>([&](SessionXMLScript& file) {
         file.xmlAsset = "<?xml version=\"1.0\"?>\n<SessionData>\n</SessionData>\n";
         file._emailId = account;
@@ -641,28 +565,28 @@ void BuildDeviceAccounts(GameObject* panel, Engine::UI::InputField** mobile)
 void BuildLogin(GameObject* root)
 {
     using Engine::UI::ContentType;
-    auto* panel = AddModalPanel(root, "LoginPanel", {900, 1840});
-    AddImage(Place("LoginLogo", panel, {0, 780}, {200, 200}), "logo");
-    AddLabel(panel, "LoginTitle", {0, 635}, "Sign in", 56, kBrown, {600, 80});
-    auto* email = AddInput(panel, "LoginScript.EmailId", {0, 520}, "E-mail", ContentType::EmailAddress, kEmailLimit);
-    auto* password =
-        AddInput(panel, "LoginScript.Password", {0, 395}, "Password", ContentType::Password, kPasswordLimit);
-    AddLinkButton(panel, "ForgetPasswordBtn", {220, 310}, {360, 56}, "Forgot password?",
-                  OnInstance(&LoginScript::ForgetPasswordBtn), 32);
-    auto* error = AddLabel(panel, "_errorMsg", {0, 245}, "Sign-in failed. Check your details.", 32, kRed, {800, 60});
+    auto* panel = ModalPanel("LoginPanel", root, {900, 1840});
+    Picture("LoginLogo", panel, {0, 780}, {200, 200}, "logo");
+    Label("LoginTitle", panel, {0, 635}, {600, 80}, "Sign in", 56, kBrown);
+    auto* email =
+        AddInput("LoginScript.EmailId", panel, {0, 520}, kInputSize, "E-mail", ContentType::EmailAddress, kEmailLimit);
+    auto* password = AddInput("LoginScript.Password", panel, {0, 395}, kInputSize, "Password", ContentType::Password,
+                              kPasswordLimit);
+    AddClick(Label("ForgetPasswordBtn", panel, {220, 310}, {360, 56}, "Forgot password?", 32, kLinkBlue)->gameObject(),
+             OnInstance(&LoginScript::ForgetPasswordBtn));
+    auto* error = Label("_errorMsg", panel, {0, 245}, {800, 60}, "Sign-in failed. Check your details.", 32, kRed);
     error->gameObject()->SetActive(false);
     // Room for two lines: the server's wording may be long.
-    auto* info = AddText(Place("_infoMsg", panel, {0, 245}, {800, 80}), "", 30, kGreen);
+    auto* info = Label("_infoMsg", panel, {0, 245}, {800, 80}, "", 30, kGreen);
     info->gameObject()->SetActive(false);
-    AddButton(panel, "LoginBtn_New", {0, 130}, "Sign in", OnInstance(&LoginScript::LoginBtn_New), "button_green",
-              {600, 130}, 48);
-    AddLabel(panel, "LoginOr", {0, 30}, "New here?", 32, kBrown.WithAlpha(0.8f), {600, 50});
-    AddButton(panel, "ShowRegisterUI", {-205, -70}, "Create account", OnInstance(&RegisterScript::ShowRegisterUI),
-              "button_blue", {390, 110}, 32);
-    AddButton(panel, "PlayGuestBtn", {205, -70}, "Play as guest", OnInstance(&LoginScript::PlayGuestBtn),
-              "button_yellow", {390, 110}, 32);
-    AddButton(panel, "LoginScreenBtn", {380, 860}, "", OnInstance(&LoginScript::LoginScreenBtn), "icon_close",
-              {100, 100});
+    TextButton("LoginBtn_New", panel, {0, 130}, {600, 130}, "button_green", "Sign in", 48,
+               OnInstance(&LoginScript::LoginBtn_New));
+    Label("LoginOr", panel, {0, 30}, {600, 50}, "New here?", 32, kBrown.WithAlpha(0.8f));
+    TextButton("ShowRegisterUI", panel, {-205, -70}, {390, 110}, "button_blue", "Create account", 32,
+               OnInstance(&RegisterScript::ShowRegisterUI));
+    TextButton("PlayGuestBtn", panel, {205, -70}, {390, 110}, "button_yellow", "Play as guest", 32,
+               OnInstance(&LoginScript::PlayGuestBtn));
+    AddButton("LoginScreenBtn", panel, {380, 860}, kCloseSize, "icon_close", OnInstance(&LoginScript::LoginScreenBtn));
     Engine::UI::InputField* mobile = nullptr;
     BuildDeviceAccounts(panel, &mobile);
     GameObject::Create("LoginScript", root)->AddComponent<LoginScript>([&](LoginScript& s) {

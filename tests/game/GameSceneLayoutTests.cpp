@@ -81,7 +81,10 @@ protected:
     // The layout of the screen as it stands, as one test expectation.
     void ExpectClean(const std::string& state)
     {
-        const auto faults = TestSupport::CheckLayout();
+        // The notices that show for a moment over the screen.
+        TestSupport::LayoutOptions options;
+        options.overlays = {"roundBanner", "waittext", "balanceBoxText"};
+        const auto faults = TestSupport::CheckLayout(options);
         EXPECT_TRUE(faults.empty()) << "in state \"" << state << "\":\n" << TestSupport::Describe(faults);
     }
     void Bet(const std::string& spot, int chip)
@@ -98,6 +101,8 @@ protected:
 
 TEST_P(GameSceneLayout, ARoundFromJoiningToTheNextLaysOutCleanly)
 {
+    // Each notice is checked while it shows.
+    EXPECT_TRUE(Shown("waittext"));
     ExpectClean("joined, waiting for a round");
     TopWinners("", "");
     ExpectClean("no top winners yet");
@@ -105,6 +110,7 @@ TEST_P(GameSceneLayout, ARoundFromJoiningToTheNextLaysOutCleanly)
     ExpectClean("top winners with long names");
 
     StartRound();
+    EXPECT_TRUE(Shown("roundBanner"));
     ExpectClean("betting opens");
     Bet("carrot", 100);
     Bet("pizza", 1000);
@@ -117,11 +123,14 @@ TEST_P(GameSceneLayout, ARoundFromJoiningToTheNextLaysOutCleanly)
         Bet("roll", 10000);
     ExpectClean("big totals on a spot");
     Bet("tomato", 10000);
+    EXPECT_TRUE(Shown("balanceBoxText"));
     ExpectClean("not enough balance");
     Advance(2);
     ExpectClean("betting, chips settled");
 
     Advance(27);
+    EXPECT_EQ(TextOf("roundBannerText"), "Betting closed");
+    EXPECT_TRUE(Shown("roundBanner"));
     ExpectClean("betting closed at the last second");
     Press("carrot");
     ExpectClean("a tap after betting closed");

@@ -1,7 +1,7 @@
 #include "support/LayoutCheck.h"
 
 // Sections: text metrics · geometry · labels · pressables and modal panels ·
-// the rules · the check.
+// the rules · overlays · the check.
 
 #include <algorithm>
 #include <array>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/BoxCollider2D.h"
 #include "engine/core/Camera.h"
@@ -365,6 +366,26 @@ const GameObject* ControlAt(const World& world, const std::vector<GameObject*>& 
     return nullptr;
 }
 
+// A control that takes the presses meant for what lies below it: a veil over
+// the whole screen, or a sub-panel that holds pressable controls of its own
+// and lies over controls drawn before it (a button that merely carries one,
+// such as a card with its close button, covers nothing).
+bool IsModal(const World& world, const Pressable& p, const std::vector<Pressable>& pressables)
+{
+    if (p.veil)
+        return true;
+    if (ControlOf(*p.object) == nullptr)
+        return false;
+    const auto holds = [&](const Pressable& q) { return q.object != p.object && Inside(q.object, p.object); };
+    const auto covers = [&](const Pressable& q) {
+        const std::optional<Rect> common = Intersect(p.rect, q.rect);
+        return common && common->width > 1.0f && common->height > 1.0f && !Inside(q.object, p.object) &&
+               !Inside(p.object, q.object) && world.order.at(q.object) < world.order.at(p.object);
+    };
+    return std::any_of(pressables.begin(), pressables.end(), holds) &&
+           std::any_of(pressables.begin(), pressables.end(), covers);
+}
+
 // ---- The rules -------------------------------------------------------------------------
 
 struct Report {
@@ -487,14 +508,17 @@ void CheckPressThrough(const World& world, const std::vector<GameObject*>& objec
                        const std::vector<Pressable>& pressables, const GameObject& modal, Report& report)
 {
     for (const Pressable& p : pressables) {
-        if (Inside(p.object, &modal))
+        // The panels the modal one opened over are covered by it where it lies.
+        if (Inside(p.object, &modal) || Inside(&modal, p.object))
             continue;
         // A 3 x 3 grid inside the pressable's visible part.
         for (int k = 0; k < 9; ++k) {
             const Vector2 point{p.rect.x + p.rect.width * (0.1f + 0.4f * static_cast<float>(k % 3)),
                                 p.rect.y + p.rect.height * (0.1f + 0.4f * static_cast<float>(k / 3))};
             const GameObject* top = ControlAt(world, objects, point);
-            if (top != nullptr && Inside(top, &modal))
+            // The veil of a panel the modal one opened over takes the press
+            // and does nothing.
+            if (top != nullptr && (Inside(top, &modal) || Inside(&modal, top)))
                 continue;
             char where[64];
             std::snprintf(where, sizeof where, "(%.0f,%.0f)", point.x, point.y);
@@ -503,6 +527,70 @@ void CheckPressThrough(const World& world, const std::vector<GameObject*>& objec
                            " outside the open panel");
             break;
         }
+    }
+}
+
+// ---- Overlays ------------------------------------------------------------------------------------
+
+// What a player reads or presses and an overlay must leave in sight.
+struct Control {
+    const GameObject* object = nullptr;
+    Rect rect;
+};
+
+std::vector<Control> ReadControls(const World& world, const std::vector<GameObject*>& objects)
+{
+    std::vector<Control> found;
+    for (const GameObject* object : objects) {
+        if (!Shown(*object))
+            continue;
+        const std::optional<Rect> clip = ClipOf(world, *object);
+        if (!clip)
+            continue;
+        std::optional<Rect> rect;
+        for (size_t i = 0; i < object->componentCount() && !rect; ++i) {
+            const Engine::Component* component = object->GetComponentAt(i);
+            if (!component->enabled())
+                continue;
+            if (dynamic_cast<const Engine::UI::Selectable*>(component) != nullptr)
+                rect = Intersect(*clip, ScreenRect(*object, world.camera));
+            else if (const auto* area = dynamic_cast<const Engine::BoxCollider2D*>(component))
+                rect = Intersect(*clip, ScreenRect(*area, world.camera));
+        }
+        // A veil over the whole screen is the panel an overlay may belong to.
+        if (rect && !Covers(*rect, world.screen))
+            found.push_back({object, *rect});
+    }
+    return found;
+}
+
+// Neither part of the other: what an overlay holds, or the panel it sits
+// on, is its own.
+bool Apart(const GameObject* a, const GameObject* b) { return !Inside(a, b) && !Inside(b, a); }
+
+void CheckOverlay(const World& world, const GameObject& overlay, const std::vector<Control>& controls,
+                  const std::vector<Label>& labels, Report& report)
+{
+    const auto clip = ClipOf(world, overlay);
+    const auto area = clip ? Intersect(*clip, ScreenRect(overlay, world.camera)) : std::nullopt;
+    if (!area)
+        return;
+    std::unordered_set<const GameObject*> covered;
+    Rect common;
+    for (const Control& c : controls) {
+        if (Apart(c.object, &overlay) && Overlap(*area, c.rect, report.options.overlapTolerance, &common)) {
+            covered.insert(c.object);
+            report.Add("overlay-cover", &overlay, c.object, "lies over a control at " + Pixels(common));
+        }
+    }
+    for (const Label& l : labels) {
+        // A control's own caption goes with the control already reported.
+        const bool onCovered =
+            std::any_of(covered.begin(), covered.end(), [&](const GameObject* c) { return Inside(l.object, c); });
+        const auto block = Intersect(l.block, l.clip);
+        if (!onCovered && block && Apart(l.object, &overlay) &&
+            Overlap(*area, *block, report.options.overlapTolerance, &common))
+            report.Add("overlay-cover", &overlay, l.object, "lies over a label at " + Pixels(common));
     }
 }
 
@@ -577,7 +665,7 @@ std::vector<LayoutFault> CheckLayout(const LayoutOptions& options)
     const std::vector<Pressable> pressables = ReadPressables(world, objects);
     const GameObject* modal = nullptr;
     for (const Pressable& p : pressables) {
-        if (p.veil && (modal == nullptr || world.order[p.object] > world.order[modal]))
+        if ((modal == nullptr || world.order[p.object] > world.order[modal]) && IsModal(world, p, pressables))
             modal = p.object;
     }
     // Under an open modal panel only its own content is in front of the player.
@@ -593,6 +681,18 @@ std::vector<LayoutFault> CheckLayout(const LayoutOptions& options)
     CheckPressOverlaps(frontPressables, report);
     if (modal != nullptr)
         CheckPressThrough(world, objects, pressables, *modal, report);
+    if (!options.overlays.empty()) {
+        const std::vector<Control> controls = ReadControls(world, objects);
+        std::vector<Control> frontControls;
+        std::copy_if(controls.begin(), controls.end(), std::back_inserter(frontControls),
+                     [&](const Control& c) { return front(c.object); });
+        for (const GameObject* object : objects) {
+            const bool listed =
+                std::find(options.overlays.begin(), options.overlays.end(), object->name()) != options.overlays.end();
+            if (listed && Shown(*object) && front(object))
+                CheckOverlay(world, *object, frontControls, frontLabels, report);
+        }
+    }
     return report.faults;
 }
 

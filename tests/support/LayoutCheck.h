@@ -16,20 +16,28 @@
 //   press-overlap     two visible pressable objects whose rects overlap,
 //                     unless one lies inside the other (a button on its panel);
 //   press-through     with a modal panel open, a pressable object outside it
-//                     that a press can still reach.
+//                     that a press can still reach;
+//   overlay-cover     a transient overlay named in LayoutOptions::overlays (a
+//                     banner, a notice, a toast) that, while it shows, lies
+//                     over a control or a label outside it.
 //
 // Terms. Visible: active in the hierarchy, not being destroyed, some opacity
 // (colour alpha times canvas groups), and not wholly clipped away by a
 // scroll area it lies in. Pressable: a visible, interactable Selectable
 // (Button, Toggle, InputField) or an enabled touch area (BoxCollider2D),
 // not under a canvas group that lets presses through. A modal panel: a
-// pressable Selectable whose rect covers the whole screen (a veil that
-// takes the presses meant for what lies below); the last one in hierarchy
-// (drawing) order is the topmost, and its subtree is the panel. With a modal
-// open, only what lies inside the topmost one counts for the overlap rules,
-// since the veil covers the rest. Press-through follows the engine's press
-// path: at sample points over each outside pressable, the topmost
-// interactable Selectable under the point must belong to the modal panel.
+// pressable Selectable that takes the presses meant for what lies below it,
+// either a veil whose rect covers the whole screen or a panel that holds
+// pressable controls of its own (a sub-panel opened over a card); the last
+// one in hierarchy (drawing) order is the topmost, and its subtree is the
+// panel. With a modal open, only what lies inside the topmost one counts for
+// the overlap rules, since it covers the rest. Press-through follows the
+// engine's press path: at sample points over each outside pressable, the
+// topmost interactable Selectable under the point must belong to the modal
+// panel or be one of the panels it opened over (their veils take presses
+// and do nothing). A control, for overlay-cover: a visible Selectable,
+// interactable or not (a dimmed button is drawn, and may turn on while the
+// overlay shows), or an enabled touch area.
 //
 // Text metrics: a conservative estimate, not the window's fonts (the suites
 // run without SDL). Every label is measured with the advance widths of
@@ -73,12 +81,17 @@ struct LayoutOptions {
     bool checkTextOverlap = true;
     // Objects (by exact name) whose faults are accepted.
     std::vector<std::string> exempt;
+    // Transient overlays (by exact name) that show for a moment over the
+    // screen; while one shows it must leave every control and every label
+    // outside it uncovered. One that is hidden, or under an open modal panel,
+    // is not checked.
+    std::vector<std::string> overlays;
 };
 
 struct LayoutFault {
-    std::string rule;   // text-overflow, text-edge, text-overlap, press-overlap, press-through
-    std::string object; // the object at fault
-    std::string other;  // the second object of an overlap or the modal panel; may be empty
+    std::string rule;   // text-overflow, text-edge, text-overlap, press-overlap, press-through, overlay-cover
+    std::string object; // the object at fault (for overlay-cover, the overlay)
+    std::string other;  // the second object of an overlap, the modal panel or what an overlay covers; may be empty
     std::string detail;
 };
 

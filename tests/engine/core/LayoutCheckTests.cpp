@@ -190,6 +190,59 @@ TEST_F(LayoutCheckTest, NothingOutsideTheTopmostModalPanelTakesAPress)
     EXPECT_EQ(Rules(CheckLayout()), (Rules_{"press-overlap yes no"}));
 }
 
+TEST_F(LayoutCheckTest, ASubPanelOpenOverACardIsTheTopmostPanel)
+{
+    GameObject* veil = Veil("ProfilePanel");
+    GameObject* card = Box("card", {0, 0}, {900, 1500}, veil);
+    ButtonAt("AvtarBtn", {-220, 340}, {280, 90}, card);
+    // The sub-panel covers the card and takes the presses meant for its
+    // controls; the profile's veil around it takes the rest.
+    GameObject* chooser = ButtonAt("AvtarPanel", {0, 0}, {900, 1500}, card);
+    ButtonAt("SelectAvtar/0", {-300, 360}, {180, 180}, chooser);
+    ButtonAt("SelectAvtar/1", {-100, 360}, {180, 180}, chooser);
+    EXPECT_EQ(TestSupport::Describe(CheckLayout()), "");
+    // Drawn over both and outside the chooser: a press still reaches it.
+    ButtonAt("stray", {900, 1800}, {100, 100});
+    EXPECT_EQ(Rules(CheckLayout()), (Rules_{"press-through stray AvtarPanel"}));
+}
+
+TEST_F(LayoutCheckTest, AShownOverlayLeavesControlsAndLabelsUncovered)
+{
+    // The bet tools' row under the table's banner: a button drawn dimmed
+    // (it turns on with the first chip), a touch area and a caption.
+    GameObject* undo = ButtonAt("UndoBet", {286, 1030}, {92, 92});
+    undo->GetComponent<UI::Button>()->interactable = false;
+    Label("UndoBetText", {0, 4}, {90, 60}, "Undo", 26, undo);
+    Box("carrot", {150, 805}, {240, 280})->AddComponent<BoxCollider2D>();
+    Label("nonvegBadgeText", {95, 1112}, {150, 36}, "All non-veg", 22);
+    ButtonAt("ClearBets", {794, 1200}, {92, 92});
+    GameObject* banner = Box("roundBanner", {540, 985}, {760, 110});
+    banner->AddComponent<UI::Image>()->sprite = "amount_label";
+    Label("roundBannerText", {0, 0}, {700, 96}, "Place your bets!", 36, banner);
+
+    // Not named as an overlay, a picture over a control is the scene's own affair.
+    EXPECT_TRUE(CheckLayout().empty());
+    TestSupport::LayoutOptions options;
+    options.overlays = {"roundBanner"};
+    EXPECT_EQ(Rules(CheckLayout(options)),
+              (Rules_{"overlay-cover roundBanner UndoBet", "overlay-cover roundBanner carrot"}));
+    // Wide enough to reach the caption at the left.
+    banner->transform().size = {900, 300};
+    EXPECT_EQ(Rules(CheckLayout(options)),
+              (Rules_{"overlay-cover roundBanner UndoBet", "overlay-cover roundBanner carrot",
+                      "overlay-cover roundBanner nonvegBadgeText"}));
+    // Above the row, clear of everything: nothing to report.
+    banner->transform().localPosition = {540, 1500, 0};
+    EXPECT_TRUE(CheckLayout(options).empty());
+    // Hidden, or under an open modal panel, it covers nothing.
+    banner->transform().localPosition = {540, 985, 0};
+    banner->SetActive(false);
+    EXPECT_TRUE(CheckLayout(options).empty());
+    banner->SetActive(true);
+    Veil("pausePanel");
+    EXPECT_TRUE(CheckLayout(options).empty());
+}
+
 TEST_F(LayoutCheckTest, AGroupThatLetsPressesThroughLeavesTheModalOpenToThem)
 {
     ButtonAt("below", {200, 1800}, {100, 100});
