@@ -8,14 +8,11 @@
 
 #include "engine/core/Notification.h"
 #include "engine/core/Vector.h"
+#include "engine/core/ui/Forward.h"
 #include "engine/core/ui/InputField.h"
 
 namespace Engine {
 class GameObject;
-}
-
-namespace Engine::UI {
-class Button;
 }
 
 namespace Scenes {

@@ -15,14 +15,10 @@
 #include "engine/core/Notification.h"
 #include "engine/core/Vector.h"
 #include "engine/core/ui/Button.h"
+#include "engine/core/ui/Forward.h"
 #include "engine/core/ui/Image.h"
 #include "engine/core/ui/RichText.h"
 #include "engine/core/ui/Text.h"
-
-namespace Engine::UI {
-class ListView;
-class ScrollRect;
-} // namespace Engine::UI
 
 namespace Scenes {
 
