@@ -5,7 +5,7 @@
 namespace Engine::UI {
 class Button;
 class CanvasGroup;
-class Image;
+class Image; // NOLINT(bugprone-forward-declaration-namespace): not the pixel data, Engine::Image
 class InputField;
 class ListView;
 class RichText;
