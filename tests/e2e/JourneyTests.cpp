@@ -39,11 +39,12 @@ protected:
         BackendSettings settings;
         settings.dataDir = folder.Path("backend");
         settings.seed = 7;
-        // The client counts a round it sees start from 30 seconds and
-        // sends its chips in the last one: betting must last that long.
-        settings.bettingSeconds = 30;
-        settings.drawSeconds = 2;
-        settings.pauseSeconds = 2;
+        // Short rounds: the client counts down the length the server gives,
+        // and a journey waits at the table for a round with time for its
+        // chip (Ready) rather than needing one long round.
+        settings.bettingSeconds = 6;
+        settings.drawSeconds = 1;
+        settings.pauseSeconds = 1;
         backend = std::make_unique<BackendProcess>(settings);
         ASSERT_TRUE(backend->Ready());
         auto ledger = ReadLedger(Database());
@@ -111,6 +112,9 @@ protected:
         auto ready = Until([&](const ClientState& s) { return Ready(s, coins); }, 60);
         if (!ready)
             return std::nullopt;
+        // The client sends every round's record, zeros included: the replies
+        // of rounds that went by before this one are not this chip's.
+        client->SkipSeen();
         client->Press("BetValueSelect/100");
         client->Press("carrot");
         if (!Until([&](const ClientState& s) { return s.Text("balanceTxt") == Coins(coins - 100); }, 10))
