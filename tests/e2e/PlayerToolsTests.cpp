@@ -377,21 +377,22 @@ TEST(PlayerTools, AClientKilledAfterARebetPutsItBackAndTheServerChargesItOnce)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(Rounds(folder, 10));
+    BackendProcess backend(Rounds(folder, 8));
     ASSERT_TRUE(backend.Ready());
     const auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
     int64_t after = 0;
     {
         ControlledClient first(args);
-        ASSERT_TRUE(JoinWithTime(first, 4, 10)) << first.Tail();
+        ASSERT_TRUE(JoinWithTime(first, 4, 8)) << first.Tail();
         ASSERT_TRUE(PlaceCarrotAndPizza(first)) << first.Tail();
         EXPECT_EQ(NextBetReply(first).first, 200) << first.Tail();
         const auto result = NextResult(first);
         ASSERT_EQ(result.first, 150) << first.Tail();
         after = result.second;
         first.SkipSeen();
-        // Enough of the round left for the restarted client to rejoin it.
-        ASSERT_TRUE(JoinWithTime(first, 8, 10)) << first.Tail();
+        // Enough of the round left for the restarted client to rejoin it
+        // with time to send.
+        ASSERT_TRUE(JoinWithTime(first, 6, 8)) << first.Tail();
         Key(first, "r");
         ASSERT_TRUE(first.WaitForState(
             [](const ClientState& s) { return s.PrefInt("CarrotBets") == 100 && s.PrefInt("PizzaBets") == 50; }, 5))

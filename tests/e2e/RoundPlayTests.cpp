@@ -429,7 +429,7 @@ TEST(RoundPlay, BetsOfARoundMissedWhilePausedNeverComeBackInTheNextRound)
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
     // The next round holds both rejoins with seconds to spare.
-    BackendProcess backend(ShortRounds(folder, 8));
+    BackendProcess backend(ShortRounds(folder, 7));
     ASSERT_TRUE(backend.Ready());
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
     auto joined = JoinRound(client, kStartingCoins, 3);
