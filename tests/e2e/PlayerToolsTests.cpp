@@ -255,7 +255,9 @@ TEST(PlayerTools, MyRoundsSurviveARestartOfTheClient)
         // with the server's, so its bet goes out in time.
         auto open = JoinWithTime(client, 3, 5);
         ASSERT_TRUE(open) << client.Tail();
-        ASSERT_EQ(open->Text("balanceTxt"), std::to_string(kStartingCoins));
+        ASSERT_TRUE(client.WaitForState(
+            [](const ClientState& s) { return s.Text("balanceTxt") == std::to_string(kStartingCoins); }, 10))
+            << client.Tail();
         // The round the join check stored: the server's, which the bets go to.
         round = open->PrefInt("RoundNumber").value_or(0);
         ASSERT_GE(round, 1);
