@@ -371,6 +371,12 @@ TEST_F(Journey, RefusalsAreShownAndDiamondsAreBoughtAtTheServer)
         return s.Active("Content/0") && s.Text("Content/0/buy_amt") == "99";
     })) << client->Tail();
     client->Press("Content/0");
+    // The pack is chosen before the purchase is confirmed.
+    ASSERT_TRUE(Until([](const ClientState& s) {
+        const auto* confirm = s.Object("AddGemsButton");
+        const auto* on = confirm ? confirm->if_contains("interactable") : nullptr;
+        return s.Text("AddGems") == "99" && on && on->is_bool() && on->get_bool();
+    })) << client->Tail();
     client->Press("AddGemsButton");
     auto bought =
         Until([](const ClientState& s) { return s.Text("BalanceCapital") == "9901" && s.Text("Balance") == "9901"; });
