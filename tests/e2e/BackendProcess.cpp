@@ -1,8 +1,13 @@
 #include "e2e/BackendProcess.h"
 
 #include <charconv>
+#include <chrono>
+#include <exception>
 #include <filesystem>
+#include <thread>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <boost/json.hpp>
 
 #include "e2e/LoopbackHttp.h"
@@ -139,6 +144,38 @@ std::optional<int64_t> BackendProcess::Balance(const std::string& userId) const
     if (coins->is_uint64())
         return static_cast<int64_t>(coins->get_uint64());
     return std::nullopt;
+}
+
+std::optional<int64_t> BackendProcess::StartedRound(const std::string& gameId) const
+{
+    try {
+        // Read-only beside the backend's own connection: its store is in WAL
+        // mode, so this reader never blocks a writer.
+        SQLite::Database db(settings.dataDir + "/zorel.db", SQLite::OPEN_READONLY);
+        SQLite::Statement query(db, "SELECT last_round FROM game_state WHERE game_id = ?");
+        query.bind(1, gameId);
+        if (!query.executeStep())
+            return std::nullopt;
+        return query.getColumn(0).getInt64();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool BackendProcess::WaitForRound(int64_t round, double seconds, const std::string& gameId) const
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (;;) {
+        if (StartedRound(gameId).value_or(0) >= round)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        // The store is the only view of the rounds here; a short poll keeps
+        // the answer within a frame or two of the round's start.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 } // namespace E2e

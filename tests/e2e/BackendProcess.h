@@ -56,6 +56,14 @@ public:
     void Kill() { process->Kill(); }
     // The coins of `userId` as the balance service answers; nothing on failure.
     std::optional<int64_t> Balance(const std::string& userId) const;
+    // The newest round the backend has started in room `gameId`, as its
+    // store says (it is written when the round opens); nothing before the
+    // first or when the store cannot be read.
+    std::optional<int64_t> StartedRound(const std::string& gameId = "4") const;
+    // Waits up to `seconds` until round `round` (or a later one) has started
+    // in room `gameId`: how a test sees rounds pass while its client looks
+    // away (paused, killed). False on time-out.
+    bool WaitForRound(int64_t round, double seconds, const std::string& gameId = "4") const;
 
 private:
     BackendSettings settings;

@@ -39,11 +39,12 @@ protected:
         BackendSettings settings;
         settings.dataDir = folder.Path("backend");
         settings.seed = 7;
-        // The client counts a round it sees start from 30 seconds and
-        // sends its chips in the last one: betting must last that long.
-        settings.bettingSeconds = 30;
-        settings.drawSeconds = 2;
-        settings.pauseSeconds = 2;
+        // Short rounds: the client counts down the length the server gives,
+        // and a journey waits at the table for a round with time for its
+        // chip (Ready) rather than needing one long round.
+        settings.bettingSeconds = 6;
+        settings.drawSeconds = 1;
+        settings.pauseSeconds = 1;
         backend = std::make_unique<BackendProcess>(settings);
         ASSERT_TRUE(backend->Ready());
         auto ledger = ReadLedger(Database());
@@ -111,6 +112,9 @@ protected:
         auto ready = Until([&](const ClientState& s) { return Ready(s, coins); }, 60);
         if (!ready)
             return std::nullopt;
+        // The client sends every round's record, zeros included: the replies
+        // of rounds that went by before this one are not this chip's.
+        client->SkipSeen();
         client->Press("BetValueSelect/100");
         client->Press("carrot");
         if (!Until([&](const ClientState& s) { return s.Text("balanceTxt") == Coins(coins - 100); }, 10))
@@ -367,6 +371,12 @@ TEST_F(Journey, RefusalsAreShownAndDiamondsAreBoughtAtTheServer)
         return s.Active("Content/0") && s.Text("Content/0/buy_amt") == "99";
     })) << client->Tail();
     client->Press("Content/0");
+    // The pack is chosen before the purchase is confirmed.
+    ASSERT_TRUE(Until([](const ClientState& s) {
+        const auto* confirm = s.Object("AddGemsButton");
+        const auto* on = confirm ? confirm->if_contains("interactable") : nullptr;
+        return s.Text("AddGems") == "99" && on && on->is_bool() && on->get_bool();
+    })) << client->Tail();
     client->Press("AddGemsButton");
     auto bought =
         Until([](const ClientState& s) { return s.Text("BalanceCapital") == "9901" && s.Text("Balance") == "9901"; });

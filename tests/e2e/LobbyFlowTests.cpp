@@ -290,16 +290,17 @@ TEST_F(LobbyFlow, SafeLockerMovesCoinsBothWaysAndRefusesANegativeAmount)
     ASSERT_TRUE(Until(moved(1000))) << client->Tail();
     EXPECT_EQ(WebFigures(), std::pair(startCoins - 1000, int64_t{1000}));
 
-    // A take of -300 is not sent: it would turn into a deposit. Reopening
-    // the locker asks the server again, after the press was handled.
+    // A take of -300 is not sent: it would turn into a deposit. The press is
+    // refused on the spot, with the reason; the server and a reopened locker
+    // show the figures of before.
+    client->SkipSeen();
     client->Type("depositechip", "-300");
     client->Press("YesBtn");
-    client->Press("CloseSafeUI");
-    client->SkipSeen();
-    client->Press("ShowSafeUI");
-    ASSERT_TRUE(client->WaitForLine("safeLocker json response", 15)) << client->Tail();
-    ASSERT_TRUE(Until(moved(1000))) << client->Tail();
+    ASSERT_TRUE(client->WaitForLine(R"({"toast":"Enter a whole number of coins"})", 15)) << client->Tail();
     EXPECT_EQ(WebFigures(), std::pair(startCoins - 1000, int64_t{1000}));
+    client->Press("CloseSafeUI");
+    client->Press("ShowSafeUI");
+    ASSERT_TRUE(Until(moved(1000))) << client->Tail();
 }
 
 TEST_F(LobbyFlow, ShopCreditsAPaidOrderOnceWhenClosed)
@@ -308,11 +309,12 @@ TEST_F(LobbyFlow, ShopCreditsAPaidOrderOnceWhenClosed)
         client->Press("ShowShopUI");
         return Until([](const ClientState& s) { return s.Active("ShopPanel"); });
     };
-    auto close = [&](const std::string& coins) {
+    // The shop's answer comes with the server's message as a toast; the home
+    // screen then shows what the answer says.
+    auto close = [&](const std::string& coins, const std::string& message) {
         client->SkipSeen();
         client->Press("CloseShopUI");
-        // The home screen shows what the shop's answer says.
-        return client->WaitForLine("AddChips json response", 15) && Until([&](const ClientState& s) {
+        return client->WaitForLine(R"({"toast":")" + message + R"("})", 15) && Until([&](const ClientState& s) {
                    return !s.Active("ShopPanel") && s.Text("Balance") == coins && s.Text("TotalChips") == coins;
                });
     };
@@ -328,7 +330,7 @@ TEST_F(LobbyFlow, ShopCreditsAPaidOrderOnceWhenClosed)
     ASSERT_TRUE(url);
     ASSERT_EQ(url->rfind(At().web + "/dralo_game/Home/addMoney?", 0), 0u) << *url;
     // Closing without paying credits nothing.
-    ASSERT_TRUE(close(before)) << client->Tail();
+    ASSERT_TRUE(close(before, "No paid order to credit")) << client->Tail();
     EXPECT_EQ(backend->Balance(webUserId), startCoins);
 
     auto page = Https(*url, At().ca);
@@ -336,10 +338,11 @@ TEST_F(LobbyFlow, ShopCreditsAPaidOrderOnceWhenClosed)
     const std::string form = "order_id=" + HiddenValue(*page, "order_id") + "&token=" + HiddenValue(*page, "token");
     ASSERT_TRUE(Https(At().web + "/dralo_game/Home/pay", At().ca, &form));
 
-    for (int pass = 0; pass < 2; ++pass) {
+    // The first close after paying credits the order; the next finds none.
+    for (const char* message : {"500 coins credited", "No paid order to credit"}) {
         ASSERT_TRUE(open()) << client->Tail();
-        ASSERT_TRUE(close(after)) << "pass " << pass << "\n" << client->Tail();
-        EXPECT_EQ(backend->Balance(webUserId), startCoins + 500) << "pass " << pass;
+        ASSERT_TRUE(close(after, message)) << message << "\n" << client->Tail();
+        EXPECT_EQ(backend->Balance(webUserId), startCoins + 500) << message;
     }
 }
 
@@ -358,14 +361,12 @@ TEST_F(LobbyFlow, WithdrawalToASavedUpiAccountIsHeldByTheBackend)
                s.Text("UserIdUPI_withdraw") == "ravi.kumar@okbank";
     })) << client->Tail();
 
-    // Below the smallest withdrawal nothing is asked (and the player is told
-    // why); the account list fetched after it marks when that press was
-    // handled.
+    // Below the smallest withdrawal nothing is asked, and the player is told
+    // why when the press is handled.
+    client->SkipSeen();
     client->Type("_withdrawalAmt", "299");
     client->Press("withdrawalBtn");
-    client->SkipSeen();
-    client->Press("FetchUPIBank");
-    ASSERT_TRUE(client->WaitForLine("upi", 15)) << client->Tail();
+    ASSERT_TRUE(client->WaitForLine(R"({"toast":"The smallest withdrawal is 300 coins"})", 15)) << client->Tail();
     auto untouched = Figures(At());
     ASSERT_TRUE(untouched);
     EXPECT_EQ(untouched->balance, startCoins);

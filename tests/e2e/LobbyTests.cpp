@@ -79,7 +79,11 @@ TEST(Lobby, SignUpWithTheMailedCodeThenSignInShowsTheAccountOnHome)
     ASSERT_FALSE(otp.empty());
     client.Type("RegisterScript.OTP", otp);
     client.Press("VerifyOTP");
-    ASSERT_TRUE(client.WaitForLine("verified", 15)) << client.Tail();
+    // Verified: the code step closes on the sign-in panel with its notice.
+    ASSERT_TRUE(client.WaitForState(
+        [](const ClientState& s) { return !s.Active("Otp_Verify") && s.Active("LoginPanel") && s.Active("_infoMsg"); },
+        15))
+        << client.Tail();
 
     // A wrong password: the error line shows, the typed e-mail is cleared
     // (the field shows its placeholder) and the sign-in panel stays.

@@ -16,9 +16,10 @@ TEST(PlayCommand, ReachesTheRunningRoundAndQuitsWithStatusZero)
     ControlledClient play({"play", "--headless", "--control", "--data-dir", folder.Path("data")});
     ASSERT_TRUE(play.Started());
     ASSERT_TRUE(play.WaitForLine(R"({"scene":{"index":1,"name":"Zorel"}})", 30)) << play.Tail();
-    // Joined: the embedded backend answered the registration with the round.
-    ASSERT_TRUE(play.WaitForLine("OnCurrentTimer  - ", 30)) << play.Tail();
-    auto state = play.WaitForState([](const ClientState& s) { return s.SceneIndex() == 1; }, 10);
+    // Joined: the embedded backend answered the registration with the round,
+    // which the join check stored.
+    auto state = play.WaitForState(
+        [](const ClientState& s) { return s.SceneIndex() == 1 && s.PrefInt("RoundNumber").value_or(0) >= 1; }, 30);
     ASSERT_TRUE(state) << play.Tail();
     EXPECT_EQ(state->PrefString("userId"), "demo");
     // Launched as a host application launches it: the socket URL carries the player's credential.

@@ -91,13 +91,18 @@ int SecondsLeft(const ClientState& state)
 
 // Waits for a round whose betting is open with at least `seconds` left (the
 // client counts down the length the server gives), within a few rounds.
+// Replies and results of rounds that went by meanwhile are skipped: later
+// waits see only the round joined.
 std::optional<ClientState> JoinWithTime(ControlledClient& client, int seconds, int bettingSeconds)
 {
-    return client.WaitForState(
+    auto joined = client.WaitForState(
         [&](const ClientState& s) {
             return s.SceneIndex() == 1 && s.Touch("carrot") == true && SecondsLeft(s) >= seconds;
         },
         3.0 * (bettingSeconds + 4) + 10);
+    if (joined)
+        client.SkipSeen();
+    return joined;
 }
 
 void Key(ControlledClient& client, const std::string& key)
@@ -154,7 +159,8 @@ TEST(PlayerTools, EveryRoundOfARunVerifiesAndTheStatisticsMatchTheBackendsResult
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(Rounds(folder, 3));
+    // Nothing is bet here: the shortest rounds the backend runs.
+    BackendProcess backend(Rounds(folder, 1));
     ASSERT_TRUE(backend.Ready());
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
 
@@ -171,23 +177,27 @@ TEST(PlayerTools, EveryRoundOfARunVerifiesAndTheStatisticsMatchTheBackendsResult
     EXPECT_EQ(LinesWith(client, "NOT VERIFIED"), 0u) << client.Tail();
 
     // The newest result's history holds every round the fresh backend has
-    // run (fewer than its nine slots): what the panel must count.
-    const auto& newest = results.rbegin()->second;
-    const auto& history = newest.at("previousWin_single").as_array();
-    ASSERT_LE(history.size(), 9u);
-    std::array<int, 10> counts{};
-    for (const auto& winNo : history)
-        ++counts.at(static_cast<size_t>(winNo.as_int64()));
+    // run (fewer than its nine slots): what the panel must count. Rounds go
+    // on meanwhile, so the panel is held against the newest result the
+    // client had when it answered.
     ASSERT_TRUE(OpenPanel(client, "OpenStatistics", "StatisticsPanel")) << client.Tail();
     client.Press("ShowWindow/10");
-    const std::string rounds = std::to_string(history.size());
+    std::vector<int64_t> history;
     auto shown = client.WaitForState(
         [&](const ClientState& s) {
-            return s.Active("StatisticsPanel") &&
-                   s.Text("statisticsBasis") == "Last 10 rounds: " + rounds + " seen so far";
+            const auto seen = Results(client);
+            history.clear();
+            for (const auto& winNo : seen.rbegin()->second.at("previousWin_single").as_array())
+                history.push_back(winNo.as_int64());
+            return s.Active("StatisticsPanel") && !history.empty() &&
+                   s.Text("statisticsBasis") == "Last 10 rounds: " + std::to_string(history.size()) + " seen so far";
         },
         10);
     ASSERT_TRUE(shown) << client.Tail();
+    ASSERT_LE(history.size(), 9u);
+    std::array<int, 10> counts{};
+    for (const int64_t winNo : history)
+        ++counts.at(static_cast<size_t>(winNo));
     for (size_t k = 0; k < counts.size(); ++k) {
         const int percent = (counts[k] * 100 + static_cast<int>(history.size()) / 2) / static_cast<int>(history.size());
         EXPECT_EQ(shown->Text("statCounts/" + std::to_string(k)),
@@ -235,7 +245,7 @@ TEST(PlayerTools, MyRoundsSurviveARestartOfTheClient)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(Rounds(folder, 12));
+    BackendProcess backend(Rounds(folder, 5));
     ASSERT_TRUE(backend.Ready());
     const auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
     int64_t round = 0;
@@ -243,30 +253,25 @@ TEST(PlayerTools, MyRoundsSurviveARestartOfTheClient)
         ControlledClient client(args);
         // A round joined with time left: the client's countdown then closes
         // with the server's, so its bet goes out in time.
-        auto snapshot = client.WaitForLine("OnCurrentTimer  - ", 30);
-        ASSERT_TRUE(snapshot) << client.Tail();
-        auto open = client.WaitForState(
-            [](const ClientState& s) {
-                return s.SceneIndex() == 1 && s.Touch("carrot") == true &&
-                       s.Text("balanceTxt") == std::to_string(kStartingCoins);
-            },
-            30);
+        auto open = JoinWithTime(client, 3, 5);
         ASSERT_TRUE(open) << client.Tail();
+        ASSERT_TRUE(client.WaitForState(
+            [](const ClientState& s) { return s.Text("balanceTxt") == std::to_string(kStartingCoins); }, 10))
+            << client.Tail();
+        // The round the join check stored: the server's, which the bets go to.
+        round = open->PrefInt("RoundNumber").value_or(0);
+        ASSERT_GE(round, 1);
         client.Press("BetValueSelect/100");
         client.Press("carrot");
         client.Press("BetValueSelect/50");
         client.Press("chicken");
         ASSERT_TRUE(client.WaitForState([](const ClientState& s) { return s.PrefInt("ChickenBets") == 50; }, 10));
-        auto reply = client.WaitForLine("OnBetsPlaced: ", 30);
-        ASSERT_TRUE(reply) << client.Tail();
-        auto result = client.WaitForLine("OnWinNo: ", 30);
-        ASSERT_TRUE(result) << client.Tail();
-        round = WholeAt(*LogPayload(*result, "OnWinNo: "), "RoundCount");
+        // Kept once the server took the bets and its result came.
         auto kept = client.WaitForState(
             [](const ClientState& s) {
                 return s.PrefString("MyRounds").value_or("").find("\"bets\":[100,0,0,0,0,0,0,50]") != std::string::npos;
             },
-            10);
+            30);
         ASSERT_TRUE(kept) << client.Tail();
         QuitCleanly(client);
     }
@@ -286,11 +291,11 @@ TEST(PlayerTools, RebetAfterARoundReproducesTheLayoutAndTheServerChargesItOnce)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(Rounds(folder, 10));
+    BackendProcess backend(Rounds(folder, 6));
     ASSERT_TRUE(backend.Ready());
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
 
-    ASSERT_TRUE(JoinWithTime(client, 5, 10)) << client.Tail();
+    ASSERT_TRUE(JoinWithTime(client, 4, 6)) << client.Tail();
     ASSERT_TRUE(PlaceCarrotAndPizza(client)) << client.Tail();
     EXPECT_EQ(NextBetReply(client), std::make_pair(int64_t{200}, kStartingCoins - 150)) << client.Tail();
     const auto [bat, after] = NextResult(client);
@@ -298,7 +303,7 @@ TEST(PlayerTools, RebetAfterARoundReproducesTheLayoutAndTheServerChargesItOnce)
 
     // A later round: R repeats the layout, once.
     client.SkipSeen();
-    ASSERT_TRUE(JoinWithTime(client, 5, 10)) << client.Tail();
+    ASSERT_TRUE(JoinWithTime(client, 4, 6)) << client.Tail();
     auto ready = client.WaitForState(
         [](const ClientState& s) {
             const auto* rebet = s.Object("Rebet");
@@ -325,10 +330,10 @@ TEST(PlayerTools, DoubleOverTheBalanceIsRefusedAndAnUndoBeforeTheSendChangesWhat
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(Rounds(folder, 10));
+    BackendProcess backend(Rounds(folder, 8));
     ASSERT_TRUE(backend.Ready());
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
-    ASSERT_TRUE(JoinWithTime(client, 6, 10)) << client.Tail();
+    ASSERT_TRUE(JoinWithTime(client, 6, 8)) << client.Tail();
 
     // 3 x 1K on carrot and 100 on pizza, doubled: 6,200 of 10,000. (A tool's
     // button follows the table from the next frame, as a person sees it.)
@@ -374,21 +379,22 @@ TEST(PlayerTools, AClientKilledAfterARebetPutsItBackAndTheServerChargesItOnce)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(Rounds(folder, 16));
+    BackendProcess backend(Rounds(folder, 8));
     ASSERT_TRUE(backend.Ready());
     const auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
     int64_t after = 0;
     {
         ControlledClient first(args);
-        ASSERT_TRUE(JoinWithTime(first, 5, 16)) << first.Tail();
+        ASSERT_TRUE(JoinWithTime(first, 4, 8)) << first.Tail();
         ASSERT_TRUE(PlaceCarrotAndPizza(first)) << first.Tail();
         EXPECT_EQ(NextBetReply(first).first, 200) << first.Tail();
         const auto result = NextResult(first);
         ASSERT_EQ(result.first, 150) << first.Tail();
         after = result.second;
         first.SkipSeen();
-        // Enough of the round left for the restarted client to rejoin it.
-        ASSERT_TRUE(JoinWithTime(first, 11, 16)) << first.Tail();
+        // Enough of the round left for the restarted client to rejoin it
+        // with time to send.
+        ASSERT_TRUE(JoinWithTime(first, 6, 8)) << first.Tail();
         Key(first, "r");
         ASSERT_TRUE(first.WaitForState(
             [](const ClientState& s) { return s.PrefInt("CarrotBets") == 100 && s.PrefInt("PizzaBets") == 50; }, 5))
@@ -396,13 +402,13 @@ TEST(PlayerTools, AClientKilledAfterARebetPutsItBackAndTheServerChargesItOnce)
         first.Kill();
     }
     ControlledClient second(args);
-    ASSERT_TRUE(second.WaitForLine("Time available - ", 30)) << second.Tail();
+    // Only the join check puts the layout back, and only with time left.
     auto restored = second.WaitForState(
         [&](const ClientState& s) {
             return s.SceneIndex() == 1 && s.Text("CarrotBetsTxt1") == "100" && s.Text("PizzaBetsTxt1") == "50" &&
                    s.Text("balanceTxt") == std::to_string(after - 150);
         },
-        10);
+        30);
     ASSERT_TRUE(restored) << second.Tail();
     EXPECT_EQ(NextBetReply(second), std::make_pair(int64_t{200}, after - 150)) << second.Tail();
     EXPECT_EQ(backend.Balance(kPlayer), after - 150);

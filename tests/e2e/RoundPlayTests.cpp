@@ -1,8 +1,10 @@
 // Whole rounds against the reference backend, through the control channel:
 // the player's chips reach the server, the result pays what the server says,
 // and neither a killed client nor a restarted backend loses or doubles a bet.
-// Rounds are short; the client is always joined into a round whose betting
-// time comes from the server's snapshot, so its countdown closes in time.
+// Rounds are as short as each test's steps allow: the client counts down the
+// betting time the server gives, and a test that needs some seconds of a
+// round waits for a round that still has them (the next one when it joined
+// too late), instead of running long rounds.
 
 #include <algorithm>
 #include <array>
@@ -37,26 +39,41 @@ int64_t IntOf(const boost::json::value* value)
     return -1;
 }
 
-// The client is on the game screen of a round whose betting is open, with
-// the balance the server gave it.
-bool ReadyToBet(const ClientState& state, int64_t coins)
+// The seconds the countdown shows; 0 when it shows none.
+int SecondsLeft(const ClientState& state)
 {
-    return state.SceneIndex() == 1 && state.Touch("carrot") == true && state.Text("balanceTxt") == Coins(coins);
+    const std::string shown = state.Text("countdownTxt").value_or("");
+    if (shown.empty() || shown.size() > 4 || shown.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoi(shown);
 }
 
-// Waits for the join snapshot and then for the open table; answers the
-// seconds of betting the server said were left (-1 when it never came).
-int JoinRound(ControlledClient& client, int64_t coins)
+// The round the client's join check stored: the server's round at the last
+// join, or the next one once a result came. 0 before the first join.
+int64_t StoredRound(const ClientState& state) { return state.PrefInt("RoundNumber").value_or(0); }
+
+// The client is on the game screen, has joined (its join check stored the
+// server's round), betting is open with at least `seconds` on the countdown,
+// and it shows the balance the server gave it.
+bool ReadyToBet(const ClientState& state, int64_t coins, int seconds)
 {
-    auto snapshot = client.WaitForLine("OnCurrentTimer  - ", kJoinSeconds);
-    if (!snapshot)
-        return -1;
-    auto payload = LogPayload(*snapshot, "OnCurrentTimer  - ");
-    if (!payload || !payload->is_object())
-        return -1;
-    if (!client.WaitForState([coins](const ClientState& s) { return ReadyToBet(s, coins); }, 10))
-        return -1;
-    return static_cast<int>(IntOf(payload->get_object().if_contains("gametimer")));
+    return state.SceneIndex() == 1 && StoredRound(state) >= 1 && state.Touch("carrot") == true &&
+           state.Text("balanceTxt") == Coins(coins) && SecondsLeft(state) >= seconds;
+}
+
+// Waits until the client can bet with at least `seconds` of the round left:
+// in the round it joins, or in a later one when it joined too late. The
+// spots open only once the join snapshot (or a round start after it) came.
+// The replies and results of rounds that went by meanwhile (the client
+// sends every round's record, zeros included) are skipped: later waits see
+// only the round joined.
+std::optional<ClientState> JoinRound(ControlledClient& client, int64_t coins, int seconds)
+{
+    auto joined =
+        client.WaitForState([=](const ClientState& s) { return ReadyToBet(s, coins, seconds); }, kJoinSeconds);
+    if (joined)
+        client.SkipSeen();
+    return joined;
 }
 
 // The server's answer to the bets as the client logged it.
@@ -132,16 +149,16 @@ bool PlaceHundred(ControlledClient& client, const std::string& spot, const std::
 {
     if (!client.WaitForLine(R"({"scene":{"index":0,"name":"Launch"}})", 20))
         return ::testing::AssertionFailure() << "no reload\n" << client.Tail();
-    if (!client.WaitForLine("Time available - ", kJoinSeconds))
-        return ::testing::AssertionFailure() << "no rejoin with time left\n" << client.Tail();
+    // Only the join check of the rebuilt screen puts the chip back, and only
+    // with time left in the round.
     auto restored = client.WaitForState(
         [](const ClientState& s) {
             return s.SceneIndex() == 1 && s.Active("Bet_TextGameobject/0") && s.Text("CarrotBetsTxt1") == "100" &&
                    s.Text("balanceTxt") == Coins(kStartingCoins - 100);
         },
-        10);
+        kJoinSeconds);
     if (!restored)
-        return ::testing::AssertionFailure() << "the chip was not restored\n" << client.Tail();
+        return ::testing::AssertionFailure() << "the chip was not restored in the rejoined round\n" << client.Tail();
     return ::testing::AssertionSuccess();
 }
 
@@ -151,8 +168,8 @@ BackendSettings ShortRounds(const ScratchFolder& folder, int bettingSeconds)
     settings.dataDir = folder.Path("backend");
     settings.seed = 20240611;
     settings.bettingSeconds = bettingSeconds;
-    settings.drawSeconds = 2;
-    settings.pauseSeconds = 2;
+    settings.drawSeconds = 1;
+    settings.pauseSeconds = 1;
     settings.demoPlayer = kPlayer;
     return settings;
 }
@@ -170,14 +187,16 @@ TEST(RoundPlay, ChipsReachTheServerAndTheResultShowsTheServersBalance)
     ASSERT_TRUE(folder.Ok());
     // The next round waits until the win pop-up has been shown: a round that
     // opens first takes the screen from it.
-    BackendSettings settings = ShortRounds(folder, 10);
+    BackendSettings settings = ShortRounds(folder, 8);
+    settings.drawSeconds = 2;
     settings.pauseSeconds = 7;
     BackendProcess backend(settings);
     ASSERT_TRUE(backend.Ready());
     ASSERT_EQ(backend.Balance(kPlayer), kStartingCoins);
 
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
-    ASSERT_GT(JoinRound(client, kStartingCoins), 3) << client.Tail();
+    // Eight chips, each booked before the next: a few seconds of the round.
+    ASSERT_TRUE(JoinRound(client, kStartingCoins, 6)) << client.Tail();
 
     // One chip first: the shown balance drops by exactly its worth. Then one
     // on every other item, so that whatever is drawn pays something.
@@ -220,7 +239,7 @@ TEST(RoundPlay, AClientWithoutThePlayersCredentialWatchesButCannotSpendItsCoins)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(ShortRounds(folder, 10));
+    BackendProcess backend(ShortRounds(folder, 6));
     ASSERT_TRUE(backend.Ready());
 
     // The player's id, but the bare game URL: no credential.
@@ -229,7 +248,7 @@ TEST(RoundPlay, AClientWithoutThePlayersCredentialWatchesButCannotSpendItsCoins)
     ASSERT_NE(url, args.end());
     *(url + 1) = backend.Endpoints().game;
     ControlledClient client(args);
-    ASSERT_GT(JoinRound(client, kStartingCoins), 3) << client.Tail();
+    ASSERT_TRUE(JoinRound(client, kStartingCoins, 4)) << client.Tail();
     // The server said why, in the registration answer the client logs.
     const auto& lines = client.Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
@@ -254,15 +273,16 @@ TEST(RoundPlay, AKilledClientPutsItsBetsBackAndThePlayerIsChargedOnce)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(ShortRounds(folder, 14));
+    BackendProcess backend(ShortRounds(folder, 10));
     ASSERT_TRUE(backend.Ready());
     const auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
 
     // The chip is booked and stored on the device; the app dies before the
-    // countdown's last second sends it.
+    // countdown's last second sends it, early enough in the round for the
+    // next start to rejoin it and bet again.
     {
         ControlledClient first(args);
-        ASSERT_GT(JoinRound(first, kStartingCoins), 5) << first.Tail();
+        ASSERT_TRUE(JoinRound(first, kStartingCoins, 8)) << first.Tail();
         ASSERT_TRUE(PlaceHundred(first, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << first.Tail();
         first.Kill();
     }
@@ -270,13 +290,12 @@ TEST(RoundPlay, AKilledClientPutsItsBetsBackAndThePlayerIsChargedOnce)
     // Started again in the same round: the stored chip is shown and taken
     // off the balance, and a new chip on the same item adds to it.
     ControlledClient second(args);
-    ASSERT_TRUE(second.WaitForLine("Time available - ", kJoinSeconds)) << second.Tail();
     auto restored = second.WaitForState(
         [](const ClientState& s) {
             return s.SceneIndex() == 1 && s.Active("Bet_TextGameobject/0") && s.Text("CarrotBetsTxt1") == "100" &&
                    s.Text("balanceTxt") == Coins(kStartingCoins - 100) && s.Touch("carrot") == true;
         },
-        10);
+        kJoinSeconds);
     ASSERT_TRUE(restored) << second.Tail();
     EXPECT_EQ(restored->PrefInt("isReconnect"), 1);
     ASSERT_TRUE(PlaceHundred(second, "carrot", "CarrotBets", 200, kStartingCoins - 200)) << second.Tail();
@@ -301,16 +320,19 @@ TEST(RoundPlay, ARestartInTheLastSecondKeepsTheBetsTheServerTook)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(ShortRounds(folder, 10));
+    // The draw leaves the next start time to join before the result.
+    BackendSettings settings = ShortRounds(folder, 5);
+    settings.drawSeconds = 2;
+    BackendProcess backend(settings);
     ASSERT_TRUE(backend.Ready());
     const auto args = ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer);
 
-    // Joined right at the round's start, the client's last-second send comes
-    // well over a second before betting closes; the app dies once the
-    // server has taken the bet, and the next start joins in that last second.
+    // Joined with time left, the client's last-second send comes over a
+    // second before betting closes; the app dies once the server has taken
+    // the bet, and the next start joins in that last second.
     {
         ControlledClient first(args);
-        ASSERT_GT(JoinRound(first, kStartingCoins), 3) << first.Tail();
+        ASSERT_TRUE(JoinRound(first, kStartingCoins, 3)) << first.Tail();
         ASSERT_TRUE(PlaceHundred(first, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << first.Tail();
         BetReply reply = WaitForBetReply(first, 20);
         ASSERT_EQ(reply.status, 200) << first.Tail();
@@ -329,10 +351,12 @@ TEST(RoundPlay, AfterABackendRestartTheClientRejoinsAndKeepsPlaying)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    auto backend = std::make_unique<BackendProcess>(ShortRounds(folder, 15));
+    // The client tries its socket again every few seconds: the restarted
+    // backend's first round is well on when it is back.
+    auto backend = std::make_unique<BackendProcess>(ShortRounds(folder, 10));
     ASSERT_TRUE(backend->Ready());
     ControlledClient client(ControlledClient::GameArgs(backend->Endpoints(), folder.Path("client"), kPlayer));
-    ASSERT_GE(JoinRound(client, kStartingCoins), 0) << client.Tail();
+    ASSERT_TRUE(JoinRound(client, kStartingCoins, 0)) << client.Tail();
 
     // A crash of the backend drops the socket; it comes back on the same
     // ports with the same data.
@@ -346,7 +370,7 @@ TEST(RoundPlay, AfterABackendRestartTheClientRejoinsAndKeepsPlaying)
     // into the running round again.
     ASSERT_TRUE(client.WaitForLine(R"({"scene":{"index":0,"name":"Launch"}})", kJoinSeconds)) << client.Tail();
     ASSERT_TRUE(client.WaitForLine(R"({"scene":{"index":1,"name":"Zorel"}})", kJoinSeconds)) << client.Tail();
-    ASSERT_GT(JoinRound(client, kStartingCoins), 3) << client.Tail();
+    ASSERT_TRUE(JoinRound(client, kStartingCoins, 3)) << client.Tail();
     ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
     BetReply reply = WaitForBetReply(client, 25);
     EXPECT_EQ(reply.status, 200) << client.Tail();
@@ -359,10 +383,12 @@ TEST(RoundPlay, PauseAndNetworkLossReloadTheGameAndKeepTheRoundsBet)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(ShortRounds(folder, 18));
+    BackendProcess backend(ShortRounds(folder, 12));
     ASSERT_TRUE(backend.Ready());
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
-    ASSERT_GT(JoinRound(client, kStartingCoins), 12) << client.Tail();
+    // Two rebuilds in one round, the second some seconds after the network
+    // returns (the client waits for a flickering link to settle).
+    ASSERT_TRUE(JoinRound(client, kStartingCoins, 10)) << client.Tail();
     ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
 
     // To the background and back: the table is covered, then the game is
@@ -388,18 +414,6 @@ TEST(RoundPlay, PauseAndNetworkLossReloadTheGameAndKeepTheRoundsBet)
     QuitCleanly(client);
 }
 
-// Waits until the client has run `seconds` of frames (at its 60 frames per
-// second) from now: the client's own clock, not a sleep of the test.
-bool LetTheClientRun(ControlledClient& client, double seconds)
-{
-    auto now = client.State();
-    if (!now)
-        return false;
-    const int64_t until = now->Frame() + static_cast<int64_t>(seconds * 60);
-    return client.WaitForState([until](const ClientState& s) { return s.Frame() >= until; }, seconds * 4 + 10)
-        .has_value();
-}
-
 void PauseAndResume(ControlledClient& client)
 {
     client.Send(boost::json::object{{"do", "pause"}, {"paused", true}});
@@ -414,33 +428,46 @@ TEST(RoundPlay, BetsOfARoundMissedWhilePausedNeverComeBackInTheNextRound)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(ShortRounds(folder, 8));
+    // The next round holds both rejoins with seconds to spare.
+    BackendProcess backend(ShortRounds(folder, 7));
     ASSERT_TRUE(backend.Ready());
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
-    const int left = JoinRound(client, kStartingCoins);
-    ASSERT_GT(left, 3) << client.Tail();
+    auto joined = JoinRound(client, kStartingCoins, 3);
+    ASSERT_TRUE(joined) << client.Tail();
+    const int64_t missed = StoredRound(*joined);
     ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
 
-    // Paused past the round's close, its draw and the next round's start.
+    // Paused past the round's close, its draw and the next round's start,
+    // as the backend's own store tells.
     client.SkipSeen();
     client.Send(boost::json::object{{"do", "pause"}, {"paused", true}});
-    ASSERT_TRUE(LetTheClientRun(client, left + 5)) << client.Tail();
+    ASSERT_TRUE(client.WaitForState([](const ClientState& s) { return s.Active("pausePanel"); }, 10)) << client.Tail();
+    ASSERT_TRUE(backend.WaitForRound(missed + 1, kJoinSeconds)) << "round " << missed + 1 << " never started";
     client.Send(boost::json::object{{"do", "pause"}, {"paused", false}});
-    ASSERT_TRUE(client.WaitForLine("different game running RoundNumber - ", kJoinSeconds)) << client.Tail();
-    EXPECT_TRUE(
-        client.WaitForLine(R"({"toast":"Your bets of an earlier round were not placed. Nothing was charged."})", 5))
+    EXPECT_TRUE(client.WaitForLine(R"({"toast":"Your bets of an earlier round were not placed. Nothing was charged."})",
+                                   kJoinSeconds))
         << client.Tail();
-    ASSERT_TRUE(client.WaitForState(
-        [](const ClientState& s) { return s.SceneIndex() == 1 && s.PrefInt("CarrotBets") == 0; }, 10))
-        << client.Tail();
+    // The join check saw another round: it stored that one and dropped the chip.
+    auto rejoined = client.WaitForState(
+        [missed](const ClientState& s) {
+            return s.SceneIndex() == 1 && StoredRound(s) > missed && s.PrefInt("CarrotBets") == 0;
+        },
+        10);
+    ASSERT_TRUE(rejoined) << client.Tail();
+    const int64_t next = StoredRound(*rejoined);
 
-    // Again within the new round: nothing to put back.
+    // Again within the new round: the join check finds the same round and
+    // nothing to put back.
     client.SkipSeen();
     PauseAndResume(client);
-    ASSERT_TRUE(client.WaitForLine("same game running RoundNumber - ", kJoinSeconds)) << client.Tail();
+    ASSERT_TRUE(client.WaitForLine(R"({"scene":{"index":0,"name":"Launch"}})", 20)) << client.Tail();
     auto table = client.WaitForState(
-        [](const ClientState& s) { return s.SceneIndex() == 1 && s.Text("balanceTxt") == Coins(kStartingCoins); }, 10);
-    ASSERT_TRUE(table) << client.Tail();
+        [next](const ClientState& s) {
+            return s.SceneIndex() == 1 && s.Touch("carrot") == true && StoredRound(s) == next &&
+                   s.Text("balanceTxt") == Coins(kStartingCoins);
+        },
+        10);
+    ASSERT_TRUE(table) << "no rejoin of round " << next << " with its betting open\n" << client.Tail();
     EXPECT_FALSE(table->Active("Bet_TextGameobject/0"));
     PlayerResult result = WaitForResult(client, 30);
     EXPECT_TRUE(!result.found || result.bat == 0) << client.Tail();
@@ -457,23 +484,28 @@ TEST(RoundPlay, TheCountdownFollowsTheServersRoundLengthAndTheBetArrivesInTime)
 {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    BackendProcess backend(ShortRounds(folder, 12));
+    constexpr int kRoundSeconds = 6;
+    BackendProcess backend(ShortRounds(folder, kRoundSeconds));
     ASSERT_TRUE(backend.Ready());
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
-    ASSERT_GE(JoinRound(client, kStartingCoins), 0) << client.Tail();
+    auto joined = JoinRound(client, kStartingCoins, 0);
+    ASSERT_TRUE(joined) << client.Tail();
 
-    // The next round the client sees from its start.
-    ASSERT_TRUE(client.WaitForLine("OnWinNo: ", 40)) << client.Tail();
+    // The next round the client sees from its start: the result of the
+    // joined one stores its successor, whose start opens the table.
+    const int64_t following = StoredRound(*joined) + 1;
     auto open = client.WaitForState(
-        [](const ClientState& s) {
-            const auto shown = s.Text("countdownTxt");
-            return s.Touch("carrot") == true && shown && !shown->empty() && s.Active("countdownTxt");
+        [following](const ClientState& s) {
+            return StoredRound(s) == following && s.Touch("carrot") == true && SecondsLeft(s) > 0 &&
+                   s.Active("countdownTxt");
         },
-        20);
+        kJoinSeconds);
     ASSERT_TRUE(open) << client.Tail();
-    const int shown = std::stoi(*open->Text("countdownTxt"));
-    EXPECT_LE(shown, 12);
-    EXPECT_GE(shown, 6) << "joined the round too late to bet in it";
+    // The joined round's reply and result are behind us.
+    client.SkipSeen();
+    const int shown = SecondsLeft(*open);
+    EXPECT_LE(shown, kRoundSeconds);
+    EXPECT_GE(shown, kRoundSeconds - 3) << "joined the round too late to bet in it";
     EXPECT_FALSE(open->Active("waittext"));
     ASSERT_TRUE(PlaceHundred(client, "carrot", "CarrotBets", 100, kStartingCoins - 100)) << client.Tail();
 
@@ -497,7 +529,7 @@ TEST(RoundPlay, TheFirstStartJoinsTheRoundWithoutAReload)
     BackendProcess backend(ShortRounds(folder, 10));
     ASSERT_TRUE(backend.Ready());
     ControlledClient client(ControlledClient::GameArgs(backend.Endpoints(), folder.Path("client"), kPlayer));
-    ASSERT_GE(JoinRound(client, kStartingCoins), 0) << client.Tail();
+    ASSERT_TRUE(JoinRound(client, kStartingCoins, 0)) << client.Tail();
     size_t gameLoads = 0;
     for (const auto& line : client.Lines()) {
         gameLoads += line.find(R"({"scene":{"index":1,"name":"Zorel"}})") != std::string::npos ? 1u : 0u;
