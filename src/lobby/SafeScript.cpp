@@ -105,6 +105,7 @@ void SafeScript::SendMove(std::string action, std::string amount)
         Engine::Log::Line("SafeScript: no WebRequestHandler in the scene");
         return;
     }
+    typedAtSend = PanelUi::TextOf(depositechip);
     SafeForm form{std::to_string(UserDetail::UserId), std::move(action), std::move(amount)};
     client->Post(SafeURL, Engine::Json::Write(form), Engine::Bind(this, &SafeScript::OnRaferRequestProcessed));
 }
@@ -123,7 +124,8 @@ void SafeScript::OnRaferRequestProcessed(std::string json, bool /*success*/)
     }
     // The home screen follows the server's figures too.
     PlayerSession::SetBalances(answer->response.data.chip_balance, answer->response.data.safe_balance);
-    PanelUi::SetInput(depositechip, "");
+    if (PanelUi::TextOf(depositechip) == typedAtSend)
+        PanelUi::SetInput(depositechip, "");
     PanelUi::SetText(Safechip, std::to_string(UserDetail::Safechip));
     PanelUi::SetText(Currentchip, std::to_string(UserDetail::Balance));
 }

@@ -62,6 +62,10 @@ private:
     void SendMove(std::string action, std::string amount);
 
     std::string SafeURL;
+    // The amount field's text when the last move went out: an answer
+    // clears the field only while it still holds that, so what the player
+    // typed after (say, while the opening refresh was on its way) stays.
+    std::string typedAtSend;
 };
 
 } // namespace LobbyScripts

@@ -81,6 +81,23 @@ TEST_F(SafeScriptTest, MovesAreCheckedAgainstTheBalanceOfTheirDirection)
     }
 }
 
+// The answer to a move clears the amount it sent; an amount typed while the
+// opening refresh was on its way is the player's next move and stays.
+TEST_F(SafeScriptTest, AnAnswerClearsTheAmountItSentButNotOneTypedSince)
+{
+    UserDetail::Balance = 500;
+    Reply(SafePath, 200, SafeAnswer(true, 500, 0));
+    safe().ShowSafeUI();
+    Type("depositechip", "250");
+    ASSERT_TRUE(RunUntilRequests(SafePath, 1));
+    EXPECT_EQ(Need<Engine::UI::InputField>("depositechip").text(), "250");
+
+    safe().YesBtn();
+    ASSERT_TRUE(RunUntilRequests(SafePath, 2));
+    EXPECT_EQ(RequestsTo(SafePath).back().body, R"({"user_id":"0","action":"DEPOSITE","amount":"250"})");
+    EXPECT_EQ(Need<Engine::UI::InputField>("depositechip").text(), "");
+}
+
 TEST_F(SafeScriptTest, RefusedOrUnreadableAnswersChangeNothing)
 {
     UserDetail::Balance = 10;
