@@ -184,6 +184,14 @@ BENCHMARK(BM_CodecDecodeAndParseWinEvent);
 
 // ---- npm peers -------------------------------------------------------------------
 
+// Each npm server version, with the frame loop paced at 60 fps and unpaced;
+// one iteration, as each run is a whole session against a live peer.
+void PeersAndPacings(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"sio", "fps"})->Args({4, 60})->Args({4, 0})->Args({2, 60})->Args({2, 0});
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 std::filesystem::path NpmModules(const std::string& flavour)
 {
     std::filesystem::path base;
@@ -452,14 +460,7 @@ void BM_AckRoundTrip(benchmark::State& state)
     BenchSummary::Row("emit + ack round trip p50, " + peer.Name() + ", " + Pacing(fps), "ms",
                       Percentile(latencies, 0.5), JsFigure(js, "p50"), "JavaScript client", "at most the JS client's");
 }
-BENCHMARK(BM_AckRoundTrip)
-    ->ArgNames({"sio", "fps"})
-    ->Args({4, 60})
-    ->Args({4, 0})
-    ->Args({2, 60})
-    ->Args({2, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AckRoundTrip)->Apply(PeersAndPacings);
 
 // ---- Throughput -----------------------------------------------------------------
 
@@ -519,14 +520,7 @@ void BM_ReceiveThroughput(benchmark::State& state)
     BenchSummary::Row("receive throughput, " + peer.Name() + ", " + Pacing(fps), "events/s", rate,
                       JsFigure(js, "events_per_s"), "JavaScript client", "at least the JS client's");
 }
-BENCHMARK(BM_ReceiveThroughput)
-    ->ArgNames({"sio", "fps"})
-    ->Args({4, 60})
-    ->Args({4, 0})
-    ->Args({2, 60})
-    ->Args({2, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveThroughput)->Apply(PeersAndPacings);
 
 // ---- Latency ---------------------------------------------------------------------
 
@@ -578,14 +572,7 @@ void BM_EventLatency(benchmark::State& state)
                           Percentile(latencies, 0.5), JsFigure(js, "p50"), "JavaScript client",
                           "at most the JS client's");
 }
-BENCHMARK(BM_EventLatency)
-    ->ArgNames({"sio", "fps"})
-    ->Args({4, 60})
-    ->Args({4, 0})
-    ->Args({2, 60})
-    ->Args({2, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventLatency)->Apply(PeersAndPacings);
 
 // ---- Memory ----------------------------------------------------------------------
 
