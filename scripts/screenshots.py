@@ -262,6 +262,10 @@ def game_pictures(display, data_dir):
             client.send({"do": "press", "name": spot})
         client.settle()
         shoot(display, "betting.png")
+        # The banner of time-up shows for about two seconds.
+        client.wait_for("the betting-closed banner", lambda s: s.active("roundBanner")
+                        and s.text("roundBannerText") == "Betting closed", 40)
+        shoot(display, "betting-closed.png")
         client.wait_for("the result", lambda s: s.active("Win_Panel"), 60)
         # The panel comes in once the needle has reached the drawn item.
         time.sleep(2.2)
