@@ -1,7 +1,7 @@
 #include "backend/WebService.h"
 
 #include <map>
-#include <regex>
+#include <string>
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
@@ -10,6 +10,18 @@
 
 namespace BackendTest {
 namespace {
+
+// The lower-case hex digits that follow `marker` in `text`; empty when
+// there are none.
+std::string HexAfter(const std::string& text, const std::string& marker)
+{
+    const auto at = text.find(marker);
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + marker.size();
+    const auto end = text.find_first_not_of("0123456789abcdef", start);
+    return text.substr(start, (end == std::string::npos ? text.size() : end) - start);
+}
 
 std::string Str(const boost::json::value& value)
 {
@@ -183,11 +195,11 @@ TEST_F(WebServiceTest, CoinsAreCreditedOnlyAfterThePayButton)
             backend.Ca());
     ASSERT_EQ(page.status, 200) << page.body;
     EXPECT_NE(page.contentType.find("text/html"), std::string::npos);
-    std::smatch token;
-    ASSERT_TRUE(std::regex_search(page.body, token, std::regex("name=\"token\" value=\"([0-9a-f]+)\"")));
+    const std::string token = HexAfter(page.body, "name=\"token\" value=\"");
+    ASSERT_FALSE(token.empty()) << page.body;
     EXPECT_EQ(Call("/dralo_game/WebServices/AddChips", credit).at("status"), false);
 
-    std::string wrong = token[1].str();
+    std::string wrong = token;
     wrong.back() = wrong.back() == 'a' ? 'b' : 'a';
     HttpCall pay{"POST",
                  backend.Web("/dralo_game/Home/pay"),
@@ -196,7 +208,7 @@ TEST_F(WebServiceTest, CoinsAreCreditedOnlyAfterThePayButton)
                  backend.Ca(),
                  std::nullopt};
     EXPECT_EQ(pay.Run().status, 400);
-    pay.body = Form({{"order_id", user + "12345"}, {"token", token[1].str()}});
+    pay.body = Form({{"order_id", user + "12345"}, {"token", token}});
     const auto paid = pay.Run();
     EXPECT_EQ(paid.status, 200);
     EXPECT_NE(paid.body.find("Payment received"), std::string::npos);
