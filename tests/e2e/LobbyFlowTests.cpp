@@ -12,11 +12,11 @@
 #include <utility>
 
 #include <boost/json.hpp>
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "e2e/BackendProcess.h"
 #include "e2e/ControlledClient.h"
+#include "e2e/JourneyKit.h"
 #include "e2e/LoopbackHttp.h"
 #include "e2e/ScratchFolder.h"
 
@@ -74,48 +74,6 @@ std::optional<AccountFigures> Figures(const BackendEndpoints& backend)
     if (!balance || !balance->is_int64() || !safe)
         return std::nullopt;
     return AccountFigures{balance->get_int64(), *safe};
-}
-
-size_t Collect(char* data, size_t size, size_t count, void* sink)
-{
-    static_cast<std::string*>(sink)->append(data, size * count);
-    return size * count;
-}
-
-// GETs (or POSTs `form` to) an HTTPS `url` of the backend, trusting only
-// `caFile`, with the session `token` when given; the body, or nothing on
-// any failure or non-200 status.
-std::optional<std::string> Https(const std::string& url, const std::string& caFile, const std::string* form = nullptr,
-                                 const char* contentType = "application/x-www-form-urlencoded",
-                                 const std::string& token = {})
-{
-    CURL* curl = curl_easy_init();
-    if (!curl)
-        return std::nullopt;
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_slist* headers = curl_slist_append(nullptr, (std::string("Content-Type: ") + contentType).c_str());
-    if (!token.empty())
-        headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
-    if (form) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form->c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    }
-    long status = 0;
-    const CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK || status != 200)
-        return std::nullopt;
-    return body;
 }
 
 // The value of the hidden input `name` of a page's form.
