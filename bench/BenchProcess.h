@@ -5,6 +5,20 @@
 // CPU time and resident memory read from /proc. It is killed and reaped
 // when the object goes, by its own pid.
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,68 +26,94 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <csignal>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
 extern char** environ;
 
 namespace BenchProcess {
 
 using Clock = std::chrono::steady_clock;
 
+// Starts `argv` (looked up on PATH, no shell) with its standard input and
+// output on pipes and the environment plus `extraEnv` ("NAME=value", each
+// replacing an inherited entry of that name). The child's pid, or -1 with
+// both ends -1.
+inline pid_t SpawnPiped(std::vector<std::string> argv, const std::vector<std::string>& extraEnv, int& input,
+                        int& output)
+{
+    input = output = -1;
+    if (argv.empty())
+        return -1;
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0)
+        return -1;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& extra : extraEnv)
+            replaced = replaced || extra.rfind(name + "=", 0) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    auto pointers = [](std::vector<std::string>& v) {
+        std::vector<char*> p;
+        for (auto& s : v)
+            p.push_back(s.data());
+        p.push_back(nullptr);
+        return p;
+    };
+    auto argp = pointers(argv);
+    auto envp = pointers(env);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    input = in[1];
+    output = out[0];
+    return pid;
+}
+
+// User plus system CPU seconds of a process so far, from /proc.
+inline double CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15)
+            ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 class Program {
 public:
     Program(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {})
     {
-        std::signal(SIGPIPE, SIG_IGN);
-        int in[2];
-        int out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<std::string> env = extraEnv;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            bool replaced = false;
-            for (const auto& extra : extraEnv)
-                replaced = replaced || extra.rfind(name + "=", 0) == 0;
-            if (!replaced)
-                env.push_back(entry);
-        }
-        std::vector<std::string> args = argv;
-        auto pointers = [](std::vector<std::string>& v) {
-            std::vector<char*> p;
-            for (auto& s : v)
-                p.push_back(s.data());
-            p.push_back(nullptr);
-            return p;
-        };
-        auto argp = pointers(args);
-        auto envp = pointers(env);
         started = Clock::now();
-        if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        output = out[0];
-        reader = std::thread([this] { ReadAll(); });
+        pid = SpawnPiped(argv, extraEnv, input, output);
+        if (output >= 0)
+            reader = std::thread([this] { ReadAll(); });
+        else
+            ended = true;
     }
     ~Program()
     {
@@ -113,7 +153,8 @@ public:
     std::optional<std::pair<Clock::time_point, std::string>> ReadTimedLine(double seconds)
     {
         std::unique_lock lock(mutex);
-        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         if (!arrived.wait_until(lock, end, [this] { return !lines.empty() || ended; }) || lines.empty())
             return std::nullopt;
         auto line = std::move(lines.front());
@@ -131,7 +172,8 @@ public:
     // Reads lines until one contains `fragment`; it, or nothing in time.
     std::optional<std::string> WaitForLine(const std::string& fragment, double seconds)
     {
-        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         while (Clock::now() < end) {
             auto line = ReadLine(std::chrono::duration<double>(end - Clock::now()).count());
             if (!line)
@@ -143,22 +185,7 @@ public:
     }
 
     // User plus system CPU seconds so far.
-    double CpuSeconds() const
-    {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = text.rfind(')');
-        if (close == std::string::npos)
-            return 0.0;
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        double ticks = 0.0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14 || i == 15)
-                ticks += std::stod(field);
-        }
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
+    double CpuSeconds() const { return BenchProcess::CpuSeconds(pid); }
 
     // Resident memory now, and the most it has had, in megabytes.
     double ResidentMb() const { return StatusMb("VmRSS:"); }
@@ -173,7 +200,8 @@ public:
             close(input);
             input = -1;
         }
-        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         while (pid > 0 && Clock::now() < end) {
             if (waitpid(pid, nullptr, WNOHANG) == pid) {
                 pid = -1;

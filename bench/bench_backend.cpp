@@ -66,6 +66,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchProcess.h"
 #include "BenchSummary.h"
 #include "backend/Backend.h"
 #include "backend/BetWriter.h"
@@ -113,24 +114,6 @@ int64_t Percentile(std::vector<int64_t> values, double p)
 
 double Ms(int64_t ns) { return static_cast<double>(ns) / 1e6; }
 
-// User plus system CPU seconds of a process so far.
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15)
-            ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // ---- Server children ---------------------------------------------------------------
 
 // A child process with its standard input and output on pipes. Ends with
@@ -139,25 +122,8 @@ class Child {
 public:
     Child(const std::string& program, std::vector<std::string> args)
     {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        input = in[1];
-        output = out[0];
+        pid = BenchProcess::SpawnPiped(std::move(args), {}, input, output);
     }
     ~Child()
     {
@@ -1082,7 +1048,7 @@ void BM_BetBurst(benchmark::State& state)
             observer->PingUntil(closeAt + 1500ms);
         }
         std::this_thread::sleep_until(closeAt - 1500ms);
-        const double cpuBefore = CpuSeconds(server->Pid());
+        const double cpuBefore = BenchProcess::CpuSeconds(server->Pid());
         const int64_t expected = int64_t{kBurstBettors} * kBurstBetsEach + kBurstBettors / kLateEvery;
         if (kill) {
             // Half of the bets answered: the server dies as a crash ends it.
@@ -1091,7 +1057,7 @@ void BM_BetBurst(benchmark::State& state)
         } else {
             if (!tally.Wait([&] { return tally.replies >= expected; }, 60s))
                 problem = "not every bet was answered within 60 s";
-            serverCpu = CpuSeconds(server->Pid()) - cpuBefore;
+            serverCpu = BenchProcess::CpuSeconds(server->Pid()) - cpuBefore;
         }
         std::this_thread::sleep_until(std::max(Steady::now(), closeAt + 1600ms));
     }

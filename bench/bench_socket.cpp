@@ -42,6 +42,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchProcess.h"
 #include "BenchSummary.h"
 #include "engine/base/Log.h"
 #include "engine/core/Clock.h"
@@ -214,39 +215,10 @@ public:
         const auto modules = NpmModules(flavour);
         if (!std::filesystem::exists(modules / "socket.io" / "package.json"))
             return;
-        std::signal(SIGPIPE, SIG_IGN);
-        int in[2];
-        int out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         std::vector<std::string> argv = {"node",
                                          (std::filesystem::path(__FILE__).parent_path() / "peers" / script).string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env = {"NODE_PATH=" + modules.string()};
-        for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "NODE_PATH=", 10) != 0)
-                env.emplace_back(*e);
-        }
-        auto pointers = [](std::vector<std::string>& v) {
-            std::vector<char*> p;
-            for (auto& s : v)
-                p.push_back(s.data());
-            p.push_back(nullptr);
-            return p;
-        };
-        auto argp = pointers(argv);
-        auto envp = pointers(env);
-        if (posix_spawnp(&pid, "node", &actions, nullptr, argp.data(), envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        output = out[0];
+        pid = BenchProcess::SpawnPiped(std::move(argv), {"NODE_PATH=" + modules.string()}, input, output);
     }
 
     ~NodeScript()
