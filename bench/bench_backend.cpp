@@ -1203,12 +1203,12 @@ int ServeZorel(const ServeOptions& serve)
     // in development mode, without socket credentials, so that it measures
     // the bet path and the fan-out rather than token minting.
     options.credentials = false;
-    std::string error;
-    auto backend = Backend::Backend::Start(options, &error);
-    if (!backend) {
-        std::printf("{\"error\":\"%s\"}\n", error.c_str());
+    auto started = Backend::Backend::Start(options);
+    if (!started) {
+        std::printf("{\"error\":\"%s\"}\n", started.Error().c_str());
         return 1;
     }
+    const auto backend = std::move(started.Value());
     std::printf("%s\n", backend->ListeningLine().c_str());
     std::fflush(stdout);
     int count = 0;

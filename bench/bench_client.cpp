@@ -96,7 +96,7 @@ void BM_StateUnderEventFlood(benchmark::State& state)
     options.gamePort = options.balancePort = options.accountPort = options.webPort = 0;
     options.dataDir = (data / "backend").string();
     options.demoPlayer = "p1";
-    auto backend = Backend::Backend::Start(options);
+    auto backend = Backend::Backend::Start(options).ValueOr(nullptr);
     Program peer({"node", (fs::path(__FILE__).parent_path() / "peers" / "latency_server.js").string()},
                  {"NODE_PATH=" + NpmModules().string()});
     auto listening = peer.WaitForLine("listening", 30);

@@ -310,7 +310,7 @@ public:
         options.pauseSeconds = 10;
         options.demoPlayer = "p1";
         roundsFrom = Clock::now();
-        backend = Backend::Backend::Start(options);
+        backend = Backend::Backend::Start(options).ValueOr(nullptr);
     }
     bool Ready() const { return backend != nullptr; }
 

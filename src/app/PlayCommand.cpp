@@ -62,12 +62,12 @@ int PlayCommand::Run()
     // Nobody reads this backend's outbox: the player finds the sign-up code
     // on the terminal.
     backend.codesOnTerminal = true;
-    std::string error;
-    auto server = Backend::Backend::Start(backend, &error);
-    if (!server) {
-        std::fprintf(stderr, "zorel: cannot start the backend: %s\n", error.c_str());
+    auto started = Backend::Backend::Start(backend);
+    if (!started) {
+        std::fprintf(stderr, "zorel: cannot start the backend: %s\n", started.Error().c_str());
         return 1;
     }
+    const auto server = std::move(started.Value());
     PointAt(*server);
     int status = RunClient(std::move(options), headless);
     server->Stop();

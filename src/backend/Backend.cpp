@@ -302,21 +302,24 @@ Backend::Backend(std::unique_ptr<Impl> impl_) : impl(std::move(impl_)) {}
 
 Backend::~Backend() { Stop(); }
 
-std::unique_ptr<Backend> Backend::Start(const BackendOptions& options, std::string* error)
+Engine::Result<std::unique_ptr<Backend>> Backend::Start(const BackendOptions& options)
 {
-    if (!CheckOptions(options, error))
-        return nullptr;
+    using Started = Engine::Result<std::unique_ptr<Backend>>;
+    std::string error;
+    auto failed = [&error] { return Started::Failure(error.empty() ? "the backend did not start" : error); };
+    if (!CheckOptions(options, &error))
+        return failed();
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     impl->address = ReadListenAddress(options.listenAddress);
-    if (!impl->OpenStorage(error) || !impl->Listen(error))
-        return nullptr;
+    if (!impl->OpenStorage(&error) || !impl->Listen(&error))
+        return failed();
     impl->hub->Start();
     impl->gameServer->Start();
     impl->balanceServer->Start();
     impl->accountServer->Start();
     impl->webServer->Start();
-    return std::unique_ptr<Backend>(new Backend(std::move(impl)));
+    return Started::Success(std::unique_ptr<Backend>(new Backend(std::move(impl))));
 }
 
 BackendPorts Backend::Ports() const { return impl->ports; }
@@ -405,12 +408,12 @@ int RunBackendMain(const BackendOptions& options)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::string error;
-    auto backend = Backend::Start(options, &error);
-    if (!backend) {
-        std::fprintf(stderr, "zorel backend: %s\n", error.c_str());
+    auto started = Backend::Start(options);
+    if (!started) {
+        std::fprintf(stderr, "zorel backend: %s\n", started.Error().c_str());
         return 1;
     }
+    const auto backend = std::move(started.Value());
     std::printf("%s\n", backend->ListeningLine().c_str());
     std::fflush(stdout);
     int received = 0;

@@ -27,6 +27,7 @@
 #include "backend/RoundSeeds.h"
 #include "backend/SessionTokens.h"
 #include "backend/SocketCredentials.h"
+#include "engine/base/Result.h"
 
 namespace Backend {
 
@@ -92,9 +93,10 @@ struct BackendPorts {
 class Backend {
 public:
     // Opens the data folder, binds every port on 127.0.0.1 and starts
-    // serving on the backend's own threads. On failure returns nullptr and
-    // sets `error` (when given); nothing is left running. Any thread.
-    static std::unique_ptr<Backend> Start(const BackendOptions& options, std::string* error = nullptr);
+    // serving on the backend's own threads. A failure says what failed
+    // ("web port 8443: bind: Address already in use") and leaves nothing
+    // running. Any thread.
+    static Engine::Result<std::unique_ptr<Backend>> Start(const BackendOptions& options);
 
     ~Backend();
     Backend(const Backend&) = delete;

@@ -295,9 +295,9 @@ TEST(BackendFlow, StartRefusesOptionsItCannotRun)
         options.gamePort = options.balancePort = options.accountPort = options.webPort = 0;
         options.dataDir = dir.File("data");
         row.change(options);
-        std::string error;
-        EXPECT_FALSE(Backend::Backend::Start(options, &error));
-        EXPECT_FALSE(error.empty());
+        const auto started = Backend::Backend::Start(options);
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(started.Error().empty());
     }
 }
 
@@ -324,8 +324,9 @@ TEST(BackendFlow, APortInUseIsNamedWithItsServer)
         options.dataDir = dir.File(row.server);
         options.gamePort = options.balancePort = options.accountPort = options.webPort = 0;
         options.*row.field = row.port;
-        std::string error;
-        EXPECT_FALSE(Backend::Backend::Start(options, &error));
+        const auto started = Backend::Backend::Start(options);
+        EXPECT_FALSE(started);
+        const std::string& error = started.Error();
         EXPECT_NE(error.find(std::string(row.server) + " port " + std::to_string(row.port) + ": bind: "),
                   std::string::npos)
             << error;

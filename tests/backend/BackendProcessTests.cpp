@@ -184,8 +184,9 @@ TEST(BackendProcess, AKilledBackendLosesNoAcceptedBet)
     Backend::BackendOptions options;
     options.gamePort = options.balancePort = options.accountPort = options.webPort = 0;
     options.dataDir = data;
-    auto restarted = Backend::Backend::Start(options);
-    ASSERT_TRUE(restarted);
+    auto started = Backend::Backend::Start(options);
+    ASSERT_TRUE(started) << started.Error();
+    const auto restarted = std::move(started.Value());
     EXPECT_EQ(JsonOf(PostForm("http://127.0.0.1:" + std::to_string(restarted->Ports().balance) + "/auth/login",
                               "userId=demo"))
                   .at("result")

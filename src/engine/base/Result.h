@@ -47,7 +47,9 @@ public:
         assert(value.has_value());
         return *value;
     }
-    T ValueOr(T fallback) const { return value ? *value : std::move(fallback); }
+    T ValueOr(T fallback) const& { return value ? *value : std::move(fallback); }
+    // From a result about to go, the value moves out (for move-only values).
+    T ValueOr(T fallback) && { return value ? std::move(*value) : std::move(fallback); }
     // What went wrong; empty when Ok().
     const std::string& Error() const { return error; }
 

@@ -22,10 +22,10 @@ RunningBackend::RunningBackend(double bettingSeconds, double drawSeconds, double
 void RunningBackend::Restart()
 {
     server.reset();
-    std::string error;
-    server = Backend::Backend::Start(options, &error);
-    if (!server)
-        throw std::runtime_error("backend did not start: " + error);
+    auto started = Backend::Backend::Start(options);
+    if (!started)
+        throw std::runtime_error("backend did not start: " + started.Error());
+    server = std::move(started.Value());
 }
 
 std::string RunningBackend::Balance(const std::string& path) const

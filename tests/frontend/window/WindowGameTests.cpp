@@ -59,9 +59,9 @@ protected:
         backendOptions.dataDir = data.path() + "/backend";
         backendOptions.demoPlayer = "w1";
         backendOptions.seed = 7;
-        std::string error;
-        server = Backend::Backend::Start(backendOptions, &error);
-        ASSERT_TRUE(server) << error;
+        auto started = Backend::Backend::Start(backendOptions);
+        ASSERT_TRUE(started) << started.Error();
+        server = std::move(started.Value());
         const auto ports = server->Ports();
 
         ClientOptions options;
@@ -82,6 +82,7 @@ protected:
         settings.height = 960;
         settings.renderDriver = "software";
         settings.assetDir = std::string(ZOREL_SOURCE_DIR) + "/assets";
+        std::string error;
         client = WindowClient::Create(options, std::make_shared<Engine::RealClock>(), settings, &error);
         ASSERT_TRUE(client) << error;
         client->session().runtime().sceneLoaded.Add(
