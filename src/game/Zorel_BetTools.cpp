@@ -116,7 +116,10 @@ void Zorel_BetTools::Rebet()
         Log::Line("Rebet: nothing to repeat now");
         return;
     }
-    const AcceptedBets* accepted = Zorel_RoundRecorder::Instance->LastAccepted();
+    auto* recorder = Zorel_RoundRecorder::Instance.GetOrLog();
+    const AcceptedBets* accepted = recorder ? recorder->LastAccepted() : nullptr;
+    if (accepted == nullptr)
+        return;
     Layout layout{};
     for (size_t item = 0; item < layout.size() && item < accepted->bets.size(); ++item)
         layout[item] = accepted->bets[item];
@@ -134,13 +137,15 @@ void Zorel_BetTools::DoubleBets()
 
 void Zorel_BetTools::UndoBet()
 {
-    if (!CanTakeBack() || !Zorel::UI::Zorel_UiHandler::Instance->UndoLastBet())
+    auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
+    if (!CanTakeBack() || table == nullptr || !table->UndoLastBet())
         Log::Line("Undo: no chip to take back now");
 }
 
 void Zorel_BetTools::ClearBets()
 {
-    if (!CanTakeBack() || !Zorel::UI::Zorel_UiHandler::Instance->ClearRoundBets())
+    auto* table = Zorel::UI::Zorel_UiHandler::Instance.Get();
+    if (!CanTakeBack() || table == nullptr || !table->ClearRoundBets())
         Log::Line("Clear: no chips to take back now");
 }
 

@@ -51,6 +51,8 @@ public:
     virtual void Close(uint16_t code, std::string reason) = 0;
     virtual void Drop() = 0;
     virtual bool IsOpen() const = 0;
+    // Until its WebSocket handshake has ended one way or the other.
+    virtual bool Handshaking() const = 0;
 };
 
 template <bool Secure>
@@ -71,7 +73,9 @@ public:
     {
         if constexpr (Secure) {
             ws.next_layer().async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](ErrorCode ec) {
-                if (!ec)
+                if (ec)
+                    self->handshaking = false;
+                else
                     self->ReadRequest();
             });
         } else {
@@ -88,6 +92,9 @@ public:
 
     void Close(uint16_t code, std::string reason) override
     {
+        if (closing)
+            return;
+        closing = true;
         websocket::close_reason why;
         why.code = code;
         why.reason = reason;
@@ -99,16 +106,20 @@ public:
         ErrorCode ignored;
         beast::get_lowest_layer(ws).socket().close(ignored);
         open = false;
+        handshaking = false;
     }
 
     bool IsOpen() const override { return open; }
+    bool Handshaking() const override { return handshaking; }
 
 private:
     void ReadRequest()
     {
         http::async_read(ws.next_layer(), buffer, request,
                          [self = this->shared_from_this()](ErrorCode ec, std::size_t) {
-                             if (!ec)
+                             if (ec)
+                                 self->handshaking = false;
+                             else
                                  self->Accept();
                          });
     }
@@ -124,6 +135,7 @@ private:
             ++shared.opened;
         }
         ws.async_accept(request, [self = this->shared_from_this()](ErrorCode ec) {
+            self->handshaking = false;
             if (ec)
                 return;
             self->open = true;
@@ -171,6 +183,8 @@ private:
     Shared& shared;
     const LoopbackWsServer::Options& options;
     bool open = false;
+    bool handshaking = true;
+    bool closing = false;
     beast::flat_buffer buffer;
     http::request<http::string_body> request;
     std::deque<std::string> outbox;
@@ -316,14 +330,31 @@ void LoopbackWsServer::Send(std::string text)
     net::post(impl->io, [this, text = std::move(text)]() mutable { SendToNewest(*impl, std::move(text), 400); });
 }
 
+// As with a send, a client may see its handshake complete before the
+// server's accept handler has marked the connection open: a connection still
+// in its handshake is closed once it opens, within about two seconds.
+void LoopbackWsServer::CloseOpen(Impl& server, uint16_t code, std::string reason, int attemptsLeft)
+{
+    bool waiting = false;
+    for (auto& connection : server.connections) {
+        if (connection->IsOpen())
+            connection->Close(code, reason);
+        else if (connection->Handshaking())
+            waiting = true;
+    }
+    if (!waiting || attemptsLeft <= 0)
+        return;
+    auto timer = std::make_shared<net::steady_timer>(server.io, std::chrono::milliseconds(5));
+    timer->async_wait([&server, timer, code, reason = std::move(reason), attemptsLeft](ErrorCode ec) mutable {
+        if (!ec)
+            CloseOpen(server, code, std::move(reason), attemptsLeft - 1);
+    });
+}
+
 void LoopbackWsServer::CloseAll(uint16_t code, std::string reason)
 {
-    net::post(impl->io, [this, code, reason = std::move(reason)] {
-        for (auto& connection : impl->connections) {
-            if (connection->IsOpen())
-                connection->Close(code, reason);
-        }
-    });
+    net::post(impl->io,
+              [this, code, reason = std::move(reason)]() mutable { CloseOpen(*impl, code, std::move(reason), 400); });
 }
 
 void LoopbackWsServer::DropAll()

@@ -53,7 +53,8 @@ public:
 
     // Sends one text message on the newest open connection.
     void Send(std::string text);
-    // Starts the closing handshake on every open connection.
+    // Starts the closing handshake on every open connection, and on one
+    // still in its handshake once it opens.
     void CloseAll(uint16_t code, std::string reason);
     // Drops every connection without a closing handshake.
     void DropAll();
@@ -61,6 +62,7 @@ public:
 private:
     struct Impl;
     static void SendToNewest(Impl& server, std::string text, int attemptsLeft);
+    static void CloseOpen(Impl& server, uint16_t code, std::string reason, int attemptsLeft);
     std::unique_ptr<Impl> impl;
 };
 
