@@ -14,7 +14,7 @@
 #include "e2e/BackendProcess.h"
 #include "e2e/ControlledClient.h"
 #include "e2e/ScratchFolder.h"
-#include "engine/net/LoopbackWsServer.h"
+#include "support/LoopbackWsServer.h"
 
 namespace E2e {
 namespace {

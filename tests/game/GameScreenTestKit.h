@@ -29,13 +29,13 @@
 #include "engine/host/HostBridge.h"
 #include "engine/host/RecordingHost.h"
 #include "engine/json/Json.h"
-#include "engine/net/LoopbackWsServer.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/Zorel_ServerResponse.h"
 #include "game/Zorel_Timer.h"
 #include "game/Zorel_UiHandler.h"
 #include "net/socket/SocketIOComponent.h"
 #include "scenes/GameScene.h"
+#include "support/LoopbackWsServer.h"
 #include "support/Need.h"
 
 namespace GameScreenTest {

@@ -10,7 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/RecordingHost.h"
-#include "engine/net/LoopbackWsServer.h"
+#include "support/LoopbackWsServer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "engine/base/Log.h"
-#include "engine/net/LoopbackWsServer.h"
 #include "engine/net/TestCertificate.h"
+#include "support/LoopbackWsServer.h"
 
 namespace Engine {
 namespace {

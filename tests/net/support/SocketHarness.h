@@ -19,9 +19,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/json/Json.h"
-#include "engine/net/LoopbackWsServer.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "net/socket/SocketIOComponent.h"
+#include "support/LoopbackWsServer.h"
 
 namespace SocketIO::Testing {
 

@@ -1,4 +1,4 @@
-#include "engine/net/LoopbackWsServer.h"
+#include "support/LoopbackWsServer.h"
 
 #include "engine/net/AsioDiagnostics.h"
 
@@ -21,9 +21,6 @@
 
 namespace Engine::Testing {
 
-// Named rather than anonymous: the socket tests build this file into their
-// own binary by inclusion, where an anonymous namespace would give the
-// server's members internal linkage.
 namespace LoopbackDetail {
 
 namespace net = boost::asio;
