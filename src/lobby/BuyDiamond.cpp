@@ -68,7 +68,10 @@ std::string Base64(std::string_view bytes)
 
 void BuyDiamond::Start()
 {
-    if (auto* offer = DiamondOffer::Instance.Get())
+    // A row starts the frame after it was made, after that frame's presses:
+    // a pack chosen in between keeps its confirm button.
+    auto* offer = DiamondOffer::Instance.Get();
+    if (offer != nullptr && !offer->PackChosen())
         PanelUi::SetInteractable(offer->AddGemsButton, false);
 }
 

@@ -54,6 +54,8 @@ public:
     // balance covers it (strictly below), else shows "Insufficient Balance"
     // and disables confirming. An unknown pack (0) is never offered.
     void ChooseOffer(int val, int diamondId);
+    // Whether a pack waits to be confirmed.
+    bool PackChosen() const { return chosenDiamondId > 0; }
     // The purchase answer: the server's balances, or its refusal shown.
     void OnPurchaseProcessed(std::string json, bool success);
 

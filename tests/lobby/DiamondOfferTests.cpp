@@ -150,6 +150,19 @@ TEST_F(DiamondOfferTest, PricesThatAreNotPositiveWholeNumbersCannotBeChosen)
     EXPECT_EQ(UserDetail::Balance, 1000);
 }
 
+// Rows start in the frame after the list arrives, after that frame's
+// presses: a pack pressed at once stays confirmable.
+TEST_F(DiamondOfferTest, APackPressedInTheFrameItsRowAppearsStaysConfirmable)
+{
+    UserDetail::Balance = 1000;
+    offer().SafePanel->SetActive(true);
+    offer().OnOfferListProcessed(Packs({"300"}), true);
+    Press("Content/0");
+    runtime.RunFrames(2);
+    EXPECT_EQ(TextOf("AddGems"), "300");
+    EXPECT_TRUE(confirm().interactable);
+}
+
 TEST_F(DiamondOfferTest, ANewListReplacesTheRowsOfTheLastOne)
 {
     ShowList({"10", "20", "30"});
